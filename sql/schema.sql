@@ -1,0 +1,1 @@
+-- Tables, keys and indexes of the sales-bill editor.

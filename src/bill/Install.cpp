@@ -1,0 +1,7 @@
+#include "bill/Install.h"
+
+#include "entry/Editor.h"
+
+namespace morvel::bill {
+void install(Editor&) {}
+}  // namespace morvel::bill

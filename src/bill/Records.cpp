@@ -1,0 +1,7 @@
+#include "bill/Records.h"
+
+#include "entry/Editor.h"
+
+namespace morvel::bill {
+void defineRecords(Editor&) {}
+}  // namespace morvel::bill

@@ -1,0 +1,109 @@
+#pragma once
+// The editor without its window: settings, both connections, every record set, the shared state of
+// the folders, the named controls and actions. The Qt window owns one Editor and only shows it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "entry/Controls.h"
+#include "entry/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/recordset/RecordSet.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Launcher.h"
+#include "platform/sys/Prompter.h"
+
+namespace morvel {
+
+/// Editor-wide values several folders read and write.
+struct SharedState {
+    bool headerLoaded = false;   // the bill list is open and its lines follow it
+    bool headerPosting = false;  // the header's before-post is running
+    bool batchResave = false;    // the batch re-save is running
+    int closingDay = 31;         // the current customer's closing day
+    std::string lastSavedBillDate;
+    std::string keptInvoiceNumber;
+};
+
+class Editor {
+public:
+    /// Runs the creation steps on the working folder `hostDir` (throws on a missing settings file or
+    /// an unreachable database, with a message naming the file or the server's text).
+    Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& launcher);
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    /// The show steps: opens the bill list and the first bill's lines.
+    void show();
+    /// The close steps; false when the operator refused to leave an unsaved bill.
+    bool close();
+
+    const std::string& hostDir() const { return hostDir_; }
+    std::string hostFile(const std::string& name) const;  // absolute path in the host folder
+
+    db::Connection& read();   // SQLConnection1
+    db::Connection& write();  // SQLConnection2, opened on first use
+
+    /// Runs one operator action: the silent Abort ends it quietly, any other error is shown once
+    /// through the prompter. Returns false when the action ended early.
+    bool run(const std::function<void()>& action);
+    /// Presses a button or menu item by caption (gate included); false when no such action.
+    bool press(const std::string& caption);
+    /// A shortcut ("F5", "Ctrl+P"); false when nothing is bound to it.
+    bool key(const std::string& name);
+    /// Registers a button or menu item by caption.
+    Action& action(const std::string& caption);
+    bool hasAction(const std::string& caption) const { return actions_.count(caption) != 0; }
+    const std::map<std::string, Action>& actions() const { return actions_; }
+
+    /// The right `S_INSERT` etc. of this form in Power.dat (0 when no row or not 1).
+    int permission(const std::string& right) const;
+    /// The gate: without the right shows "權限不足...!" and throws Abort.
+    void requireRight(const std::string& right);
+
+    Prompter& prompter;
+    Clock& clock;
+    Launcher& launcher;
+
+    Settings settings;
+    Preferences prefs;
+    SharedState shared;
+    Controls controls;
+    std::vector<GridColumn> gridColumns;  // the line grid, in grid order
+
+    // Record sets.
+    RecordSet CDS_SaleMaster{"CDS_SaleMaster"};
+    RecordSet CDS_SaleSub{"CDS_SaleSub"};
+    RecordSet CDS_CUST{"CDS_CUST"};
+    RecordSet CDS_PROJ{"CDS_PROJ"};
+    RecordSet CDS_AccDep{"CDS_AccDep"};
+    RecordSet CDS_Carter{"CDS_Carter"};
+    RecordSet CDS_Emp{"CDS_Emp"};
+    RecordSet CDS_AccKind{"CDS_AccKind"};
+    RecordSet Power{"Power"};  // Power.dat
+
+    /// Per-folder state objects, created by the folders' install functions and looked up by them.
+    template <class T>
+    T& part() {
+        auto& p = parts_[typeid(T).name()];
+        if (!p) p = std::shared_ptr<void>(new T(), [](void* q) { delete static_cast<T*>(q); });
+        return *static_cast<T*>(p.get());
+    }
+
+    /// Opens a record set on a query of the read connection (all rows, or packets).
+    void openQuery(RecordSet& set, const std::string& sql, const db::Params& params = {},
+                   int packetRecords = -1);
+
+private:
+    std::string hostDir_;
+    std::unique_ptr<db::Connection> read_;
+    std::unique_ptr<db::Connection> write_;
+    std::map<std::string, Action> actions_;
+    std::map<std::string, std::shared_ptr<void>> parts_;
+};
+
+}  // namespace morvel

@@ -1,0 +1,7 @@
+#include "entry/Toolbar.h"
+
+#include "entry/Editor.h"
+
+namespace morvel {
+void installToolbar(Editor&) {}
+}  // namespace morvel

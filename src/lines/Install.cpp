@@ -1,0 +1,7 @@
+#include "lines/Install.h"
+
+#include "entry/Editor.h"
+
+namespace morvel::lines {
+void install(Editor&) {}
+}  // namespace morvel::lines

@@ -1,0 +1,7 @@
+#include "lookup/Install.h"
+
+#include "entry/Editor.h"
+
+namespace morvel::lookup {
+void install(Editor&) {}
+}  // namespace morvel::lookup

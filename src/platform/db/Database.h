@@ -1,0 +1,111 @@
+#pragma once
+// Database access over Firebird's object API: the named connection, queries by text, statements with
+// :NAME parameters, explicit transactions. Every value is bound; no value is ever pasted into SQL.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Value.h"
+#include "platform/recordset/RowSource.h"
+
+namespace morvel::db {
+
+/// A failing connect, query or statement; what() is the server's (or client library's) text.
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const std::string& msg, int sqlCode = 0, int gdsCode = 0)
+        : std::runtime_error(msg), sqlCode(sqlCode), gdsCode(gdsCode) {}
+    int sqlCode;
+    int gdsCode;  // Firebird's ISC status code (e.g. 335544345 lock conflict, 335544665 unique key)
+    bool isUpdateConflict() const;
+    bool isDuplicateKey() const;
+};
+
+/// Named parameters for a statement: {{"BILL_DATE", "2008/02/27"}, {"QTY", 3.0}}.
+/// A parameter named in the SQL but not given binds as empty text.
+using Params = std::vector<std::pair<std::string, Value>>;
+
+/// Where and how to connect, as read from the named connection file.
+struct ConnectionConfig {
+    std::string database;  // "/path/file.fdb" (embedded) or "host/port:/path/file.fdb" (server)
+    std::string user;
+    std::string password;
+    std::string role;
+    int lockTimeoutSeconds = 10;
+    bool isRemote() const;
+};
+
+/// Reads the named connection `Tarvik` from the file `<hostDir>/Tarvik` at every connect.
+/// The password comes from ISC_PASSWORD (user from ISC_USER), or from the file only when the file is
+/// readable by its owner alone; otherwise a remote connect is refused naming the file.
+ConnectionConfig readNamedConnection(const std::string& hostDir);
+
+/// Prepares this process for the embedded engine in a working folder: sets FIREBIRD to the folder's
+/// private Firebird root and FIREBIRD_LOCK to its lock folder (each unless already set).
+void prepareEmbedded(const std::string& hostDir);
+
+/// A forward-only result. Columns by name (case-insensitive) or position. Reading a column of an
+/// empty result gives "" and 0.
+class Query {
+public:
+    virtual ~Query() = default;
+    virtual bool eof() const = 0;
+    virtual void next() = 0;
+    virtual const std::vector<ColumnDef>& columns() const = 0;
+    virtual Value value(int column) const = 0;
+    virtual Value value(std::string_view column) const = 0;
+    std::string text(std::string_view c) const { return value(c).toText(); }
+    double number(std::string_view c) const { return value(c).toNumber(); }
+    int64_t integer(std::string_view c) const { return value(c).toInteger(); }
+    std::string text(int c) const { return value(c).toText(); }
+    /// The rest of the rows as a row source (for loading a record set); the query is consumed.
+    static std::unique_ptr<RowSource> asRowSource(std::unique_ptr<Query> q);
+};
+
+class Connection {
+public:
+    /// `name` is for messages ("SQLConnection1"). Nothing happens until open().
+    Connection(std::string name, ConnectionConfig config);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const std::string& name() const;
+    void open();
+    void close();
+    bool connected() const;
+
+    /// Runs a query. Outside a transaction it runs in its own read-committed transaction, which
+    /// commits when the result is read to its end or destroyed.
+    std::unique_ptr<Query> query(std::string_view sql, const Params& params = {});
+    /// Runs a statement without result; returns the number of rows it affected. Outside a
+    /// transaction it commits on its own.
+    int64_t execute(std::string_view sql, const Params& params = {});
+    /// A statement with RETURNING (or a singleton select) inside the open transaction or on its own.
+    std::vector<Value> executeReturning(std::string_view sql, const Params& params = {});
+
+    /// Explicit transaction: read committed, record version, wait with the lock timeout.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Creates a new database file (embedded) or on a server, charset UTF8, page size 16384, and runs
+/// every statement of the schema text (statements end with ";").
+void createDatabase(const ConnectionConfig& config, std::string_view schemaSql);
+
+/// Runs every statement of a script (";"-terminated, "--" comments) on an open connection in one
+/// transaction.
+void runScript(Connection& c, std::string_view sql);
+
+}  // namespace morvel::db

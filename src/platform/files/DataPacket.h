@@ -1,0 +1,28 @@
+#pragma once
+// Record-set files in the XML data-packet format of client data sets:
+//   <?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>
+//   <FIELD attrname="S_INSERT" fieldtype="i4"/><FIELD attrname="Form_name" fieldtype="string" WIDTH="30"/>
+//   </FIELDS><PARAMS/></METADATA><ROWDATA><ROW S_INSERT="1" Form_name="FormMorvel"/></ROWDATA></DATAPACKET>
+// Used by Quorvan.dat, Power.dat, temppdt.dat, exported .cds files and STORYSALE.CDS.
+#include <stdexcept>
+#include <string>
+
+#include "platform/recordset/RecordSet.h"
+
+namespace morvel {
+
+/// A missing or malformed record-set file; the message names the file and what is wrong.
+class DataPacketError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Opens `set` on the file's rows. Fields are created from the file's METADATA when the set has none;
+/// otherwise file columns are matched to the set's fields by name (case-insensitive).
+/// fieldtype mapping: string/string.uni -> Text(WIDTH), i1/i2/i4/i8/ui* -> Integer,
+/// r8/r4/fixed/fixedFMT/bcd -> Number, date/dateTime/SQLdateTime -> Text.
+void loadDataPacket(RecordSet& set, const std::string& path);
+/// Writes every row of `set` (calculated fields excluded); atomically (temporary file, then rename).
+void saveDataPacket(const RecordSet& set, const std::string& path);
+
+}  // namespace morvel

@@ -1,0 +1,6 @@
+#pragma once
+namespace morvel { class Editor; }
+namespace morvel::transfer {
+/// Registers this folder's handlers on the editor's record sets, controls and actions.
+void install(Editor& editor);
+}

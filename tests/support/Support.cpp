@@ -1,0 +1,1 @@
+// Shared test support: the database fixture builder and the scripted prompter live here.
