@@ -15,3 +15,13 @@ TEST(DbSmoke, RoundTrip) {
     EXPECT_EQ(Value(3.25), rows[0][2]);
     EXPECT_EQ(Value("ab"), rows[0][3]);
 }
+
+#include "support/FbServer.h"
+TEST(DbSmoke, Server) {
+    test::TestDb t;
+    auto& s = test::FbServer::shared();
+    db::Connection c("x", s.config(t.dbPath()));
+    c.execute("create table T (ID integer)");
+    EXPECT_EQ(1, c.execute("insert into T values (:ID)", {{"ID", 5}}));
+    EXPECT_EQ(5, c.query("select ID from T")->integer("id"));
+}
