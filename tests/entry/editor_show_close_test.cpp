@@ -1,6 +1,9 @@
 // The editor's show and close steps, the browse right, the permission lookup and the action runner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "EntryTestUtil.h"
 #include "entry/ControlNames.h"
 #include "platform/files/Ini.h"
