@@ -112,6 +112,13 @@ TEST_P(DbQuery, QueryTransactionEndsAtEndOfRowsOrWhenDropped) {
     EXPECT_EQ(1, transactions());
 }
 
+TEST_P(DbQuery, GeneratorStepsInAQuery) {
+    auto c = connect();
+    c->execute("create sequence DBT_SEQ");
+    EXPECT_EQ(1, c->query("select gen_id(DBT_SEQ, 1) as N from RDB$DATABASE")->integer("N"));
+    EXPECT_EQ(2, c->query("select next value for DBT_SEQ as N from RDB$DATABASE")->integer("N"));
+}
+
 TEST_P(DbQuery, RowSourceGivesTheRemainingRows) {
     auto c = connect();
     c->execute("create table DBT_ITEM (ID integer, NAME varchar(5))");

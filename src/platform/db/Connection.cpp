@@ -388,19 +388,22 @@ struct Connection::Impl {
         if (!att) self.open();
     }
 
-    std::string tpb() const {
+    // Read committed, record version, waiting on locks up to the lock timeout. A query's own
+    // transaction is read-only: the bill list's cursor stays open while the operator browses, and a
+    // read-only read-committed transaction holds back no garbage collection meanwhile.
+    std::string tpb(bool readOnly) const {
         Status st;
         Ref<IXpbBuilder> b(util()->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0));
         b->insertTag(st.get(), isc_tpb_read_committed);
         b->insertTag(st.get(), isc_tpb_rec_version);
-        b->insertTag(st.get(), isc_tpb_write);
+        b->insertTag(st.get(), readOnly ? isc_tpb_read : isc_tpb_write);
         b->insertTag(st.get(), isc_tpb_wait);
         if (config.lockTimeoutSeconds > 0) b->insertInt(st.get(), isc_tpb_lock_timeout, config.lockTimeoutSeconds);
         return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
     }
 
-    ITransaction* begin() {
-        std::string t = tpb();
+    ITransaction* begin(bool readOnly = false) {
+        std::string t = tpb(readOnly);
         Status st;
         return att->startTransaction(st.get(), static_cast<unsigned>(t.size()),
                                      reinterpret_cast<const unsigned char*>(t.data()));
@@ -614,7 +617,7 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
     ITransaction* tra = impl_->tra.get();
     bool own = tra == nullptr;
     try {
-        if (own) tra = impl_->begin();
+        if (own) tra = impl_->begin(true);
         std::unique_ptr<Prepared> owned;
         Prepared* p = impl_->prepare(sql, tra, owned);
         InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
