@@ -88,6 +88,7 @@ public:
 
     const std::string& name() const;
     void open();
+    /// Ends open queries, rolls back an open transaction and detaches.
     void close();
     bool connected() const;
 
