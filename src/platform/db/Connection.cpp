@@ -497,8 +497,11 @@ public:
             if (ownTra_ && tra_) tra_->release();
             rs_ = nullptr;
             tra_ = nullptr;
+            owned_.reset();
             if (!quiet) throw toError(e);
         }
+        // A statement of its own goes now, while its connection is surely still attached.
+        owned_.reset();
     }
 
 private:
