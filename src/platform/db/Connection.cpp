@@ -438,6 +438,30 @@ struct Connection::Impl {
     }
 
     void finishQueries();
+
+    // After the server or the network dropped the attachment nothing on it can be used again:
+    // forget it, so that the next use connects anew.
+    void abandon() {
+        finishQueries();
+        tra.reset();
+        cache.clear();
+        att.reset();
+    }
+    DatabaseError failed(const FbException& e) {
+        DatabaseError err = toError(e);
+        if (isConnectionLost(err.gdsCode)) abandon();
+        return err;
+    }
+    static bool isConnectionLost(int code) {
+        switch (code) {
+            case isc_network_error: case isc_net_read_err: case isc_net_write_err: case isc_att_shutdown:
+            case isc_shutdown: case isc_conn_lost: case isc_lost_db_connection:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     void dropCache() {
         for (auto it = cache.begin(); it != cache.end();)
             it = it->second->busy ? std::next(it) : cache.erase(it);
@@ -514,7 +538,9 @@ private:
             }
         } catch (const FbException& e) {
             auto err = toError(e);
+            Connection::Impl* conn = conn_;
             finish(true);
+            if (Connection::Impl::isConnectionLost(err.gdsCode)) conn->abandon();
             throw err;
         }
         finish(false);
@@ -637,6 +663,7 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
                 tra->release();
             }
         }
+        if (Impl::isConnectionLost(err.gdsCode)) impl_->abandon();
         throw err;
     }
 }
@@ -694,6 +721,7 @@ int64_t runStatement(Connection& self, Connection::Impl& c, std::string_view sql
                 tra->release();
             }
         }
+        if (Connection::Impl::isConnectionLost(err.gdsCode)) c.abandon();
         throw err;
     }
 }
@@ -716,7 +744,7 @@ void Connection::startTransaction() {
     try {
         impl_->tra.reset(impl_->begin());
     } catch (const FbException& e) {
-        throw toError(e);
+        throw impl_->failed(e);
     }
 }
 
@@ -729,7 +757,7 @@ void Connection::commit() {
         impl_->tra.detach();
     } catch (const FbException& e) {
         // The transaction stays open; the caller decides to roll back.
-        throw toError(e);
+        throw impl_->failed(e);
     }
 }
 
@@ -742,7 +770,7 @@ void Connection::rollback() {
         impl_->tra.detach();
     } catch (const FbException& e) {
         impl_->tra.reset();
-        throw toError(e);
+        throw impl_->failed(e);
     }
 }
 
