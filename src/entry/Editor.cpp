@@ -12,6 +12,7 @@
 #include "lines/Install.h"
 #include "lookup/Install.h"
 #include "platform/files/DataPacket.h"
+#include "platform/recordset/DisplayFormat.h"
 #include "transfer/Install.h"
 
 namespace morvel {
