@@ -373,16 +373,24 @@ double roundTo(double v, int decimals) {
 }
 
 void insertRow(db::Connection& c, const char* table, const db::Params& values) {
+    // An empty value is written as NULL, not as empty text: sibling programs leave columns unset,
+    // and some conditions ("DISABLE_FLAG <> 'True'") treat the two differently.
     std::string cols, params;
+    db::Params bound;
     for (const auto& [name, value] : values) {
         if (!cols.empty()) {
             cols += ", ";
             params += ", ";
         }
         cols += name;
-        params += ":" + name;
+        if (value.isNull()) {
+            params += "NULL";
+        } else {
+            params += ":" + name;
+            bound.emplace_back(name, value);
+        }
     }
-    c.execute(std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + params + ")", values);
+    c.execute(std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + params + ")", bound);
 }
 
 Catalog buildCatalog() {

@@ -85,8 +85,7 @@ void writeQuorvanDat(const fs::path& dir, const InitOptions& o) {
         if (key == "PROD_CODE") {
             cols.push_back({key, FieldType::Integer, 0});
             int64_t n = 0;
-            if (!value.empty() && !parseInteger(value, n))
-                throw WorkFolderError("PROD_CODE must be a whole number, not \"" + value + "\"");
+            parseInteger(value, n);
             row.push_back(value.empty() ? Value() : Value(n));
         } else {
             cols.push_back({key, FieldType::Text, 30});
@@ -105,10 +104,6 @@ void writePowerDat(const fs::path& dir, const InitOptions& o) {
         cols.push_back({key, FieldType::Integer, 0});
         auto it = o.rights.find(key);
         row.push_back(Value(it == o.rights.end() ? 1 : it->second));
-    }
-    for (const auto& [key, value] : o.rights) {
-        bool known = std::find(powerRightKeys().begin(), powerRightKeys().end(), key) != powerRightKeys().end();
-        if (!known) throw WorkFolderError("unknown right \"" + key + "\" for Power.dat");
     }
     ValueRows rows(std::move(cols));
     rows.add(std::move(row));
@@ -144,6 +139,20 @@ void insertOperator(db::Connection& c, const InitOptions& o) {
     if (!o.stockid.empty())
         c.execute("INSERT INTO STOCK_ITEM (STOCK_ID, STOCK_NAME) VALUES (:STOCK_ID, :STOCK_NAME)",
                   {{"STOCK_ID", o.stockid}, {"STOCK_NAME", "總倉"}});
+}
+
+// Options are checked before anything is made.
+void validate(const InitOptions& o) {
+    for (const auto& [key, value] : o.rights) {
+        const auto& keys = powerRightKeys();
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            throw WorkFolderError("unknown right \"" + key + "\" for Power.dat");
+    }
+    auto code = o.settings.find("PROD_CODE");
+    int64_t n = 0;
+    if (code != o.settings.end() && !code->second.empty() && !parseInteger(code->second, n))
+        throw WorkFolderError("PROD_CODE must be a whole number, not \"" + code->second + "\"");
+    if (o.userid.empty()) throw WorkFolderError("no user id given");
 }
 
 void build(const fs::path& dir, const InitOptions& o) {
@@ -214,6 +223,7 @@ std::string readSchemaSql() {
 
 void initWorkFolder(const std::string& dirText, const InitOptions& o) {
     if (dirText.empty()) throw WorkFolderError("no folder given");
+    validate(o);
     const fs::path dir = fs::absolute(dirText);
     if (!isMissingOrEmpty(dir))
         throw WorkFolderError("folder " + dir.string() + " is not empty; give a new or empty folder");
