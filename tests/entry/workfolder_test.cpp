@@ -1,5 +1,8 @@
 // The working folder made by `morvel init`, and the demo data in its database.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
 #include "platform/recordset/RecordSet.h"
+#include "support/FbServer.h"
 #include "support/TestDb.h"
 
 namespace morvel {
@@ -260,6 +264,38 @@ TEST_F(WorkFolderInit, FailureAfterStartingTakesBackWhatItMade) {
     o.server = "127.0.0.1/1:/nowhere/morvel.fdb";
     EXPECT_THROW(initWorkFolder(dir, o), std::exception);
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(WorkFolderInit, ServerFolderPointsAtTheServerAndKeepsNoPassword) {
+    test::FbServer& server = test::FbServer::shared();
+    const std::string address = server.address(server.dir() + "/workfolder-" + std::to_string(::getpid()) + ".fdb");
+    // The server's user and password reach the programs through the environment only.
+    struct Env {
+        Env(const std::string& user, const std::string& password) {
+            ::setenv("ISC_USER", user.c_str(), 1);
+            ::setenv("ISC_PASSWORD", password.c_str(), 1);
+        }
+        ~Env() {
+            ::unsetenv("ISC_USER");
+            ::unsetenv("ISC_PASSWORD");
+        }
+    } env(server.user(), server.password());
+    const std::string dir = base_ + "/host";
+    InitOptions o;
+    o.server = address;
+    o.userid = "B002";
+    initWorkFolder(dir, o);
+
+    IniFile tarvik(dir + "/Tarvik");
+    EXPECT_EQ(tarvik.readString("Tarvik", "Database"), address);
+    EXPECT_FALSE(tarvik.hasKey("Tarvik", "Password"));
+    EXPECT_FALSE(fs::exists(dir + "/morvel.fdb"));
+    db::Connection c("test", db::readNamedConnection(dir));
+    c.open();
+    auto q = c.query("SELECT EMPLOYEE_ID FROM EMPLOYEE");
+    ASSERT_FALSE(q->eof());
+    EXPECT_EQ(q->text("EMPLOYEE_ID"), "B002");
+    c.close();
 }
 
 }  // namespace
