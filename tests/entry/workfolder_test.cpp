@@ -20,10 +20,28 @@ namespace morvel {
 namespace {
 namespace fs = std::filesystem;
 
+/// The embedded engine takes its root and lock folder from the environment once per process, so
+/// the process keeps one root of its own rather than that of the first folder a test removes.
+void useProcessRoot() {
+    struct Root {
+        std::string dir = test::makeTestDir("fbroot");
+        Root() {
+            db::writeFirebirdRoot(dir);
+            db::prepareEmbedded(dir);
+        }
+        ~Root() {
+            std::error_code ec;
+            if (!test::keepTestDirs()) fs::remove_all(dir, ec);
+        }
+    };
+    static Root root;
+}
+
 /// One demo folder for the whole suite: creating a database takes a while.
 class DemoFolder : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        useProcessRoot();
         dir_ = new std::string(test::makeTestDir("workfolder") + "/host");
         InitOptions o;
         o.demo = true;
@@ -220,6 +238,7 @@ TEST_F(DemoFolder, InvoiceRangesCoverTheDemoPeriodAndLater) {
 
 class WorkFolderInit : public ::testing::Test {
 protected:
+    void SetUp() override { useProcessRoot(); }
     void TearDown() override {
         if (!base_.empty() && !test::keepTestDirs()) {
             std::error_code ec;
@@ -264,6 +283,33 @@ TEST_F(WorkFolderInit, FailureAfterStartingTakesBackWhatItMade) {
     o.server = "127.0.0.1/1:/nowhere/morvel.fdb";
     EXPECT_THROW(initWorkFolder(dir, o), std::exception);
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(WorkFolderInit, FoldersOfOneProcessHaveDatabasesOfTheirOwn) {
+    // Later folders of a process start from a copy of the first fresh database: each must still
+    // start empty and stay apart from the others.
+    InitOptions first;
+    first.demo = true;
+    first.userid = "B001";
+    InitOptions second;
+    second.userid = "B002";
+    initWorkFolder(base_ + "/one", first);
+    initWorkFolder(base_ + "/two", second);
+    auto employees = [](const std::string& dir) {
+        db::Connection c("test", db::readNamedConnection(dir));
+        c.open();
+        std::set<std::string> ids;
+        for (auto q = c.query("SELECT EMPLOYEE_ID FROM EMPLOYEE"); !q->eof(); q->next()) ids.insert(q->text(0));
+        const bool hasProducts = !c.query("SELECT FIRST 1 PROD_ID FROM PRODUCT")->eof();
+        return std::make_pair(ids, hasProducts);
+    };
+    auto [oneIds, oneProducts] = employees(base_ + "/one");
+    auto [twoIds, twoProducts] = employees(base_ + "/two");
+    EXPECT_TRUE(oneIds.count("B001"));
+    EXPECT_FALSE(oneIds.count("B002"));
+    EXPECT_TRUE(oneProducts);
+    EXPECT_EQ(twoIds, std::set<std::string>{"B002"});
+    EXPECT_FALSE(twoProducts);
 }
 
 TEST_F(WorkFolderInit, ServerFolderPointsAtTheServerAndKeepsNoPassword) {
