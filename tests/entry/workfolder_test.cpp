@@ -228,6 +228,18 @@ TEST_F(DemoFolder, SavedBillsAreNumberedAndTotalledAsTheEditorWould) {
               0);
 }
 
+TEST_F(DemoFolder, ClosedPeriodsEndBeforeTheOpenDemoBills) {
+    EXPECT_EQ(rows("SELECT MAX(SAL_DATE) FROM X_DAYPOS_MASTER").at(0).at(0), "2008/01/15");
+    EXPECT_EQ(rows("SELECT MAX(SAL_DATE) FROM X_DAYACC_MASTER").at(0).at(0), "2008/01/10");
+    EXPECT_EQ(rows("SELECT SUBSTRING(MAX(RDB$RELATION_NAME) FROM 6 FOR 8) FROM RDB$RELATIONS "
+                   "WHERE RDB$RELATION_NAME LIKE 'BKDEP%'").at(0).at(0),
+              "20071231");
+    EXPECT_EQ(rows("SELECT SUBSTRING(MAX(RDB$RELATION_NAME) FROM 9 FOR 8) FROM RDB$RELATIONS "
+                   "WHERE RDB$RELATION_NAME LIKE 'TEMPDEP_%'").at(0).at(0),
+              "20071231");
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAL_MASTER WHERE BILL_DATE > '2008/01/15'"), 20);
+}
+
 TEST_F(DemoFolder, InvoiceRangesCoverTheDemoPeriodAndLater) {
     for (const char* date : {"2008/02/27", "2008/03/15", "2026/06/30"})
         EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM EINVOICE_WORD WHERE MCH_NO = 'ZZZZ' AND STATE = 'B' AND "
