@@ -137,7 +137,20 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     lookup::install(*this);
 }
 
-Editor::~Editor() = default;
+Editor::~Editor() {
+    // Open result sets (the bill list in packets) belong to the read connection: they go first.
+    for (RecordSet* s : {&CDS_SaleMaster, &CDS_SaleSub, &CDS_CUST, &CDS_PROJ, &CDS_AccDep, &CDS_Carter, &CDS_Emp,
+                         &CDS_AccKind, &Power}) {
+        try {
+            s->close();
+        } catch (...) {
+            // A handler's failure while the editor goes away has nobody left to tell.
+        }
+    }
+    parts_.clear();
+    write_.reset();
+    read_.reset();
+}
 
 std::string Editor::hostFile(const std::string& name) const { return hostDir_ + "/" + name; }
 
