@@ -12,6 +12,7 @@
 #include "lines/Install.h"
 #include "lookup/Install.h"
 #include "platform/files/DataPacket.h"
+#include "platform/recordset/DisplayFormat.h"
 #include "transfer/Install.h"
 
 namespace morvel {
@@ -117,7 +118,7 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
         GridColumn col;
         col.field = c.field;
         const Field* f = CDS_SaleSub.findField(c.field);
-        col.title = f && !f->caption.empty() ? f->caption : c.title;
+        col.title = f && !f->caption.empty() && f->caption != f->name() ? f->caption : c.title;
         gridColumns.push_back(col);
     }
     gridColumns[0].readOnly = true;
