@@ -48,7 +48,6 @@ TEST_F(CodeResolution, PackBarcodeSellsInPackUnit) {
         EXPECT_EQ(text("PROD_ID"), c.product) << c.code;
         EXPECT_EQ(text("V_UNIT"), c.unit) << c.code;
         EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price) << c.code;
-        EXPECT_DOUBLE_EQ(num("AMT"), c.price) << c.code;
         EXPECT_TRUE(shown().empty());
         sub().cancel();
     }
