@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test (logic tests on embedded Firebird databases and a private
+# Firebird server on 127.0.0.1 that the tests start and stop themselves; widget tests offscreen).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/build.sh
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j1 --timeout 1200

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/recordset/RecordSet.h"
+
+using namespace morvel;
+
+namespace {
+
+/// A row source over literal rows, optionally counting how many rows were pulled.
+class ListSource : public RowSource {
+public:
+    ListSource(std::vector<ColumnDef> cols, std::vector<std::vector<Value>> rows, int* pulled = nullptr)
+        : cols_(std::move(cols)), rows_(std::move(rows)), pulled_(pulled) {}
+    const std::vector<ColumnDef>& columns() const override { return cols_; }
+    bool fetch(std::vector<Value>& row) override {
+        if (next_ >= rows_.size()) return false;
+        row = rows_[next_++];
+        if (pulled_) ++*pulled_;
+        return true;
+    }
+
+private:
+    std::vector<ColumnDef> cols_;
+    std::vector<std::vector<Value>> rows_;
+    size_t next_ = 0;
+    int* pulled_;
+};
+
+struct RecordSetRows : ::testing::Test {
+    RecordSet rs{"CDS_Lines"};
+    std::vector<std::string> log;
+
+    void SetUp() override {
+        rs.addText("KEYINTIME", 20);
+        rs.addText("CODE", 20);
+        rs.addNumber("QTY");
+        rs.addNumber("PRICE");
+        rs.addNumber("AMT");
+        rs.addCalculated("RECID", FieldType::Integer,
+                         [](const RecordSet&, int row) { return Value(int64_t(row + 1)); });
+    }
+    void openWith(std::vector<std::vector<Value>> rows) {
+        ListSource src({{"KEYINTIME", FieldType::Text, 20}, {"CODE", FieldType::Text, 20}, {"QTY", FieldType::Number, 0}},
+                       std::move(rows));
+        rs.openFrom(src);
+    }
+    std::vector<std::string> codes() {
+        std::vector<std::string> out;
+        for (int r = 0; r < rs.recordCount(); ++r) out.push_back(rs.valueAt(r, rs.field("CODE").index()).toText());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(RecordSetRows, NestedValidationRunsInAssignmentOrderAndSeesTheNewValue) {
+    rs.field("CODE").onValidate = [&](Field& f) {
+        log.push_back("CODE=" + f.text());
+        rs.field("PRICE").setNumber(5);
+        rs.field("QTY").setNumber(2);
+    };
+    rs.field("PRICE").onValidate = [&](Field& f) { log.push_back("PRICE=" + f.text()); };
+    rs.field("QTY").onValidate = [&](Field& f) {
+        log.push_back("QTY=" + f.text());
+        rs.field("AMT").setNumber(f.number() * rs.field("PRICE").number());
+    };
+    rs.field("AMT").onValidate = [&](Field& f) { log.push_back("AMT=" + f.text()); };
+    openWith({});
+    rs.append();
+    rs.field("CODE").setText("A1");
+    EXPECT_EQ(log, (std::vector<std::string>{"CODE=A1", "PRICE=5", "QTY=2", "AMT=10"}));
+    EXPECT_EQ(rs.field("AMT").number(), 10);
+    EXPECT_EQ(rs.field("CODE").text(), "A1");
+}
+
+TEST_F(RecordSetRows, AbortRefusesTheAssignmentButKeepsCompletedNestedOnes) {
+    rs.field("CODE").onValidate = [&](Field& f) {
+        rs.field("PRICE").setNumber(7);
+        if (f.text() == "BAD") throw Abort{};
+    };
+    openWith({});
+    rs.append();
+    rs.field("CODE").setText("OK");
+    EXPECT_THROW(rs.field("CODE").setText("BAD"), Abort);
+    EXPECT_EQ(rs.field("CODE").text(), "OK");
+    EXPECT_EQ(rs.field("PRICE").number(), 7);
+}
+
+TEST_F(RecordSetRows, AssigningOutsideEditOrInsertFails) {
+    openWith({{"1", "A", 1.0}});
+    try {
+        rs.field("QTY").setNumber(3);
+        FAIL();
+    } catch (const RecordSetError& e) {
+        EXPECT_NE(std::string(e.what()).find("not in edit or insert mode"), std::string::npos);
+    }
+}
+
+TEST_F(RecordSetRows, AppendPostsAModifiedRowAndCancelsAnUntouchedOne) {
+    int posts = 0, cancels = 0;
+    rs.on(RecordSet::Event::AfterPost, [&](RecordSet&) { ++posts; });
+    rs.on(RecordSet::Event::AfterCancel, [&](RecordSet&) { ++cancels; });
+    rs.on(RecordSet::Event::NewRecord, [&](RecordSet& s) { s.field("QTY").setNumber(1); });
+    openWith({});
+    rs.append();
+    EXPECT_FALSE(rs.modified()) << "new-record defaults are not the operator's change";
+    rs.append();  // untouched: cancelled
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(rs.recordCount(), 1);
+    rs.field("CODE").setText("A");
+    rs.append();  // modified: posted
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.field("QTY").number(), 1);
+    rs.cancel();
+    EXPECT_EQ(codes(), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(RecordSetRows, EventsFireInTheClassicOrder) {
+    for (auto [e, name] : std::vector<std::pair<RecordSet::Event, std::string>>{
+             {RecordSet::Event::BeforeInsert, "before-insert"}, {RecordSet::Event::NewRecord, "new-record"},
+             {RecordSet::Event::AfterInsert, "after-insert"}, {RecordSet::Event::BeforePost, "before-post"},
+             {RecordSet::Event::AfterPost, "after-post"}, {RecordSet::Event::BeforeEdit, "before-edit"},
+             {RecordSet::Event::AfterEdit, "after-edit"}, {RecordSet::Event::AfterCancel, "after-cancel"},
+             {RecordSet::Event::BeforeDelete, "before-delete"}, {RecordSet::Event::AfterDelete, "after-delete"},
+             {RecordSet::Event::AfterScroll, "after-scroll"}})
+        rs.on(e, [this, name = name](RecordSet&) { log.push_back(name); });
+    openWith({});
+    log.clear();
+    rs.append();
+    rs.field("CODE").setText("A");
+    rs.post();
+    rs.edit();
+    rs.cancel();
+    rs.deleteRecord();
+    EXPECT_EQ(log, (std::vector<std::string>{"before-insert", "new-record", "after-insert", "after-scroll",
+                                             "before-post", "after-post", "before-edit", "after-edit",
+                                             "after-cancel", "before-delete", "after-delete", "after-scroll"}));
+}
+
+TEST_F(RecordSetRows, AbortInBeforePostKeepsTheRowPending) {
+    rs.on(RecordSet::Event::BeforePost, [](RecordSet& s) {
+        if (s.field("QTY").number() <= 0) throw Abort{};
+    });
+    openWith({});
+    rs.append();
+    rs.field("QTY").setNumber(0);
+    EXPECT_THROW(rs.post(), Abort);
+    EXPECT_EQ(rs.state(), DataSetState::Insert);
+    rs.field("QTY").setNumber(2);
+    rs.post();
+    EXPECT_EQ(rs.state(), DataSetState::Browse);
+}
+
+TEST_F(RecordSetRows, RequiredFieldRefusesThePost) {
+    rs.field("CODE").required = true;
+    openWith({});
+    rs.append();
+    rs.field("QTY").setNumber(1);
+    EXPECT_THROW(rs.post(), RecordSetError);
+}
+
+TEST_F(RecordSetRows, CancelUpdatesRestoresEveryRowAsLoaded) {
+    openWith({{"1", "A", 1.0}, {"2", "B", 2.0}, {"3", "C", 3.0}});
+    rs.locate("CODE", "B");
+    rs.edit();
+    rs.field("QTY").setNumber(20);
+    rs.post();
+    rs.first();
+    rs.deleteRecord();  // A
+    rs.append();
+    rs.field("CODE").setText("D");
+    rs.post();
+    EXPECT_EQ(codes(), (std::vector<std::string>{"B", "C", "D"}));
+    EXPECT_EQ(rs.changeCount(), 3);
+    rs.cancelUpdates();
+    EXPECT_EQ(codes(), (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_TRUE(rs.locate("CODE", "B"));
+    EXPECT_EQ(rs.field("QTY").number(), 2);
+    EXPECT_EQ(rs.changeCount(), 0);
+}
+
+TEST_F(RecordSetRows, MergedChangesSurviveALaterCancelUpdates) {
+    openWith({{"1", "A", 1.0}});
+    rs.append();
+    rs.field("CODE").setText("B");
+    rs.post();
+    rs.mergeChangeLog();
+    rs.first();
+    rs.deleteRecord();
+    rs.cancelUpdates();
+    EXPECT_EQ(codes(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(RecordSetRows, CancelOfAnEditRestoresTheRow) {
+    openWith({{"1", "A", 1.0}});
+    rs.edit();
+    rs.field("QTY").setNumber(9);
+    rs.cancel();
+    EXPECT_EQ(rs.field("QTY").number(), 1);
+    EXPECT_EQ(rs.changeCount(), 0);
+}
+
+TEST_F(RecordSetRows, LocateAndBookmarks) {
+    openWith({{"1", "A", 1.0}, {"2", "bb", 2.0}, {"3", "C", 3.0}});
+    EXPECT_TRUE(rs.locate("CODE", "BB", /*caseInsensitive=*/true));
+    EXPECT_EQ(rs.recNo(), 2);
+    EXPECT_TRUE(rs.locate("QTY", 3.0));
+    EXPECT_EQ(rs.field("CODE").text(), "C");
+    EXPECT_FALSE(rs.locate("CODE", "Z"));
+    EXPECT_EQ(rs.field("CODE").text(), "C") << "a failed locate stays put";
+    EXPECT_TRUE(rs.locate("CODE", "b", false, /*partialKey=*/true));
+    auto mark = rs.bookmark();
+    rs.first();
+    rs.deleteRecord();  // A goes; the bookmark still finds bb
+    rs.gotoBookmark(mark);
+    EXPECT_EQ(rs.field("CODE").text(), "bb");
+    rs.deleteRecord();
+    EXPECT_FALSE(rs.bookmarkValid(mark));
+    EXPECT_THROW(rs.gotoBookmark(mark), RecordSetError);
+}
+
+TEST_F(RecordSetRows, CalculatedRowNumberFollowsPosition) {
+    openWith({{"1", "A", 1.0}, {"2", "B", 2.0}, {"3", "C", 3.0}});
+    rs.last();
+    EXPECT_EQ(rs.field("RECID").integer(), 3);
+    rs.first();
+    rs.deleteRecord();
+    rs.last();
+    EXPECT_EQ(rs.field("RECID").integer(), 2);
+}
+
+TEST_F(RecordSetRows, IndexKeepsRowsSortedAndEqualKeysInLoadOrder) {
+    openWith({{"3", "C", 1.0}, {"1", "A", 1.0}, {"1", "A2", 1.0}, {"2", "B", 1.0}});
+    rs.setIndexFieldNames("KEYINTIME");
+    EXPECT_EQ(codes(), (std::vector<std::string>{"A", "A2", "B", "C"}));
+    rs.append();
+    rs.field("KEYINTIME").setText("0");
+    rs.field("CODE").setText("Z");
+    rs.post();
+    EXPECT_EQ(codes().front(), "Z");
+    EXPECT_EQ(rs.field("CODE").text(), "Z") << "the posted row stays current";
+}
+
+TEST_F(RecordSetRows, NavigationEofBofAndLoop) {
+    openWith({{"1", "A", 1.0}, {"2", "B", 2.0}});
+    std::vector<std::string> seen;
+    rs.first();
+    while (!rs.eof()) {
+        seen.push_back(rs.field("CODE").text());
+        rs.next();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(rs.recNo(), 2);
+    rs.prior();
+    rs.prior();
+    EXPECT_TRUE(rs.bof());
+    RecordSet empty{"E"};
+    empty.addText("X", 5);
+    ListSource none({{"X", FieldType::Text, 5}}, {});
+    empty.openFrom(none);
+    EXPECT_TRUE(empty.eof());
+    EXPECT_EQ(empty.recordCount(), 0);
+    EXPECT_EQ(empty.field("X").text(), "");
+    EXPECT_EQ(empty.field("X").number(), 0);
+}
+
+TEST_F(RecordSetRows, EditOnAnEmptySetInsertsAndDeleteOnEmptyFails) {
+    openWith({});
+    EXPECT_THROW(rs.deleteRecord(), RecordSetError);
+    rs.edit();
+    EXPECT_EQ(rs.state(), DataSetState::Insert);
+}
+
+TEST_F(RecordSetRows, TextIsCutToTheFieldSizeInCharacters) {
+    RecordSet s{"S"};
+    s.addText("NAME", 3);
+    ListSource none({{"NAME", FieldType::Text, 3}}, {});
+    s.openFrom(none);
+    s.append();
+    s.field("NAME").setText("商品名稱");
+    EXPECT_EQ(s.field("NAME").text(), "商品名");
+}
+
+TEST(RecordSetPackets, TheListLoadsInPacketsAsTheOperatorMoves) {
+    int pulled = 0;
+    RecordSet rs{"CDS_SaleMaster"};
+    rs.addText("MASTERBILLID", 20);
+    rs.setPacketRecords(500);
+    rs.setProvider([&] {
+        std::vector<std::vector<Value>> rows;
+        for (int i = 0; i < 1200; ++i) rows.push_back({Value(std::to_string(100000 + i))});
+        return std::make_unique<ListSource>(std::vector<ColumnDef>{{"MASTERBILLID", FieldType::Text, 20}},
+                                            std::move(rows), &pulled);
+    });
+    rs.open();
+    EXPECT_EQ(pulled, 500);
+    rs.setRecNo(500);
+    rs.next();
+    EXPECT_EQ(pulled, 1000);
+    EXPECT_EQ(rs.field("MASTERBILLID").text(), "100500");
+    EXPECT_TRUE(rs.locate("MASTERBILLID", "101100"));
+    EXPECT_EQ(pulled, 1200);
+    rs.close();
+    rs.open();
+    rs.last();
+    EXPECT_EQ(rs.recordCount(), 1200);
+    EXPECT_EQ(rs.field("MASTERBILLID").text(), "101199");
+}
+
+TEST(RecordSetViews, DisableControlsHoldsNotificationsUntilEnabled) {
+    struct Counter : RecordSetListener {
+        int data = 0, layout = 0;
+        void dataChanged(RecordSet&, Field*) override { ++data; }
+        void layoutChanged(RecordSet&) override { ++layout; }
+    } counter;
+    RecordSet rs{"S"};
+    rs.addNumber("N");
+    ListSource src({{"N", FieldType::Number, 0}}, {{1.0}, {2.0}, {3.0}});
+    rs.openFrom(src);
+    rs.addListener(&counter);
+    rs.disableControls();
+    for (rs.first(); !rs.eof(); rs.next()) {
+        rs.edit();
+        rs.field("N").setNumber(rs.field("N").number() * 2);
+        rs.post();
+    }
+    EXPECT_EQ(counter.data + counter.layout, 0);
+    rs.enableControls();
+    EXPECT_EQ(counter.layout, 1);
+    rs.removeListener(&counter);
+}
+
+TEST(RecordSetCopy, CopyFromTakesFieldsAndRows) {
+    RecordSet a{"A"}, b{"B"};
+    a.addText("K", 5);
+    a.addNumber("V");
+    ListSource src({{"K", FieldType::Text, 5}, {"V", FieldType::Number, 0}}, {{"x", 1.5}, {"y", 2.5}});
+    a.openFrom(src);
+    b.copyFrom(a);
+    EXPECT_EQ(b.recordCount(), 2);
+    b.last();
+    EXPECT_EQ(b.field("V").number(), 2.5);
+}
