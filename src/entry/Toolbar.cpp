@@ -134,26 +134,26 @@ void updateToolbar(Editor& e) {
     if (state == DataSetState::Browse) line = msg::StateBrowse;
     if (state == DataSetState::Edit) line = msg::StateEdit;
     if (state == DataSetState::Insert) line = msg::StateInsert;
-    if (line && e.controls[names::StatusLine].text != line) {
-        e.controls[names::StatusLine].text = line;
-        e.controls.notify(names::StatusLine);
+    if (line && e.controls[ctl::StateLine].text != line) {
+        e.controls[ctl::StateLine].text = line;
+        e.controls.notify(ctl::StateLine);
     }
 
     // Bill date and customer. A new bill may always set both; a saved bill being edited keeps them
     // when SAL_ED_HEAD is 1, since its stock and receivables were booked on that date and customer.
     if (state == DataSetState::Insert ||
         (state == DataSetState::Edit && e.settings.SAL_ED_HEAD != 1)) {
-        setControl(e, names::BillDateTyped, true, true, false);
-        setControl(e, names::BillDateBound, true, true, false);
-        setControl(e, names::Customer, true, true, false);
+        setControl(e, ctl::BillDate, true, true, false);
+        setControl(e, ctl::BillDateBox, true, true, false);
+        setControl(e, ctl::CustomerBox, true, true, false);
     } else if (state == DataSetState::Edit) {
-        setControl(e, names::BillDateTyped, false, true, true);
-        setControl(e, names::BillDateBound, false, false, false);
-        setControl(e, names::Customer, false, true, false);
+        setControl(e, ctl::BillDate, false, true, true);
+        setControl(e, ctl::BillDateBox, false, false, false);
+        setControl(e, ctl::CustomerBox, false, true, false);
     } else if (state == DataSetState::Browse) {
-        setControl(e, names::BillDateTyped, false, true, true);
-        setControl(e, names::BillDateBound, false, false, false);
-        setControl(e, names::Customer, false, true, false);
+        setControl(e, ctl::BillDate, false, true, true);
+        setControl(e, ctl::BillDateBox, false, false, false);
+        setControl(e, ctl::CustomerBox, false, true, false);
     }
 }
 

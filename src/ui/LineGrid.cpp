@@ -175,7 +175,7 @@ QWidget* GridButtonDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     const GridColumn& col = model_.column(index.column());
     if (!col.editButton) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* cell = new ButtonCellEditor(parent);
-    const std::string handler = names::gridButton(col.field);
+    const std::string handler = ctl::gridButton(col.field);
     auto it = editor_.controls.onChange.find(handler);
     cell->button->setEnabled(it != editor_.controls.onChange.end() && it->second);
     Editor* ed = &editor_;
