@@ -37,6 +37,7 @@ struct GridColumn {
     bool visible = true;
     bool readOnly = false;
     bool editButton = false;  // an ellipsis button in the cell
+    std::vector<std::string> pickList;  // drop-down choices of the cell, when not empty
 };
 
 class Controls {

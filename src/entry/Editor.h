@@ -24,6 +24,8 @@ struct SharedState {
     bool headerPosting = false;  // the header's before-post is running
     bool batchResave = false;    // the batch re-save is running
     int closingDay = 31;         // the current customer's closing day
+    int promotionSwitch = 0;     // the current customer's PRO_USE: 0 applies date-bound promotions
+    int quotationSwitch = 0;     // the current customer's CQ_USE: 0 applies the customer's quotations
     std::string lastSavedBillDate;
     std::string keptInvoiceNumber;
 };
@@ -37,8 +39,11 @@ public:
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
-    /// The show steps: opens the bill list and the first bill's lines.
-    void show();
+    /// The show steps: opens the bill list and the first bill's lines. Without the browse right it
+    /// shows "權限不足", runs onBrowseDenied and returns false having loaded nothing.
+    bool show();
+    /// Run when show() finds no browse right (the window closes itself).
+    std::function<void()> onBrowseDenied;
     /// The close steps; false when the operator refused to leave an unsaved bill.
     bool close();
 
@@ -59,6 +64,19 @@ public:
     Action& action(const std::string& caption);
     bool hasAction(const std::string& caption) const { return actions_.count(caption) != 0; }
     const std::map<std::string, Action>& actions() const { return actions_; }
+    /// Keys handled where the focus is (grid keys "Enter", "Up", "Delete", ...), consulted by key()
+    /// when no action carries the shortcut.
+    std::map<std::string, std::function<void()>> keyHandlers;
+
+    /// The record set of that name (CDS_SaleMaster, CDS_SaleSub, the lookup sets, Power), or null.
+    RecordSet* findRecordSet(const std::string& name);
+    /// Record sets other folders add (dialogs' lists); findRecordSet finds them by name.
+    void registerRecordSet(RecordSet& set);
+
+    /// Applies the input mode (0 一般, 1 生鮮) to the line grid's columns.
+    void applyViewMode(int mode);
+    /// Refills the follow-up list of the "再洽資料" page (each time the page is shown).
+    void refreshFollowUpList();
 
     /// The right `S_INSERT` etc. of this form in Power.dat (0 when no row or not 1).
     int permission(const std::string& right) const;
@@ -104,6 +122,7 @@ private:
     std::unique_ptr<db::Connection> write_;
     std::map<std::string, Action> actions_;
     std::map<std::string, std::shared_ptr<void>> parts_;
+    std::vector<RecordSet*> extraSets_;
 };
 
 }  // namespace morvel

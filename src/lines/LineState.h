@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/sys/Clock.h"
+
 namespace morvel {
 class Editor;
 }
@@ -21,10 +23,9 @@ struct LineState {
     bool quotationApplied = false;
     /// A promotion of the customer itself priced this line.
     bool promotionApplied = false;
-    /// The code being resolved (the pending `TEMPPRODID`); the price lookups use it.
-    std::string code;
-    /// The last `KEYINTIME` given out, so the next one is strictly later.
-    std::string lastKeyInTime;
+    /// The time of the last `KEYINTIME` given out, so the next one is strictly later.
+    DateTime lastKeyTime;
+    bool hasLastKeyTime = false;
 
     /// Run after every product fill: the product information and, when shown, the history grid.
     /// The lookup folder installs these; empty means nothing to refresh.

@@ -36,6 +36,8 @@ struct ConnectionConfig {
     std::string password;
     std::string role;
     int lockTimeoutSeconds = 10;
+    /// Forced (synchronous) page writes of a created database; off only for throwaway databases.
+    bool forcedWrites = true;
     bool isRemote() const;
 };
 
@@ -47,6 +49,11 @@ ConnectionConfig readNamedConnection(const std::string& hostDir);
 /// Prepares this process for the embedded engine in a working folder: sets FIREBIRD to the folder's
 /// private Firebird root and FIREBIRD_LOCK to its lock folder (each unless already set).
 void prepareEmbedded(const std::string& hostDir);
+
+/// Writes the private Firebird root `<hostDir>/firebird` that the embedded engine runs on: a
+/// firebird.conf with `ServerMode = SuperClassic` (several processes on one file), links to the
+/// system root's plugins, plugins.conf, intl, fbintl.conf and firebird.msg, and the lock folder.
+void writeFirebirdRoot(const std::string& hostDir);
 
 /// A forward-only result. Columns by name (case-insensitive) or position. Reading a column of an
 /// empty result gives "" and 0.

@@ -36,10 +36,14 @@ private:
     DateTime t_;
 };
 
-/// Formats like the classic FormatDateTime: yyyy yy mm dd hh nn ss zzz, other characters as they are.
+/// Formats like the classic FormatDateTime: yyyy yy mm dd hh nn ss zzz (letters in either case; single
+/// letters unpadded, zz at least two digits), text in quotes and other characters as they are.
 std::string formatDateTime(const DateTime& t, const std::string& format);
 /// "yyyy/mm/dd" text of a real calendar date? (2008/02/30 is not.)
 bool isValidDateText(const std::string& text);
+/// Reads a "yyyy/mm/dd" text into the date part of `out` (time 00:00:00.000); false when not a date.
 bool parseDateText(const std::string& text, DateTime& out);
+/// The calendar date `days` days later (earlier when negative); the time of day is kept.
+DateTime addDays(const DateTime& t, int days);
 
 }  // namespace morvel

@@ -1,0 +1,64 @@
+#pragma once
+// Names of the window's controls that are not bound to a field (or whose view state the editor sets):
+// the keys of Editor::controls. The Qt window, the folders and the operator script use these names.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace morvel::ctl {
+
+// Header panel.
+inline constexpr const char* BillDate = "Ed_BillDate";          // typed bill date (mask "!0000/99/99;1;_")
+inline constexpr const char* BillDateBox = "Dtp_BillDate";      // calendar date box bound to BILL_DATE
+inline constexpr const char* SourceId = "Cmb_SourceId";         // "訂購單號" source numbers
+inline constexpr const char* CustomerBox = "Cmb_Cust";          // customer lookup combo (CUST_ID)
+inline constexpr const char* Stock = "Cmb_Stock";               // "出貨倉庫" warehouse box (STOCK_ID)
+inline constexpr const char* CloseDay = "Lbl_CloseDay";         // the customer's closing day
+inline constexpr const char* ProjName = "Ed_ProjName";          // project name beside PROJ_ID
+inline constexpr const char* DepName = "Ed_DepName";            // accounting department name beside DEP_NO
+inline constexpr const char* FreshCode = "Ed_FreshCode";        // fresh-goods entry box ("生鮮模式")
+inline constexpr const char* InfoMemo = "Memo_Info";            // customer, product and project facts
+// Top bar and status line.
+inline constexpr const char* PrintDirect = "Chk_PrintDirect";   // "直接印表"
+inline constexpr const char* StateLine = "Lbl_State";           // state of the header record set
+// Lower page "基本資料".
+inline constexpr const char* AccDatePicker = "Dtp_AccDate";     // calendar picker beside ACC_DATE
+// Lower page "介面設定".
+inline constexpr const char* PidClass = "Rg_PidClass";          // "商品選擇" (Bill.ini PID_CLASS)
+inline constexpr const char* ViewMode = "Rg_ViewMode";          // "輸入模式" (Bill.ini VIEW_MODE)
+inline constexpr const char* TitleLock = "Chk_TitleLock";       // "TitleLock" (Bill.ini title_check)
+inline constexpr const char* PostInsert = "Chk_PostInsert";     // "存檔後新增" (Bill.ini post_insert)
+inline constexpr const char* SubGridIndex = "Cmb_SubGridIndex"; // "終止輸入欄" (Bill.ini SUBGRID_INDEX)
+inline constexpr const char* AccLink = "Chk_AccLink";           // "會計系統連結" (Bill.ini acc_check)
+// Page "傳票資料".
+inline constexpr const char* VoucherId = "Ed_VoucherId";        // "傳票編號"
+inline constexpr const char* VoucherSummary = "Ed_VoucherSummary";  // "傳票摘要"
+inline constexpr const char* VoucherDep = "Ed_VoucherDep";      // "傳輸部門"
+inline constexpr const char* VoucherDate = "Ed_VoucherDate";    // "傳輸日期"
+// Page "再洽資料".
+inline constexpr const char* NextDate = "Ed_NextDate";          // "再洽日期" (mask "!0000/99/99;1;_")
+inline constexpr const char* FollowUpList = "Lst_NextProce";    // the follow-up list
+
+/// Check boxes the operator ticks by their caption (the script's "button" command).
+struct CaptionedBox {
+    const char* caption;
+    const char* control;
+};
+inline constexpr std::array<CaptionedBox, 4> checkBoxes = {{
+    {"存檔後新增", PostInsert},
+    {"TitleLock", TitleLock},
+    {"會計系統連結", AccLink},
+    {"直接印表", PrintDirect},
+}};
+
+/// Every name above, for listings (`morvel script --help`).
+inline constexpr std::array<const char*, 25> all = {
+    BillDate, BillDateBox, SourceId, CustomerBox, Stock, CloseDay, ProjName, DepName, FreshCode,
+    InfoMemo, PrintDirect, StateLine, AccDatePicker, PidClass, ViewMode, TitleLock, PostInsert,
+    SubGridIndex, AccLink, VoucherId, VoucherSummary, VoucherDep, VoucherDate, NextDate,
+    FollowUpList};
+
+/// The handler (editor.controls.onChange) of the edit button in a line-grid column.
+inline std::string gridButton(const std::string& field) { return "Grid." + field + ".Button"; }
+
+}  // namespace morvel::ctl

@@ -1,0 +1,290 @@
+#include "entry/Editor.h"
+
+#include <strings.h>
+
+#include "bill/Install.h"
+#include "bill/Records.h"
+#include "entry/ControlNames.h"
+#include "entry/SettingsLoader.h"
+#include "entry/Toolbar.h"
+#include "entry/messages.h"
+#include "header/Install.h"
+#include "lines/Install.h"
+#include "lookup/Install.h"
+#include "platform/files/DataPacket.h"
+#include "transfer/Install.h"
+
+namespace morvel {
+namespace {
+
+/// Line-grid columns in grid order; numbers count from 0 as the input mode and SUBGRID_INDEX do.
+struct GridColumnDef {
+    const char* field;
+    const char* title;  // used when the field has no caption
+};
+constexpr GridColumnDef kGridColumns[] = {
+    {"RECID", "序"},           {"TEMPPRODID", "商品編號"},  {"V_NAME", "商品名稱"},
+    {"BOX_PACKQTY", "包裝數"}, {"BOX_QTY", "箱"},           {"ITEM_COUNT", "件數"},
+    {"ITEM_UNIT", "件單位"},   {"V_QTY", "數量"},           {"V_UNIT", "單位"},
+    {"B_PRICE", "折前單價"},   {"U_DIS", "折扣%"},          {"V_PRICE", "單價"},
+    {"AMT", "金額"},           {"V_GIVE_QTY", "贈量"},      {"SALE_PRICE", "售價"},
+    {"STOCK_ID", "倉庫"},      {"DISCOUNT", "毛利率"},      {"PROD_SCALE", "商品規格"},
+    {"PROD_BARCODE", "國際條碼"}, {"REMARK", "備註"},       {"PD_SERIAL_NO", "商品序號"},
+};
+enum GridColumnIndex { ColPackSize = 3, ColBoxes = 4, ColItemCount = 5, ColItemUnit = 6 };
+
+std::vector<std::string> firstColumn(db::Connection& c, const std::string& sql) {
+    std::vector<std::string> out;
+    for (auto q = c.query(sql); !q->eof(); q->next()) out.push_back(q->text(0));
+    return out;
+}
+
+}  // namespace
+
+Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& launcher)
+    : prompter(prompter), clock(clock), launcher(launcher), hostDir_(std::move(hostDir)) {
+    // The records are the window's components: they exist before any creation step reads them.
+    bill::defineRecords(*this);
+
+    // 1. The read connection and the lookup lists that are filled while the window is built.
+    db::prepareEmbedded(hostDir_);
+    read_ = std::make_unique<db::Connection>("SQLConnection1", db::readNamedConnection(hostDir_));
+    read_->open();
+    openQuery(CDS_CUST, "select CUST_ID, CUST_NAME,CHRCODE from CUSTOMER order by CHRCODE");
+    openQuery(CDS_PROJ, "select * from PROJ_ITEM");
+    openQuery(CDS_AccDep, "select * from ACC_DEPART");
+    openQuery(CDS_Carter, "select CARTER_ID, CARTER_NAME from CARTER order by CARTER_ID");
+
+    // 2. The permission table.
+    loadDataPacket(Power, hostFile("Power.dat"));
+
+    // 3. Editor state.
+    shared = SharedState{};
+
+    // 4. Operator identity, then the warehouse box.
+    readPrivateSettings(hostFile("Quorvan.ini"), settings);
+    controls[ctl::Stock].items = firstColumn(*read_, "SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID");
+
+    // 5. Business switches; 6. the operator's own row overrides department, warehouse and accounts.
+    readBusinessSettings(hostFile("Quorvan.dat"), settings);
+    applyEmployeeOverride(*read_, settings);
+
+    // 7. Display formats from the decimals settings.
+    auto format = [](Field& f, int decimals) {
+        std::string fmt = decimalsFormat(decimals);
+        if (!fmt.empty()) f.displayFormat = fmt;
+    };
+    format(CDS_SaleSub.field("V_QTY"), settings.QTY_DOT);
+    format(CDS_SaleSub.field("V_PRICE"), settings.PRICE_DOT);
+    format(CDS_SaleSub.field("AMT"), settings.PRICE_DOT);
+    for (const char* f : {"TOTAL_AMT", "TOTAL_MONEY", "TOTAL_DISCOUNT", "TOTAL_DISCOUNT2"})
+        format(CDS_SaleMaster.field(f), settings.TOTAL_DOT);
+    format(CDS_SaleMaster.field("TOTAL_TAX"), settings.TAX_DOT);
+
+    // 8. Register the form once.
+    db::Params form{{"FORM_NAME", Value(msg::FormName)}};
+    if (read_->query("select count(*) from SYS_FORMDATA where FORM_NAME = :FORM_NAME", form)->value(0).toInteger() == 0)
+        read_->execute("insert into SYS_FORMDATA (FORM_NAME, FORM_CAPTION, MASTER_TABLE) "
+                       "values (:FORM_NAME, :FORM_CAPTION, 'SAL_MASTER')",
+                       {{"FORM_NAME", Value(msg::FormName)}, {"FORM_CAPTION", Value(msg::FormCaption)}});
+
+    // 9, 10. The accounting link box, then the preferences of Bill.ini.
+    const bool accLink = settings.ACC_LINK == "Y";
+    prefs = readPreferences(hostFile("Bill.ini"), accLink);
+    auto& link = controls[ctl::AccLink];
+    link.enabled = accLink;
+    link.checked = accLink && prefs.acc_check;
+    controls[ctl::PidClass].items = {"商品編號", "第二代碼", "國際條碼", "不分碼"};
+    controls[ctl::PidClass].index = prefs.PID_CLASS;
+    controls[ctl::ViewMode].items = {"一般", "生鮮"};
+    controls[ctl::ViewMode].index = prefs.VIEW_MODE;
+    controls[ctl::TitleLock].checked = prefs.title_check;
+    controls[ctl::PostInsert].checked = prefs.post_insert;
+    // The preferences follow their controls while the editor is open.
+    controls.onChange[ctl::PidClass] = [this] { prefs.PID_CLASS = controls[ctl::PidClass].index; };
+    controls.onChange[ctl::ViewMode] = [this] {
+        prefs.VIEW_MODE = controls[ctl::ViewMode].index;
+        applyViewMode(prefs.VIEW_MODE);
+    };
+    controls.onChange[ctl::TitleLock] = [this] { prefs.title_check = controls[ctl::TitleLock].checked; };
+    controls.onChange[ctl::PostInsert] = [this] { prefs.post_insert = controls[ctl::PostInsert].checked; };
+    controls.onChange[ctl::AccLink] = [this] { prefs.acc_check = controls[ctl::AccLink].checked; };
+    controls.onChange[ctl::SubGridIndex] = [this] { prefs.SUBGRID_INDEX = controls[ctl::SubGridIndex].index; };
+
+    // 11. Line-grid columns.
+    gridColumns.clear();
+    for (const auto& c : kGridColumns) {
+        GridColumn col;
+        col.field = c.field;
+        const Field* f = CDS_SaleSub.findField(c.field);
+        col.title = f && !f->caption.empty() ? f->caption : c.title;
+        gridColumns.push_back(col);
+    }
+    gridColumns[0].readOnly = true;
+    const bool boxes = settings.BOX_SHOW != 1;
+    gridColumns[ColPackSize].visible = boxes;
+    gridColumns[ColBoxes].visible = boxes;
+    const bool items = settings.ITEMCOUNT_SHOW == 0;
+    gridColumns[ColItemCount].visible = items;
+    gridColumns[ColItemUnit].visible = items;
+    if (items) gridColumns[ColItemUnit].pickList = firstColumn(*read_, "SELECT UNIT_ID FROM PROD_UNIT ORDER BY UNIT_ID ");
+
+    installToolbar(*this);
+    bill::install(*this);
+    lines::install(*this);
+    header::install(*this);
+    transfer::install(*this);
+    lookup::install(*this);
+}
+
+Editor::~Editor() = default;
+
+std::string Editor::hostFile(const std::string& name) const { return hostDir_ + "/" + name; }
+
+db::Connection& Editor::read() { return *read_; }
+
+db::Connection& Editor::write() {
+    if (!write_) write_ = std::make_unique<db::Connection>("SQLConnection2", db::readNamedConnection(hostDir_));
+    if (!write_->connected()) write_->open();
+    return *write_;
+}
+
+bool Editor::show() {
+    // Without the browse right no bill is loaded at all: the window closes.
+    if (permission("S_BROWSE") != 1) {
+        prompter.message(msg::NoBrowseRight);
+        if (onBrowseDenied) onBrowseDenied();
+        return false;
+    }
+
+    shared.headerLoaded = false;
+    if (settings.PD_DEPID.empty())
+        openQuery(CDS_SaleMaster, "select * from SAL_MASTER order by MASTERBILLID", {}, 500);
+    else
+        openQuery(CDS_SaleMaster, "select * from SAL_MASTER where PD_DEPID = :PD_DEPID order by MASTERBILLID",
+                  {{"PD_DEPID", Value(settings.PD_DEPID)}}, 500);
+    shared.headerLoaded = true;
+
+    if (settings.CUST_SHARED == 0)
+        openQuery(CDS_CUST, "select CUST_ID, CUST_NAME, CHRCODE from CUSTOMER  order by CUST_ID ");
+    else if (settings.CUST_SHARED == 1)
+        openQuery(CDS_CUST, "select CUST_ID, CUST_NAME, CHRCODE from CUSTOMER where PD_DEPID = :PD_DEPID order by CUST_ID",
+                  {{"PD_DEPID", Value(settings.PD_DEPID)}});
+
+    auto& stop = controls[ctl::SubGridIndex];
+    stop.items.clear();
+    for (const auto& c : gridColumns) stop.items.push_back(c.title);
+    const int last = static_cast<int>(stop.items.size()) - 1;
+    stop.index = prefs.SUBGRID_INDEX >= 0 && prefs.SUBGRID_INDEX <= last ? prefs.SUBGRID_INDEX : last;
+    prefs.SUBGRID_INDEX = stop.index;
+    controls.notify(ctl::SubGridIndex);
+
+    applyViewMode(prefs.VIEW_MODE);
+    return true;
+}
+
+void Editor::applyViewMode(int mode) {
+    if (mode == 0) {
+        for (int i = 10; i <= 16; ++i) gridColumns[i].visible = true;
+    } else if (mode == 1) {
+        // The price before discount goes with the fresh mode and does not come back with the normal one.
+        for (int i = 9; i <= 16; ++i) gridColumns[i].visible = false;
+    }
+    controls.notify(ctl::ViewMode);
+}
+
+void Editor::refreshFollowUpList() {
+    auto& list = controls[ctl::FollowUpList];
+    list.items.clear();
+    list.items = firstColumn(*read_, "SELECT NEXT_PROCE FROM CUST_SRVINFO  UNION SELECT NEXT_PROCE FROM CUST_SRVINFO ");
+    controls.notify(ctl::FollowUpList);
+}
+
+bool Editor::close() {
+    if (CDS_SaleMaster.isEditing() && !prompter.question(msg::CloseUnsaved)) return false;
+    prefs.PID_CLASS = controls[ctl::PidClass].index;
+    prefs.VIEW_MODE = controls[ctl::ViewMode].index;
+    prefs.acc_check = controls[ctl::AccLink].checked;
+    prefs.title_check = controls[ctl::TitleLock].checked;
+    prefs.post_insert = controls[ctl::PostInsert].checked;
+    if (controls[ctl::SubGridIndex].index >= 0) prefs.SUBGRID_INDEX = controls[ctl::SubGridIndex].index;
+    writePreferences(hostFile("Bill.ini"), prefs);
+    return true;
+}
+
+bool Editor::run(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const Abort&) {
+        return false;
+    } catch (const std::exception& e) {
+        prompter.error(e.what());
+        return false;
+    }
+}
+
+bool Editor::press(const std::string& caption) {
+    auto it = actions_.find(caption);
+    if (it == actions_.end()) return false;
+    // A disabled or hidden button cannot be clicked.
+    if (it->second.enabled && it->second.visible && it->second.run) run(it->second.run);
+    return true;
+}
+
+bool Editor::key(const std::string& name) {
+    // Toolbar shortcuts act even while their button is shown disabled.
+    for (auto& [caption, a] : actions_) {
+        if (a.shortcut != name) continue;
+        if (a.run) run(a.run);
+        return true;
+    }
+    auto h = keyHandlers.find(name);
+    if (h == keyHandlers.end() || !h->second) return false;
+    run(h->second);
+    return true;
+}
+
+Action& Editor::action(const std::string& caption) { return actions_[caption]; }
+
+int Editor::permission(const std::string& right) const {
+    auto find = [this](const std::string& name) -> const Field* {
+        for (const auto& f : Power.fields())
+            if (strcasecmp(f->name().c_str(), name.c_str()) == 0) return f.get();
+        return nullptr;
+    };
+    const Field* form = find("Form_name");
+    const Field* value = find(right);
+    if (!Power.active() || !form || !value) return 0;
+    for (int row = 0; row < Power.recordCount(); ++row) {
+        if (Power.valueAt(row, form->index()).toText() != msg::FormName) continue;
+        return Power.valueAt(row, value->index()).toIntegerOr(0) == 1 ? 1 : 0;
+    }
+    return 0;
+}
+
+void Editor::requireRight(const std::string& right) {
+    if (permission(right) == 1) return;
+    prompter.message(msg::NoRight);
+    throw Abort{};
+}
+
+RecordSet* Editor::findRecordSet(const std::string& name) {
+    for (RecordSet* s : {&CDS_SaleMaster, &CDS_SaleSub, &CDS_CUST, &CDS_PROJ, &CDS_AccDep, &CDS_Carter, &CDS_Emp,
+                         &CDS_AccKind, &Power})
+        if (s->name() == name) return s;
+    for (RecordSet* s : extraSets_)
+        if (s->name() == name) return s;
+    return nullptr;
+}
+
+void Editor::registerRecordSet(RecordSet& set) { extraSets_.push_back(&set); }
+
+void Editor::openQuery(RecordSet& set, const std::string& sql, const db::Params& params, int packetRecords) {
+    set.close();
+    set.setProvider([this, sql, params] { return db::Query::asRowSource(read().query(sql, params)); });
+    set.setPacketRecords(packetRecords);
+    set.open();
+}
+
+}  // namespace morvel

@@ -1,0 +1,274 @@
+#include "entry/Script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "entry/Json.h"
+
+namespace morvel::script {
+namespace {
+
+const char* stateName(DataSetState s) {
+    switch (s) {
+        case DataSetState::Inactive: return "inactive";
+        case DataSetState::Browse: return "browse";
+        case DataSetState::Insert: return "insert";
+        case DataSetState::Edit: return "edit";
+    }
+    return "inactive";
+}
+
+void emit(std::ostream& out, const std::string& line) { out << line << '\n' << std::flush; }
+
+std::string rowObject(const RecordSet& set, int row) {
+    json::ObjectWriter w;
+    for (const auto& f : set.fields()) w.value(f->name(), set.valueAt(row, f->index()));
+    return w.done();
+}
+
+std::string currentRowObject(const RecordSet& set) {
+    json::ObjectWriter w;
+    for (const auto& f : set.fields()) w.value(f->name(), f->value());
+    return w.done();
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+/// Read-only: a single select statement.
+bool isSelect(const std::string& sql) {
+    size_t i = sql.find_first_not_of(" \t\r\n(");
+    if (i == std::string::npos) return false;
+    std::string head = lower(sql.substr(i, 7));
+    return head.size() == 7 && head.compare(0, 6, "select") == 0 &&
+           std::string(" \t\r\n*(\"").find(head[6]) != std::string::npos;
+}
+
+}  // namespace
+
+void connectOutput(ScriptedPrompter& prompter, RecordingLauncher& launcher, std::ostream& out) {
+    prompter.onShow = [&out](const PromptRecord& r) {
+        if (r.kind == PromptKind::Error)
+            emit(out, json::ObjectWriter().str("error", r.text).done());
+        else
+            emit(out, json::ObjectWriter().str("prompt", promptKindName(r.kind)).str("text", r.text).done());
+    };
+    launcher.onLaunch = [&out](const RecordingLauncher::Launch& l) {
+        std::string args = "[";
+        for (size_t i = 0; i < l.args.size(); ++i) {
+            if (i) args += ',';
+            args += json::quote(l.args[i]);
+        }
+        emit(out, json::ObjectWriter().str("launch", l.name).raw("args", args + "]").done());
+    };
+}
+
+void Runner::run(const std::string& line) {
+    size_t start = line.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || line[start] == '#') return;
+    json::Object cmd;
+    try {
+        cmd = json::parseObject(line);
+    } catch (const json::JsonError& e) {
+        throw ScriptError(std::string("cannot read the line: ") + e.what());
+    }
+    if (cmd.empty()) throw ScriptError("empty command");
+    const std::string& verb = cmd.front().first;
+    const std::string arg = cmd.front().second.toText();
+    auto need = [&](const char* key) -> const json::Scalar& {
+        const json::Scalar* v = json::find(cmd, key);
+        if (!v) throw ScriptError("\"" + verb + "\" needs \"" + key + "\"");
+        return *v;
+    };
+    Editor& ed = editor_;
+
+    if (verb == "key") {
+        if (!ed.key(arg)) throw ScriptError("no key " + arg);
+    } else if (verb == "button") {
+        if (ed.press(arg)) return;
+        for (const auto& box : ctl::checkBoxes) {
+            if (arg != box.caption) continue;
+            auto& c = ed.controls[box.control];
+            if (!c.enabled || !c.visible) return;
+            c.checked = !c.checked;
+            ed.controls.notify(box.control);
+            if (auto h = ed.controls.onChange.find(box.control); h != ed.controls.onChange.end() && h->second)
+                ed.run(h->second);
+            return;
+        }
+        throw ScriptError("no button " + arg);
+    } else if (verb == "set") {
+        size_t dot = arg.find('.');
+        RecordSet* set = dot == std::string::npos ? nullptr : ed.findRecordSet(arg.substr(0, dot));
+        Field* field = set ? set->findField(arg.substr(dot + 1)) : nullptr;
+        if (!field) throw ScriptError("no field " + arg);
+        Value v = need("value").toValue();
+        ed.run([&] {
+            // Typing into the line grid starts a line or edits the current one, as the grid does.
+            if (set == &ed.CDS_SaleSub && !set->isEditing()) {
+                if (set->isEmpty()) set->append();
+                else set->edit();
+            }
+            field->set(v);
+        });
+    } else if (verb == "type") {
+        if (!ed.controls.has(arg) && !ed.controls.onExit.count(arg) && !ed.controls.onChange.count(arg))
+            throw ScriptError("no control " + arg);
+        std::string text = need("value").toText();
+        auto& c = ed.controls[arg];
+        if (!c.enabled || !c.visible || c.readOnly) return;
+        c.text = text;
+        if (!c.items.empty()) {
+            auto it = std::find(c.items.begin(), c.items.end(), text);
+            int64_t n;
+            if (it != c.items.end()) c.index = static_cast<int>(it - c.items.begin());
+            else if (parseInteger(text, n) && n >= -1 && n < static_cast<int64_t>(c.items.size())) c.index = static_cast<int>(n);
+        }
+        ed.controls.notify(arg);
+        if (auto h = ed.controls.onChange.find(arg); h != ed.controls.onChange.end() && h->second && !ed.run(h->second))
+            return;
+        if (auto h = ed.controls.onExit.find(arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
+    } else if (verb == "line") {
+        RecordSet& s = ed.CDS_SaleSub;
+        if (arg == "append") ed.run([&] { s.append(); });
+        else if (arg == "post") ed.run([&] { s.post(); });
+        else if (arg == "cancel") ed.run([&] { s.cancel(); });
+        else if (arg == "delete") ed.run([&] { s.deleteRecord(); });
+        else throw ScriptError("no line command " + arg);
+    } else if (verb == "move") {
+        RecordSet& m = ed.CDS_SaleMaster;
+        if (arg == "first") ed.run([&] { m.first(); });
+        else if (arg == "prior") ed.run([&] { m.prior(); });
+        else if (arg == "next") ed.run([&] { m.next(); });
+        else if (arg == "last") ed.run([&] { m.last(); });
+        else throw ScriptError("no move " + arg);
+    } else if (verb == "locate") {
+        RecordSet& m = ed.CDS_SaleMaster;
+        if (!m.findField(arg)) throw ScriptError("no field CDS_SaleMaster." + arg);
+        Value v = need("value").toValue();
+        ed.run([&] {
+            m.fetchAll();
+            m.locate(arg, v);
+        });
+    } else if (verb == "answer") {
+        prompter_.queue(arg);
+    } else if (verb == "today" || verb == "now") {
+        DateTime keep = clock_.now();
+        if (!clock_.set(arg)) throw ScriptError("cannot read the time " + arg);
+        if (verb == "today") {
+            DateTime t = clock_.now();
+            t.hour = keep.hour, t.minute = keep.minute, t.second = keep.second, t.millisecond = keep.millisecond;
+            clock_.set(t);
+        }
+    } else if (verb == "dump") {
+        RecordSet* set = ed.findRecordSet(arg);
+        if (!set) throw ScriptError("no record set " + arg);
+        const json::Scalar* all = json::find(cmd, "all");
+        std::string rows = "[";
+        if (all && all->kind == json::Scalar::Kind::Bool && all->boolean) {
+            ed.run([&] { set->fetchAll(); });
+            for (int r = 0; r < set->recordCount(); ++r) {
+                if (r) rows += ',';
+                rows += rowObject(*set, r);
+            }
+        } else if (set->active() && (!set->isEmpty() || set->isEditing())) {
+            rows += currentRowObject(*set);
+        }
+        rows += "]";
+        emit(out_, json::ObjectWriter().str("dump", arg).str("state", stateName(set->state())).raw("rows", rows).done());
+    } else if (verb == "sql") {
+        if (!isSelect(arg)) {
+            emit(out_, json::ObjectWriter().str("error", "only a select statement may run here").done());
+            return;
+        }
+        ed.run([&] {
+            auto q = ed.read().query(arg);
+            std::string rows = "[";
+            bool firstRow = true;
+            for (; !q->eof(); q->next()) {
+                json::ObjectWriter w;
+                const auto& cols = q->columns();
+                for (size_t c = 0; c < cols.size(); ++c) w.value(cols[c].name, q->value(static_cast<int>(c)));
+                if (!firstRow) rows += ',';
+                rows += w.done();
+                firstRow = false;
+            }
+            emit(out_, json::ObjectWriter().raw("rows", rows + "]").done());
+        });
+    } else {
+        throw ScriptError("no command " + verb);
+    }
+}
+
+int runScript(const std::string& dir, const std::string& file, std::ostream& out, std::ostream& err) {
+    std::ifstream f;
+    std::istream* in = &std::cin;
+    if (file != "-") {
+        f.open(file);
+        if (!f) {
+            err << "morvel script: cannot read " << file << '\n';
+            return 2;
+        }
+        in = &f;
+    }
+    ScriptedPrompter prompter;
+    FixedClock clock(SystemClock().now());
+    RecordingLauncher launcher;
+    connectOutput(prompter, launcher, out);
+
+    std::unique_ptr<Editor> editor;
+    try {
+        editor = std::make_unique<Editor>(dir, prompter, clock, launcher);
+    } catch (const std::exception& e) {
+        emit(out, json::ObjectWriter().str("error", e.what()).done());
+        return 1;
+    }
+    bool shown = false;
+    if (!editor->run([&] { shown = editor->show(); }) || !shown) return 0;
+
+    Runner runner(*editor, prompter, clock, out);
+    std::string line;
+    for (int n = 1; std::getline(*in, line); ++n) {
+        try {
+            runner.run(line);
+        } catch (const ScriptError& e) {
+            err << "morvel script: " << file << ":" << n << ": " << e.what() << '\n';
+            return 2;
+        }
+    }
+    return 0;
+}
+
+std::string helpText() {
+    std::string h =
+        "usage: morvel script DIR FILE   (FILE \"-\" reads standard input)\n"
+        "Opens the editor on the working folder DIR and runs one JSON command per line:\n"
+        "  {\"key\":\"F5\"}                          press a shortcut where the focus is\n"
+        "  {\"button\":\"單據覆製\"}                  press a button, menu item or check box by caption\n"
+        "  {\"set\":\"CDS_SaleMaster.CUST_ID\",\"value\":\"C001\"}   assign a field (its validation runs)\n"
+        "  {\"type\":\"Ed_BillDate\",\"value\":\"2008/02/27\"}      type into a control and leave it\n"
+        "  {\"line\":\"append\"}                      append, post, cancel, delete on CDS_SaleSub\n"
+        "  {\"move\":\"next\"}                        first, prior, next, last in the bill list\n"
+        "  {\"locate\":\"MASTERBILLID\",\"value\":\"...\"}          find a bill in the list\n"
+        "  {\"answer\":\"Yes\"}                       answer the next question, input box or file dialog\n"
+        "  {\"today\":\"2008/02/27\"}  {\"now\":\"2008/02/27 10:11:12.345\"}   fix the clock\n"
+        "  {\"dump\":\"CDS_SaleSub\"}  {\"dump\":\"CDS_SaleSub\",\"all\":true}  print the current or every record\n"
+        "  {\"sql\":\"select ...\"}                   run a read-only query and print its rows\n"
+        "Lines starting with # are skipped.\n"
+        "Output, one JSON object per line: {\"prompt\":kind,\"text\":...}, {\"error\":...},\n"
+        "{\"launch\":name,\"args\":[...]}, {\"dump\":set,\"state\":...,\"rows\":[...]}, {\"rows\":[...]}.\n"
+        "Exit status: 0 ran to the end, 1 the editor could not be created, 2 unreadable script or a command\n"
+        "that names nothing.\n"
+        "Controls:";
+    for (const char* c : ctl::all) h += std::string(" ") + c;
+    h += "\nCheck boxes (\"button\"):";
+    for (const auto& b : ctl::checkBoxes) h += std::string(" ") + b.caption;
+    return h + "\n";
+}
+
+}  // namespace morvel::script

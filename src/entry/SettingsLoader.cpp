@@ -1,0 +1,148 @@
+#include "entry/SettingsLoader.h"
+
+#include <stdexcept>
+#include <strings.h>
+
+#include "entry/messages.h"
+#include "platform/db/Database.h"
+#include "platform/files/DataPacket.h"
+#include "platform/files/Ini.h"
+
+namespace morvel {
+namespace {
+
+constexpr const char* kPrivate = "privite";
+
+const Field* findFieldNoCase(const RecordSet& set, const std::string& name) {
+    for (const auto& f : set.fields())
+        if (strcasecmp(f->name().c_str(), name.c_str()) == 0) return f.get();
+    return nullptr;
+}
+
+/// One Quorvan.dat record read key by key; a missing key names the file and the key.
+class DatRecord {
+public:
+    DatRecord(const RecordSet& set, std::string path) : set_(set), path_(std::move(path)) {}
+
+    Value value(const std::string& key) const {
+        const Field* f = findFieldNoCase(set_, key);
+        if (!f) throw std::runtime_error(path_ + ": field '" + key + "' not found");
+        if (set_.isEmpty()) return Value();
+        return set_.valueAt(0, f->index());
+    }
+    int integer(const std::string& key, int def) const {
+        int64_t v;
+        if (!parseInteger(value(key).toText(), v)) return def;
+        return static_cast<int>(v);
+    }
+    int integerField(const std::string& key) const {
+        Value v = value(key);
+        try {
+            return static_cast<int>(v.toInteger());
+        } catch (const ConversionError& e) {
+            throw std::runtime_error(path_ + ": field '" + key + "': " + e.what());
+        }
+    }
+    double number(const std::string& key) const {
+        std::string t = value(key).toText();
+        double d;
+        if (t.empty() || !parseNumber(t, d)) return 0;
+        return d;
+    }
+    std::string text(const std::string& key) const { return value(key).toText(); }
+
+private:
+    const RecordSet& set_;
+    std::string path_;
+};
+
+}  // namespace
+
+void readPrivateSettings(const std::string& iniPath, Settings& s) {
+    IniFile ini(iniPath);
+    s.userid = ini.readString(kPrivate, "userid");
+    s.storeid = ini.readString(kPrivate, "storeid");
+    s.stockid = ini.readString(kPrivate, "stockid");
+    s.PD_DEPID = ini.readString(kPrivate, "PD_DEPID");
+}
+
+void readBusinessSettings(const std::string& datPath, Settings& s) {
+    RecordSet dat("Quorvan");
+    loadDataPacket(dat, datPath);
+    DatRecord r(dat, datPath);
+    s.CUST_SHARED = r.integer("CUST_SHARED", 0);
+    s.SAL_CACUFREE = r.integer("SAL_CACUFREE", 0);
+    s.BOX_SHOW = r.integer("BOX_SHOW", 0);
+    s.LOWER_QTY = r.integer("LOWER_QTY", 0);
+    s.LOWER_SQTY = r.integer("LOWER_SQTY", 0);
+    s.LOWER_COST = r.integer("LOWER_COST", 0);
+    s.SAL_ECOST_WARM = r.integer("SAL_ECOST_WARM", 0);
+    s.PROD_CODE = r.integerField("PROD_CODE");
+    s.TOTAL_KINDS = r.integer("TOTAL_KINDS", 0);
+    s.COST_KIND = r.integer("COST_KIND", 0);
+    s.SAL_ED_HEAD = r.integer("SAL_ED_HEAD", 0);
+    s.TAX_SAL = r.number("TAX_SAL");
+    s.QTY_DOT = r.integer("QTY_DOT", 0);
+    s.PRICE_DOT = r.integer("PRICE_DOT", 0);
+    s.TOTAL_DOT = r.integer("TOTAL_DOT", 0);
+    s.TAX_DOT = r.integer("TAX_DOT", 0);
+    s.DEP_NO = r.text("DEP_NO");
+    s.ACC_LINK = r.text("ACC_LINK");
+    s.SAL_ID = r.integer("SAL_ID", 0);
+    s.Sal_Acc_Chk = r.integer("Sal_Acc_Chk", 0);
+    s.SBKS_PERS_WORM = r.integer("SBKS_PERS_WORM", 0);
+    s.AUTO_DEL_BUY = r.integer("AUTO_DEL_BUY", 1);
+    s.ITEMCOUNT_SHOW = r.integer("ITEMCOUNT_SHOW", 1);
+    s.SALCHKUD = r.integer("SALCHKUD", 0);
+    s.SAL_WORD = r.text("SAL_WORD");
+    s.ACC_SALIN = r.text("ACC_SALIN");
+}
+
+void applyEmployeeOverride(db::Connection& read, Settings& s) {
+    auto q = read.query("select PD_DEPID, STOCK_ID, DEPART_ID from EMPLOYEE where EMPLOYEE_ID = :EMPLOYEE_ID",
+                        {{"EMPLOYEE_ID", Value(s.userid)}});
+    if (q->eof()) return;
+    std::string dep = q->text("PD_DEPID"), stock = q->text("STOCK_ID"), depart = q->text("DEPART_ID");
+    if (!dep.empty()) s.PD_DEPID = dep;
+    if (!stock.empty()) s.stockid = stock;
+    if (!depart.empty()) s.DEP_NO = depart;
+}
+
+Preferences readPreferences(const std::string& iniPath, bool accLinkAvailable) {
+    IniFile ini(iniPath);
+    const std::string sec = msg::FormName;
+    Preferences p;
+    p.PID_CLASS = ini.readInteger(sec, "PID_CLASS", 0);
+    if (p.PID_CLASS < 0 || p.PID_CLASS > 3) p.PID_CLASS = 0;
+    p.VIEW_MODE = ini.readInteger(sec, "VIEW_MODE", 0);
+    if (p.VIEW_MODE < 0 || p.VIEW_MODE > 1) p.VIEW_MODE = 0;
+    p.acc_check = accLinkAvailable && ini.readBool(sec, "acc_check", false);
+    p.title_check = ini.readBool(sec, "title_check", false);
+    p.post_insert = ini.readBool(sec, "post_insert", false);
+    p.SUBGRID_INDEX = ini.readInteger(sec, "SUBGRID_INDEX", -1);
+    return p;
+}
+
+void writePreferences(const std::string& iniPath, const Preferences& p) {
+    IniFile ini(iniPath);
+    const std::string sec = msg::FormName;
+    ini.writeInteger(sec, "PID_CLASS", p.PID_CLASS);
+    ini.writeInteger(sec, "SUBGRID_INDEX", p.SUBGRID_INDEX);
+    ini.writeInteger(sec, "VIEW_MODE", p.VIEW_MODE);
+    ini.writeBool(sec, "acc_check", p.acc_check);
+    ini.writeBool(sec, "title_check", p.title_check);
+    ini.writeBool(sec, "post_insert", p.post_insert);
+    ini.save();
+}
+
+std::string decimalsFormat(int decimals) {
+    switch (decimals) {
+        case 0: return "#,#0";
+        case 1: return "#,#0.0";
+        case 2: return "#,#0.00";
+        case 3: return "#,#0.000";
+        default: return {};
+    }
+}
+
+}  // namespace morvel

@@ -1,0 +1,32 @@
+#pragma once
+// Reading the editor settings from Quorvan.ini, Quorvan.dat and the operator's EMPLOYEE row, and the
+// interface preferences from and to Bill.ini.
+#include <string>
+
+#include "entry/Settings.h"
+
+namespace morvel {
+namespace db { class Connection; }
+
+/// Quorvan.ini [privite]: userid, storeid, stockid, PD_DEPID as text, empty when absent.
+void readPrivateSettings(const std::string& iniPath, Settings& s);
+
+/// Quorvan.dat, its keys in table order. Integers are read as text and fall back to their default
+/// when empty or not numeric; PROD_CODE is read as an integer field; TAX_SAL as a number (0 when
+/// empty). Throws std::runtime_error naming the file (and the key) when the file cannot be loaded or
+/// lacks a key.
+void readBusinessSettings(const std::string& datPath, Settings& s);
+
+/// The operator's EMPLOYEE row: its non-empty PD_DEPID, STOCK_ID and DEPART_ID replace PD_DEPID,
+/// stockid and DEP_NO. No row changes nothing.
+void applyEmployeeOverride(db::Connection& read, Settings& s);
+
+/// Bill.ini [FormMorvel]. acc_check is read only when the accounting link is available.
+Preferences readPreferences(const std::string& iniPath, bool accLinkAvailable);
+/// Writes the six keys of [FormMorvel], keeping everything else in the file.
+void writePreferences(const std::string& iniPath, const Preferences& p);
+
+/// "#,#0", "#,#0.0", "#,#0.00", "#,#0.000" for 0 to 3 decimals; empty (keep the stored format) else.
+std::string decimalsFormat(int decimals);
+
+}  // namespace morvel

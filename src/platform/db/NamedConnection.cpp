@@ -1,0 +1,91 @@
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/db/Database.h"
+#include "platform/db/SqlText.h"
+
+namespace morvel::db {
+
+namespace {
+
+std::string trimmed(std::string s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+}  // namespace
+
+bool ConnectionConfig::isRemote() const {
+    // "host:/path", "host/port:/path", "inet://host/path"; a plain path is the embedded engine's.
+    if (database.empty() || database.front() == '/') return false;
+    return database.find(':') != std::string::npos;
+}
+
+ConnectionConfig readNamedConnection(const std::string& hostDir) {
+    const std::string file = hostDir + "/Tarvik";
+    std::ifstream in(file);
+    if (!in) throw DatabaseError("Connection file " + file + " cannot be read");
+
+    ConnectionConfig c;
+    std::string filePassword;
+    std::string section;
+    bool sawSection = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = trimmed(line.substr(1, line.size() - 2));
+            sawSection = true;
+            continue;
+        }
+        if (sawSection && !sameName(section, "Tarvik")) continue;
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = trimmed(line.substr(0, eq));
+        std::string value = trimmed(line.substr(eq + 1));
+        if (sameName(key, "Database")) c.database = value;
+        else if (sameName(key, "User_Name")) c.user = value;
+        else if (sameName(key, "Password")) filePassword = value;
+        else if (sameName(key, "RoleName")) c.role = value;
+        else if (sameName(key, "LockTimeout")) {
+            try {
+                c.lockTimeoutSeconds = std::stoi(value);
+            } catch (const std::exception&) {
+                throw DatabaseError("Connection file " + file + ": LockTimeout '" + value + "' is not a number");
+            }
+        }
+    }
+    if (c.database.empty()) throw DatabaseError("Connection file " + file + " names no Database");
+    if (!c.isRemote() && c.database.front() != '/') c.database = hostDir + "/" + c.database;
+
+    c.user = envOr("ISC_USER", c.user);
+    if (!c.isRemote()) return c;  // the embedded engine needs no password
+
+    if (const char* p = std::getenv("ISC_PASSWORD"); p && *p) {
+        c.password = p;
+        return c;
+    }
+    if (filePassword.empty())
+        throw DatabaseError("No password for the server connection: set ISC_PASSWORD, or give Password in " + file +
+                            " and make that file readable by its owner only");
+    struct stat sb {};
+    if (::stat(file.c_str(), &sb) != 0 || (sb.st_mode & 077) != 0)
+        throw DatabaseError("Connection file " + file +
+                            " holds a password but others may read it: make it readable by its owner only "
+                            "(chmod 600), or set ISC_PASSWORD");
+    c.password = filePassword;
+    return c;
+}
+
+}  // namespace morvel::db

@@ -1,0 +1,120 @@
+#include "platform/db/SqlText.h"
+
+#include <cctype>
+
+namespace morvel::db {
+
+namespace {
+
+bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+
+// Length of the quoted string, quoted name or comment starting at `i`, or 0 when none starts there.
+// A doubled quote inside a string is part of it; an unterminated one runs to the end.
+size_t skipLength(std::string_view s, size_t i) {
+    char c = s[i];
+    if (c == '\'' || c == '"') {
+        size_t j = i + 1;
+        while (j < s.size()) {
+            if (s[j] == c) {
+                if (j + 1 < s.size() && s[j + 1] == c) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1 - i;
+            }
+            ++j;
+        }
+        return s.size() - i;
+    }
+    if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+        size_t e = s.find('\n', i);
+        return (e == std::string_view::npos ? s.size() : e) - i;
+    }
+    if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+        size_t e = s.find("*/", i + 2);
+        return (e == std::string_view::npos ? s.size() : e + 2) - i;
+    }
+    return 0;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+PositionalSql toPositional(std::string_view sql) {
+    PositionalSql out;
+    out.sql.reserve(sql.size());
+    size_t i = 0;
+    while (i < sql.size()) {
+        if (size_t n = skipLength(sql, i)) {
+            out.sql.append(sql.substr(i, n));
+            i += n;
+            continue;
+        }
+        if (sql[i] == ':' && i + 1 < sql.size() && isNameStart(sql[i + 1])) {
+            size_t j = i + 1;
+            while (j < sql.size() && isNameChar(sql[j])) ++j;
+            out.names.emplace_back(sql.substr(i + 1, j - i - 1));
+            out.sql.push_back('?');
+            i = j;
+            continue;
+        }
+        out.sql.push_back(sql[i++]);
+    }
+    return out;
+}
+
+std::vector<std::string> splitScript(std::string_view script) {
+    std::vector<std::string> out;
+    std::string term = ";";
+    std::string current;
+    auto flush = [&] {
+        auto t = trim(current);
+        if (!t.empty()) out.emplace_back(t);
+        current.clear();
+    };
+    size_t i = 0;
+    while (i < script.size()) {
+        // "--" comments go; strings, quoted names and block comments are kept whole.
+        if (script.compare(i, 2, "--") == 0) {
+            i += skipLength(script, i);
+            continue;
+        }
+        if (size_t n = skipLength(script, i)) {
+            current.append(script.substr(i, n));
+            i += n;
+            continue;
+        }
+        if (script.compare(i, term.size(), term) == 0) {
+            i += term.size();
+            auto t = trim(current);
+            // SET TERM <new><old>: changes the terminator for the statements that follow.
+            if (t.size() > 8 && sameName(t.substr(0, 8), "SET TERM") &&
+                std::isspace(static_cast<unsigned char>(t[8]))) {
+                term = std::string(trim(t.substr(9)));
+                current.clear();
+                continue;
+            }
+            flush();
+            continue;
+        }
+        current.push_back(script[i++]);
+    }
+    flush();
+    return out;
+}
+
+}  // namespace morvel::db

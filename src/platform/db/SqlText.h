@@ -1,0 +1,24 @@
+#pragma once
+// Reading SQL text as the server will: where strings, quoted names and comments begin and end.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvel::db {
+
+/// SQL with its `:NAME` placeholders turned into `?`, and the names in placeholder order
+/// (a name used twice appears twice). Placeholders inside strings, quoted names and comments stay.
+struct PositionalSql {
+    std::string sql;
+    std::vector<std::string> names;  // as written in the SQL
+};
+PositionalSql toPositional(std::string_view sql);
+
+/// The statements of a script: ";"-terminated (or the terminator chosen by SET TERM), with
+/// "--" comments removed, blank statements dropped and SET TERM lines consumed.
+std::vector<std::string> splitScript(std::string_view script);
+
+/// Case-insensitive comparison of ASCII names (column and parameter names).
+bool sameName(std::string_view a, std::string_view b);
+
+}  // namespace morvel::db

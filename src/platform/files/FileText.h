@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file reads and atomic writes shared by the INI and record-set files.
+#include <optional>
+#include <string>
+
+namespace morvel {
+
+/// The file's bytes; nullopt when it does not exist. Any other failure throws std::runtime_error
+/// naming the file.
+std::optional<std::string> readWholeFile(const std::string& path);
+
+/// Replaces the file's content atomically: a temporary file beside it is written, flushed to disk
+/// and renamed over it, so a reader sees the old file or the new one, never a part. An existing
+/// file's permissions are kept. Throws std::runtime_error naming the file.
+void writeFileAtomically(const std::string& path, const std::string& content);
+
+}  // namespace morvel

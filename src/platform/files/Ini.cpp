@@ -1,0 +1,183 @@
+#include "platform/files/Ini.h"
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+#include "platform/Value.h"
+#include "platform/files/FileText.h"
+
+namespace morvel {
+
+namespace {
+
+std::string trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t b = 0, e = s.size();
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// Only ASCII letters fold: that is how the names of the suite's files are compared.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+    const auto content = readWholeFile(path_);
+    if (!content) return;
+    std::string_view text = *content;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        bom_ = true;
+        text.remove_prefix(3);
+    }
+    crlf_ = text.find("\r\n") != std::string_view::npos;
+
+    Section* current = nullptr;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        const std::string t = trim(line);
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            sections_.push_back({trim(std::string_view(t).substr(1, t.size() - 2)), {}, false});
+            current = &sections_.back();
+            continue;
+        }
+        if (!current) {
+            sections_.push_back({{}, {}, true});
+            current = &sections_.back();
+        }
+        const size_t eq = t.find('=');
+        if (t.empty() || t.front() == ';' || t.front() == '#' || eq == std::string::npos) {
+            current->entries.push_back({{}, std::string(line), true});
+            continue;
+        }
+        current->entries.push_back({trim(std::string_view(t).substr(0, eq)), trim(std::string_view(t).substr(eq + 1)), false});
+    }
+}
+
+IniFile::Section* IniFile::find(const std::string& section) {
+    for (auto& s : sections_)
+        if (!s.headless && sameName(s.name, section)) return &s;
+    return nullptr;
+}
+
+const IniFile::Section* IniFile::find(const std::string& section) const {
+    return const_cast<IniFile*>(this)->find(section);
+}
+
+std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& def) const {
+    const Section* s = find(section);
+    if (!s) return def;
+    for (const auto& e : s->entries)
+        if (!e.raw && sameName(e.key, key)) return e.value;
+    return def;
+}
+
+int IniFile::readInteger(const std::string& section, const std::string& key, int def) const {
+    int64_t v;
+    if (!parseInteger(readString(section, key), v) || v < INT_MIN || v > INT_MAX) return def;
+    return static_cast<int>(v);
+}
+
+bool IniFile::readBool(const std::string& section, const std::string& key, bool def) const {
+    const std::string v = readString(section, key);
+    if (sameName(v, "true")) return true;
+    if (sameName(v, "false")) return false;
+    int64_t n;
+    if (parseInteger(v, n)) return n != 0;
+    return def;
+}
+
+bool IniFile::hasKey(const std::string& section, const std::string& key) const {
+    const Section* s = find(section);
+    if (!s) return false;
+    return std::any_of(s->entries.begin(), s->entries.end(),
+                       [&](const Entry& e) { return !e.raw && sameName(e.key, key); });
+}
+
+std::vector<std::string> IniFile::keys(const std::string& section) const {
+    std::vector<std::string> out;
+    if (const Section* s = find(section))
+        for (const auto& e : s->entries)
+            if (!e.raw) out.push_back(e.key);
+    return out;
+}
+
+std::vector<std::string> IniFile::sections() const {
+    std::vector<std::string> out;
+    for (const auto& s : sections_)
+        if (!s.headless) out.push_back(s.name);
+    return out;
+}
+
+void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
+    if (hasLineBreak(section) || section.find(']') != std::string::npos)
+        throw std::invalid_argument("Invalid section name \"" + section + "\" for " + path_);
+    if (hasLineBreak(key) || key.find('=') != std::string::npos || trim(key).empty())
+        throw std::invalid_argument("Invalid key \"" + key + "\" for " + path_);
+    std::string v = value;
+    std::replace_if(v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    v = trim(v);
+    const std::string k = trim(key);
+
+    Section* s = find(section);
+    if (!s) {
+        sections_.push_back({trim(section), {}, false});
+        s = &sections_.back();
+    }
+    for (auto& e : s->entries) {
+        if (!e.raw && sameName(e.key, k)) {
+            e.value = v;
+            return;
+        }
+    }
+    // A new key goes after the section's last key, ahead of the blank lines that part it from the next.
+    auto last = std::find_if(s->entries.rbegin(), s->entries.rend(), [](const Entry& e) { return !e.raw; });
+    s->entries.insert(last.base(), Entry{k, v, false});
+}
+
+void IniFile::writeInteger(const std::string& section, const std::string& key, int value) {
+    writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(const std::string& section, const std::string& key, bool value) {
+    writeString(section, key, value ? "1" : "0");
+}
+
+void IniFile::eraseSection(const std::string& section) {
+    sections_.erase(std::remove_if(sections_.begin(), sections_.end(),
+                                   [&](const Section& s) { return !s.headless && sameName(s.name, section); }),
+                    sections_.end());
+}
+
+void IniFile::save() const {
+    const char* eol = crlf_ ? "\r\n" : "\n";
+    std::string out;
+    if (bom_) out += "\xEF\xBB\xBF";
+    for (const auto& s : sections_) {
+        if (!s.headless) out += "[" + s.name + "]" + eol;
+        for (const auto& e : s.entries) {
+            out += e.raw ? e.value : e.key + "=" + e.value;
+            out += eol;
+        }
+    }
+    writeFileAtomically(path_, out);
+}
+
+}  // namespace morvel

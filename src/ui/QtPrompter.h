@@ -1,0 +1,34 @@
+#pragma once
+// The editor's messages and questions as Qt dialogs over the editor window.
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/sys/Prompter.h"
+
+namespace morvel::ui {
+
+class QtPrompter : public Prompter {
+public:
+    /// Dialogs open over `parent` once it is set (before that, over no window).
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    void warning(const std::string& text) override;
+    void message(const std::string& text) override;
+    void skinned(const std::string& text) override;
+    void error(const std::string& text) override;
+    bool question(const std::string& text) override;
+    std::optional<std::string> input(const std::string& caption, const std::string& prompt,
+                                     const std::string& initial) override;
+    std::optional<std::string> openFile(const std::string& title, const std::string& filter) override;
+    std::optional<std::string> saveFile(const std::string& title, const std::string& filter) override;
+    void focus(const std::string& target) override;
+
+    /// Where the editor asked the cursor to go last (the window follows it).
+    std::string lastFocus;
+    std::function<void(const std::string&)> onFocus;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace morvel::ui

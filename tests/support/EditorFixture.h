@@ -1,0 +1,63 @@
+#pragma once
+// An editor on a fresh working folder with an embedded database built from sql/schema.sql. Arrange rows
+// with plain INSERTs through sql() before open(); open() creates the Editor and runs its show steps.
+#include <memory>
+#include <string>
+
+#include "entry/Editor.h"
+#include "platform/db/Database.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Launcher.h"
+#include "platform/sys/Prompter.h"
+
+#if __has_include("entry/WorkFolder.h")
+#include "entry/WorkFolder.h"
+#else
+#include <map>
+namespace morvel {
+struct InitOptions {
+    bool demo = false;
+    std::string server;
+    std::map<std::string, std::string> settings;
+    std::map<std::string, int> rights;
+    std::string userid = "A001";
+    std::string pdDepid;
+    std::string storeid = "S01";
+    std::string stockid = "01";
+};
+void initWorkFolder(const std::string& dir, const InitOptions& o);
+}  // namespace morvel
+#endif
+
+namespace morvel::test {
+
+/// A new temporary folder, removed when the test program ends.
+std::string makeTempDir(const std::string& prefix = "work");
+
+struct EditorFixture {
+    explicit EditorFixture(InitOptions o = {});
+    ~EditorFixture();
+    EditorFixture(const EditorFixture&) = delete;
+    EditorFixture& operator=(const EditorFixture&) = delete;
+
+    std::string dir;  // the working folder (host folder)
+    ScriptedPrompter prompter;
+    FixedClock clock;  // 2008/02/27 10:11:12.345
+    RecordingLauncher launcher;
+    std::unique_ptr<Editor> editor;
+
+    Editor& ed();
+    /// Creates the Editor (creation steps) and runs show().
+    void open();
+    /// Creates the Editor without showing it.
+    void create();
+    /// A separate connection for arranging rows and checking results.
+    db::Connection& sql();
+    /// The path of a file in the working folder.
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+
+private:
+    std::unique_ptr<db::Connection> sql_;
+};
+
+}  // namespace morvel::test
