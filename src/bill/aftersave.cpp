@@ -1,6 +1,7 @@
 #include "bill/aftersave.h"
 
 #include "bill/BillState.h"
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "transfer/voucher.h"
 
@@ -16,7 +17,7 @@ void afterSave(Editor& editor) {
     m.mergeChangeLog();
 
     transfer::syncVoucherAfterSave(editor, billId);
-    if (editor.hasAction(control::kTerminalButton)) editor.action(control::kTerminalButton).enabled = false;
+    if (editor.hasAction(kTerminalButton)) editor.action(kTerminalButton).enabled = false;
     if (editor.launcher.programExists("Syncor.exe")) editor.launcher.startProgram("Syncor.exe", {billId, "0"});
     if (editor.prefs.post_insert) m.append();
 }

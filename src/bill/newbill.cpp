@@ -2,6 +2,7 @@
 
 #include "bill/Bill.h"
 #include "bill/BillState.h"
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "header/invoice.h"
 
@@ -10,7 +11,7 @@ namespace morvel::bill {
 namespace {
 
 void setTerminalButton(Editor& editor, bool enabled) {
-    if (editor.hasAction(control::kTerminalButton)) editor.action(control::kTerminalButton).enabled = enabled;
+    if (editor.hasAction(kTerminalButton)) editor.action(kTerminalButton).enabled = enabled;
 }
 
 std::string newBillDate(Editor& editor) {
@@ -30,8 +31,8 @@ void newRecord(Editor& editor, RecordSet& m) {
     // whose sales are closed before any other default is spent on the bill.
     const std::string date = newBillDate(editor);
     set("BILL_DATE", date);
-    editor.controls[control::kBillDateBox].text = date;
-    editor.controls.notify(control::kBillDateBox);
+    editor.controls[ctl::BillDate].text = date;
+    editor.controls.notify(ctl::BillDate);
 
     set("FLAG", "銷貨");
     set("STOCK_ID", s.stockid);
@@ -53,14 +54,14 @@ void newRecord(Editor& editor, RecordSet& m) {
     set("ACC_SALIN", s.ACC_SALIN);
 
     setTerminalButton(editor, false);
-    auto& sources = editor.controls[control::kSourceList];
+    auto& sources = editor.controls[ctl::SourceId];
     sources.items = openOrderNumbers(editor);
-    editor.controls.notify(control::kSourceList);
-    if (!sources.items.empty()) editor.prompter.focus(control::kSourceList);
+    editor.controls.notify(ctl::SourceId);
+    if (!sources.items.empty()) editor.prompter.focus(ctl::SourceId);
 
-    editor.controls[control::kProjectName].text.clear();
-    editor.controls.notify(control::kProjectName);
-    editor.prompter.focus(control::kBillDateBox);
+    editor.controls[ctl::ProjName].text.clear();
+    editor.controls.notify(ctl::ProjName);
+    editor.prompter.focus(ctl::BillDate);
 }
 
 }  // namespace
@@ -99,8 +100,8 @@ void installNewBill(Editor& editor) {
         }
         setTerminalButton(editor, false);
         header::releaseInvoiceRange(editor);
-        editor.controls[control::kBillDateBox].text = set.isEmpty() ? "" : set.field("BILL_DATE").text();
-        editor.controls.notify(control::kBillDateBox);
+        editor.controls[ctl::BillDate].text = set.isEmpty() ? "" : set.field("BILL_DATE").text();
+        editor.controls.notify(ctl::BillDate);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "bill/numbering.h"
 #include "bill/save.h"
 #include "bill/text.h"
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "header/dates.h"
 #include "header/invoice.h"
@@ -163,7 +164,7 @@ void beforePost(Editor& editor) {
         refuseWarning(editor, msg::kInvoiceDateBad);
     if (m.field("SEND_YN").text() != "Y") m.field("SEND_YN").setText("N");
 
-    const std::string nextDate = trimmed(editor.controls[control::kNextDateBox].text);
+    const std::string nextDate = trimmed(editor.controls[ctl::NextDate].text);
     if (utf8Length(nextDate) == 10) m.field("NEXT_DATE").setText(nextDate);
 
     if (m.field("SALES_NAME").text().empty()) refuseSkinned(editor, msg::kNoSalesName);
@@ -173,7 +174,7 @@ void beforePost(Editor& editor) {
 
     // The typed date is what the bill is saved under; leaving the box is not the only way to F8, so
     // its closing checks run here too.
-    const std::string date = header::readTypedDate(editor.controls[control::kBillDateBox].text);
+    const std::string date = header::readTypedDate(editor.controls[ctl::BillDate].text);
     if (costClosedForEntry(editor, date)) throw Abort{};
     checkEntryTempClosing(editor, date);
     m.field("BILL_DATE").setText(date);

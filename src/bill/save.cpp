@@ -12,6 +12,7 @@
 #include "bill/guards.h"
 #include "bill/messages.h"
 #include "bill/text.h"
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "header/dates.h"
 #include "header/invoice.h"
@@ -168,7 +169,7 @@ void checkStoredBill(Editor& editor, db::Connection& c, const std::string& billI
 
 void writeFollowUp(Editor& editor, db::Connection& c, const std::string& billId) {
     auto& m = editor.CDS_SaleMaster;
-    const std::string nextDate = trimmed(editor.controls[control::kNextDateBox].text);
+    const std::string nextDate = trimmed(editor.controls[ctl::NextDate].text);
     if (utf8Length(nextDate) != 10 || trimmed(m.field("NEXT_PROCE").text()).empty()) return;
     const std::string flag = m.field("FLAG").text();
     c.execute("DELETE FROM CUST_SRVINFO WHERE SOURCE_ID = :SOURCE_ID AND SOURCE_FLAG = :SOURCE_FLAG",

@@ -6,23 +6,24 @@
 #include "bill/BillState.h"
 #include "bill/closedperiods.h"
 #include "bill/numbering.h"
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 
 namespace morvel::header {
 
 namespace {
 
-using bill::control::kBillDateBox;
+
 
 void showBillDate(Editor& editor, const std::string& date) {
-    editor.controls[kBillDateBox].text = date;
-    editor.controls.notify(kBillDateBox);
+    editor.controls[ctl::BillDate].text = date;
+    editor.controls.notify(ctl::BillDate);
 }
 
 void setPicker(Editor& editor, const std::string& accDate) {
-    auto& picker = editor.controls[control::kAccDatePicker];
+    auto& picker = editor.controls[ctl::AccDatePicker];
     picker.text = isValidDateText(accDate) ? accDate : editor.clock.today();
-    editor.controls.notify(control::kAccDatePicker);
+    editor.controls.notify(ctl::AccDatePicker);
 }
 
 // Bill date validation: only a bill being inserted is numbered and checked against the sales closing.
@@ -65,9 +66,9 @@ std::string readTypedDate(const std::string& text) {
 void billDateBoxExit(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     if (!m.isEditing()) return;
-    const std::string date = readTypedDate(editor.controls[kBillDateBox].text);
+    const std::string date = readTypedDate(editor.controls[ctl::BillDate].text);
     if (bill::costClosedForEntry(editor, date)) {
-        editor.prompter.focus(kBillDateBox);
+        editor.prompter.focus(ctl::BillDate);
         m.cancel();
         throw Abort{};
     }
@@ -78,7 +79,7 @@ void billDateBoxExit(Editor& editor) {
 void accDatePickerCloseUp(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     if (!m.isEditing()) return;
-    const std::string date = readTypedDate(editor.controls[control::kAccDatePicker].text);
+    const std::string date = readTypedDate(editor.controls[ctl::AccDatePicker].text);
     m.field("ACC_DATE").setText(date);
 }
 
@@ -87,14 +88,14 @@ void installDates(Editor& editor) {
     m.field("BILL_DATE").onValidate = [&editor](Field& f) { billDateValidate(editor, f); };
     m.field("ACC_DATE").onValidate = [&editor](Field& f) { setPicker(editor, f.text()); };
 
-    editor.controls[kBillDateBox];
-    editor.controls[control::kAccDatePicker];
-    editor.controls.onExit[kBillDateBox] = [&editor] { billDateBoxExit(editor); };
+    editor.controls[ctl::BillDate];
+    editor.controls[ctl::AccDatePicker];
+    editor.controls.onExit[ctl::BillDate] = [&editor] { billDateBoxExit(editor); };
     editor.controls.onExit["ACC_DATE"] = [&editor] {
         auto& m = editor.CDS_SaleMaster;
         setPicker(editor, m.active() && !m.isEmpty() ? m.field("ACC_DATE").text() : "");
     };
-    editor.controls.onChange[control::kAccDatePicker] = [&editor] { accDatePickerCloseUp(editor); };
+    editor.controls.onChange[ctl::AccDatePicker] = [&editor] { accDatePickerCloseUp(editor); };
 
     // While browsing the typed box follows the bill on screen.
     auto follow = [&editor](RecordSet& set) {

@@ -20,8 +20,4 @@ void accDatePickerCloseUp(Editor& editor);
 
 void installDates(Editor& editor);
 
-namespace control {
-inline constexpr const char* kAccDatePicker = "DTP_AccDate";  // "yyyy/mm/dd"
-}
-
 }  // namespace morvel::header

@@ -28,7 +28,24 @@ void refuse(Editor& editor, const char* text) {
     throw Abort{};
 }
 
+void freeRange(db::Connection& c, const TakenInvoice& held) {
+    c.execute(std::string("UPDATE EINVOICE_WORD SET STATE = 'B' WHERE ") + kCovering +
+                  "AND STATE = 'E' AND CURR_NUMER = :TAKEN",
+              {{"INVOICE_DATE", held.invoiceDate}, {"TAKEN", held.taken}});
+}
+
 }  // namespace
+
+InvoiceState::~InvoiceState() {
+    if (!held || !owner) return;
+    try {
+        bill::WriteTransaction tx(owner->write());
+        freeRange(tx.connection(), *held);
+        tx.commit();
+    } catch (...) {
+        // The editor is going away; the range stays locked as when the program is killed.
+    }
+}
 
 void takeInvoiceNumber(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
@@ -70,6 +87,7 @@ void takeInvoiceNumber(Editor& editor) {
     }
     const int64_t n = Value(bill::trimmed(current)).toIntegerOr(0);
     state.held = TakenInvoice{date, current, eightDigits(n + 1)};
+    state.owner = &editor;
     editor.shared.keptInvoiceNumber = state.held->next;
     m.field("INVOICE_NUM").setText(eword.substr(0, 2) + eightDigits(n));
 }
@@ -105,9 +123,7 @@ void releaseInvoiceRange(Editor& editor) {
     forgetInvoiceNumber(editor);
     bill::retryOnConflict([&] {
         bill::WriteTransaction tx(editor.write());
-        tx.connection().execute(std::string("UPDATE EINVOICE_WORD SET STATE = 'B' WHERE ") + kCovering +
-                                    "AND STATE = 'E' AND CURR_NUMER = :TAKEN",
-                                {{"INVOICE_DATE", held.invoiceDate}, {"TAKEN", held.taken}});
+        freeRange(tx.connection(), held);
         tx.commit();
         return 0;
     });

@@ -19,6 +19,13 @@ struct TakenInvoice {
 
 struct InvoiceState {
     std::optional<TakenInvoice> held;
+    Editor* owner = nullptr;
+    InvoiceState() = default;
+    InvoiceState(const InvoiceState&) = delete;
+    InvoiceState& operator=(const InvoiceState&) = delete;
+    /// An editor closed with a number taken for a bill it never saved frees the range, so the other
+    /// workstations are not locked out until someone saves.
+    ~InvoiceState();
 };
 
 /// "取得發票號碼".

@@ -1,6 +1,7 @@
 #include "transfer/voucher.h"
 
 #include "bill/WriteTransaction.h"
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "platform/files/Ini.h"
 #include "transfer/messages.h"
@@ -35,7 +36,7 @@ void postVoucherButton(Editor& editor) {
 // "傳票開啟": the voucher library reads the number to show from public.ini.
 void openVoucherButton(Editor& editor) {
     IniFile ini(editor.hostFile("public.ini"));
-    ini.writeString("ACCBILL", "MASTERBILLID", editor.controls[control::kVoucherNo].text);
+    ini.writeString("ACCBILL", "MASTERBILLID", editor.controls[ctl::VoucherId].text);
     ini.save();
     editor.launcher.callLibrary("Bookel.dll", "ShowForm3");
 }
@@ -81,10 +82,10 @@ void refreshVoucherBoxes(Editor& editor, const std::string& billId) {
             date = q->text("CHG_DATE");
         }
     }
-    setBox(editor, control::kVoucherNo, no);
-    setBox(editor, control::kVoucherRemark, remark);
-    setBox(editor, control::kVoucherDep, dep);
-    setBox(editor, control::kVoucherDate, date);
+    setBox(editor, ctl::VoucherId, no);
+    setBox(editor, ctl::VoucherSummary, remark);
+    setBox(editor, ctl::VoucherDep, dep);
+    setBox(editor, ctl::VoucherDate, date);
 }
 
 void syncVoucherAfterSave(Editor& editor, const std::string& billId) {
@@ -96,7 +97,7 @@ void syncVoucherAfterSave(Editor& editor, const std::string& billId) {
 }
 
 void installVoucher(Editor& editor) {
-    for (const char* name : {control::kVoucherNo, control::kVoucherRemark, control::kVoucherDep, control::kVoucherDate})
+    for (const char* name : {ctl::VoucherId, ctl::VoucherSummary, ctl::VoucherDep, ctl::VoucherDate})
         editor.controls[name];
     editor.action("傳票拋轉").run = [&editor] { postVoucherButton(editor); };
     editor.action("傳票開啟").run = [&editor] { openVoucherButton(editor); };

@@ -9,13 +9,6 @@ namespace morvel::db { class Connection; }
 
 namespace morvel::transfer {
 
-namespace control {
-inline constexpr const char* kVoucherNo = "Ed_VoucherNo";          // 傳票編號
-inline constexpr const char* kVoucherRemark = "Ed_VoucherRemark";  // 傳票摘要
-inline constexpr const char* kVoucherDep = "Ed_VoucherDep";        // 傳輸部門
-inline constexpr const char* kVoucherDate = "Ed_VoucherDate";      // 傳輸日期
-}  // namespace control
-
 /// The bill's voucher number, if it has one.
 std::optional<std::string> findVoucher(db::Connection& c, const std::string& billId);
 /// Deletes the bill's voucher (ACC_MAIN, then ACC_MAST) on `c`, inside the caller's transaction.
