@@ -1,5 +1,6 @@
 #include "lines/Install.h"
 
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
 #include "lines/resolve.h"
@@ -68,8 +69,8 @@ void install(Editor& editor) {
         editor.controls[items[i]];
         editor.controls.onChange[items[i]] = [e, i] { chooseUnit(*e, i); };
     }
-    editor.controls["Ed_Code"];
-    editor.controls.onExit["Ed_Code"] = [e] { freshCodeEntered(*e, e->controls["Ed_Code"].text); };
+    editor.controls[ctl::FreshCode];
+    editor.controls.onExit[ctl::FreshCode] = [e] { freshCodeEntered(*e, e->controls[ctl::FreshCode].text); };
 }
 
 }  // namespace morvel::lines

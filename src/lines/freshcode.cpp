@@ -1,5 +1,6 @@
 // The fresh-goods entry box `Ed_Code`: a scale's weighed-goods barcode carries the product and its
 // price; a serial barcode carries the product code before its "-" and the serial number.
+#include "entry/ControlNames.h"
 #include "lines/detail.h"
 
 namespace morvel::lines {
@@ -37,9 +38,9 @@ void freshCodeEntered(Editor& e, const std::string& text) {
     struct ClearBox {
         Editor& e;
         ~ClearBox() {
-            e.controls["Ed_Code"].text.clear();
-            e.controls.notify("Ed_Code");
-            e.prompter.focus("Ed_Code");
+            e.controls[ctl::FreshCode].text.clear();
+            e.controls.notify(ctl::FreshCode);
+            e.prompter.focus(ctl::FreshCode);
         }
     } clear{e};
 

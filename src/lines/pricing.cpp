@@ -1,5 +1,6 @@
 // The price of a line: the fill-time rule, the resolve-time rule, customer quotations and
 // date-bound promotions, run in that order so that the last assignment wins.
+#include "entry/ControlNames.h"
 #include "lines/detail.h"
 #include "lines/messages.h"
 
@@ -275,10 +276,10 @@ void promotionStep(Editor& e) {
 }
 
 void appendMemo(Editor& e, const std::string& text) {
-    auto& memo = e.controls["Memo1"];
+    auto& memo = e.controls[ctl::InfoMemo];
     if (!memo.text.empty() && memo.text.back() != '\n') memo.text += '\n';
     memo.text += text;
-    e.controls.notify("Memo1");
+    e.controls.notify(ctl::InfoMemo);
 }
 
 }  // namespace morvel::lines
