@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -207,10 +208,13 @@ void deleteSources(Editor& editor, db::Connection& c) {
     c.execute("DELETE FROM POS_MASTERS WHERE SAL_DATE = :SAL_DATE AND SAL_NO = :SAL_NO", p);
 }
 
-// A test hook: holds the open save transaction so that a test can kill the process inside it.
+// A test hook: holds the open save transaction (after marking a file, when one is named) so that a
+// test can kill the process inside it.
 void pauseForTests() {
-    if (const char* ms = std::getenv("MORVEL_SAVE_PAUSE_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+    const char* ms = std::getenv("MORVEL_SAVE_PAUSE_MS");
+    if (!ms) return;
+    if (const char* mark = std::getenv("MORVEL_SAVE_PAUSE_MARK")) std::ofstream(mark) << "saving\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
 }
 
 }  // namespace

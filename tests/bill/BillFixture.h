@@ -3,10 +3,11 @@
 // a salesperson. Bills are made through the toolbar's actions as an operator would.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "EditorFixture.h"
+#include "support/EditorFixture.h"
 #include "bill/Bill.h"
 #include "entry/ControlNames.h"
 
@@ -18,17 +19,48 @@ struct LineSpec {
     double price = 100;
 };
 
+/// Adds a line with a product to the bill being edited, as entered and posted in the grid.
+inline void addLine(Editor& ed, const LineSpec& l) {
+    static int seq = 0;
+    auto& s = ed.CDS_SaleSub;
+    s.append();
+    s.field("TEMPPRODID").setText(l.prod);
+    if (s.field("PROD_ID").text().empty()) s.field("PROD_ID").setText(l.prod);
+    if (s.field("KEYINTIME").text().empty()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "080227-101112 %03d", ++seq % 1000);
+        s.field("KEYINTIME").setText(buf);
+    }
+    s.field("QTY").setNumber(l.qty);
+    s.field("V_QTY").setNumber(l.qty);
+    s.field("U_PRICE").setNumber(l.price);
+    s.field("V_PRICE").setNumber(l.price);
+    s.field("AMT").setNumber(l.qty * l.price);
+    s.post();
+}
+
+/// The header fields every save needs; tests refusing one of them blank it afterwards.
+inline void fillHeader(Editor& ed) {
+    auto& m = ed.CDS_SaleMaster;
+    m.field("SALES_ID").setText("A001");
+    m.field("SALES_NAME").setText("王小明");
+    m.field("TAX_KIND").setText("0");
+}
+
+/// The two products the bill tests sell.
+inline void addProducts(db::Connection& c) {
+    c.execute("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY) "
+              "VALUES ('P001', '蘋果', '個', 100, 12, '箱', '商品', 'N')");
+    c.execute("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY) "
+              "VALUES ('P002', '香蕉', '串', 50, 1, '', '商品', 'N')");
+}
+
 class BillTest : public ::testing::Test {
-protected:
+public:
     EditorFixture fx;
 
     void SetUp() override {
-        fx.sql().execute(
-            "INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY) "
-            "VALUES ('P001', '蘋果', '個', 100, 12, '箱', '商品', 'N')");
-        fx.sql().execute(
-            "INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY) "
-            "VALUES ('P002', '香蕉', '串', 50, 1, '', '商品', 'N')");
+        addProducts(fx.sql());
         arrange();
         fx.open();
         ed().settings.SAL_WORD = "S";
@@ -52,32 +84,8 @@ protected:
         return q->eof() ? 0 : q->value(0).toInteger();
     }
 
-    /// Adds a line with a product, as entered and posted in the grid.
-    void addLine(const LineSpec& l) {
-        static int seq = 0;
-        auto& s = lines();
-        s.append();
-        s.field("TEMPPRODID").setText(l.prod);
-        if (s.field("PROD_ID").text().empty()) s.field("PROD_ID").setText(l.prod);
-        if (s.field("KEYINTIME").text().empty()) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "080227-101112 %03d", ++seq);
-            s.field("KEYINTIME").setText(buf);
-        }
-        s.field("QTY").setNumber(l.qty);
-        s.field("V_QTY").setNumber(l.qty);
-        s.field("U_PRICE").setNumber(l.price);
-        s.field("V_PRICE").setNumber(l.price);
-        s.field("AMT").setNumber(l.qty * l.price);
-        s.post();
-    }
-
-    /// The header fields every save needs; tests refusing one of them blank it afterwards.
-    void fillHeader() {
-        master().field("SALES_ID").setText("A001");
-        master().field("SALES_NAME").setText("王小明");
-        master().field("TAX_KIND").setText("0");
-    }
+    void addLine(const LineSpec& l) { test::addLine(ed(), l); }
+    void fillHeader() { test::fillHeader(ed()); }
 
     /// A new bill with these lines, saved; returns its number.
     std::string saveNewBill(const std::vector<LineSpec>& specs = {LineSpec{}}) {
