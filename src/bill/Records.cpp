@@ -25,6 +25,11 @@ void addFields(RecordSet& set, std::initializer_list<FieldDef> defs) {
     }
 }
 
+/// Opening the list fires after-open and then after-scroll for the same bill: its lines load once.
+struct LineLoading {
+    bool openedJustNow = false;
+};
+
 /// A line set with no rows, for a bill list that has no current bill.
 class NoRows : public RowSource {
 public:
@@ -200,9 +205,15 @@ void defineRecords(Editor& editor) {
     header.on(RecordSet::Event::AfterOpen, [&editor](RecordSet&) {
         editor.shared.headerLoaded = true;
         loadLines(editor);
+        editor.part<LineLoading>().openedJustNow = true;
     });
-    // While the list opens its rows arrive before after-open; the lines follow only a loaded list.
+    // The lines follow only a loaded list.
     header.on(RecordSet::Event::AfterScroll, [&editor](RecordSet&) {
+        auto& loading = editor.part<LineLoading>();
+        if (loading.openedJustNow) {
+            loading.openedJustNow = false;
+            return;
+        }
         if (editor.shared.headerLoaded) loadLines(editor);
     });
 }

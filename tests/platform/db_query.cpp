@@ -1,17 +1,146 @@
-#include <gtest/gtest.h>
-
-#include "support/TestDb.h"
+#include "db_backend.h"
 
 using namespace morvel;
+using morvel::test::DbBackendTest;
 
-TEST(DbSmoke, RoundTrip) {
-    test::TestDb t;
-    t.exec("create table T (ID integer not null primary key, NAME varchar(20), AMT numeric(15,2), C char(5))");
-    EXPECT_EQ(1, t.exec("insert into T values (:ID, :NAME, :AMT, :C)", {{"ID", 1}, {"NAME", "中文"}, {"AMT", 3.25}, {"C", "ab"}}));
-    auto rows = t.rows("select * from T");
-    ASSERT_EQ(1u, rows.size());
-    EXPECT_EQ(Value(int64_t(1)), rows[0][0]);
-    EXPECT_EQ(Value("中文"), rows[0][1]);
-    EXPECT_EQ(Value(3.25), rows[0][2]);
-    EXPECT_EQ(Value("ab"), rows[0][3]);
+namespace {
+
+using DbQuery = DbBackendTest;
+MORVEL_ON_EVERY_BACKEND(DbQuery);
+
+TEST_P(DbQuery, EmptyResultReadsEmptyTextAndZero) {
+    auto c = connect();
+    c->execute("create table DBT_ITEM (ID integer, NAME varchar(10))");
+    auto q = c->query("select ID, NAME from DBT_ITEM");
+    EXPECT_TRUE(q->eof());
+    EXPECT_EQ("", q->text("NAME"));
+    EXPECT_EQ(0, q->integer("ID"));
+    EXPECT_EQ(0.0, q->number("id"));
+    EXPECT_EQ("", q->text(0));
+    ASSERT_EQ(2u, q->columns().size());
+    EXPECT_THROW(q->value("NOPE"), db::DatabaseError);
 }
+
+TEST_P(DbQuery, ColumnsComeBackAsTextNumberOrInteger) {
+    auto c = connect();
+    c->execute(
+        "create table DBT_TYPES (C char(6), V varchar(10), S smallint, I integer, B bigint, N numeric(15,4), "
+        "D double precision, F float, DT date, M blob sub_type text, NU varchar(5))");
+    c->execute(
+        "insert into DBT_TYPES values ('ab', 'cd ', 12, -34, 9000000000, 12.3456, 0.1, 0.5, '2008-02-27', "
+        "'memo text', null)");
+    auto q = c->query("select * from DBT_TYPES");
+    ASSERT_FALSE(q->eof());
+    const std::vector<std::pair<const char*, Value>> expected = {
+        {"C", "ab"},           // CHAR padding is trimmed
+        {"V", "cd "},          // VARCHAR keeps what was stored
+        {"S", int64_t(12)},
+        {"I", int64_t(-34)},
+        {"B", int64_t(9000000000)},
+        {"N", 12.3456},
+        {"D", 0.1},
+        {"F", 0.5},
+        {"DT", "2008/02/27"},
+        {"M", "memo text"},
+        {"NU", Value()},
+    };
+    for (auto& [name, value] : expected) EXPECT_EQ(value, q->value(name)) << name;
+    EXPECT_EQ(q->value("n"), q->value(5)) << "names are matched without regard to case";
+
+    const auto& cols = q->columns();
+    EXPECT_EQ("C", cols[0].name);
+    EXPECT_EQ(FieldType::Text, cols[0].type);
+    EXPECT_EQ(6, cols[0].size) << "text sizes count characters";
+    EXPECT_EQ(FieldType::Integer, cols[2].type);
+    EXPECT_EQ(FieldType::Number, cols[5].type);
+    EXPECT_EQ(FieldType::Number, cols[6].type);
+    q->next();
+    EXPECT_TRUE(q->eof());
+}
+
+TEST_P(DbQuery, ColumnNamesAreTheAliases) {
+    auto c = connect();
+    auto q = c->query("select 1 as ONE, 'x' as \"Two\" from RDB$DATABASE");
+    EXPECT_EQ("ONE", q->columns()[0].name);
+    EXPECT_EQ("Two", q->columns()[1].name);
+    EXPECT_EQ("x", q->text("TWO"));
+}
+
+TEST_P(DbQuery, ChineseTextRoundTripsAndLengthsCountCharacters) {
+    auto c = connect();
+    c->execute("create table DBT_NAME (ID integer, NAME varchar(4), CODE char(6))");
+    c->execute("insert into DBT_NAME values (1, :NAME, :CODE)", {{"NAME", "中文測試"}, {"CODE", "銷售"}});
+    auto q = c->query("select ID, NAME, CODE from DBT_NAME where NAME = :NAME", {{"NAME", "中文測試"}});
+    ASSERT_FALSE(q->eof());
+    EXPECT_EQ("中文測試", q->text("NAME"));
+    EXPECT_EQ("銷售", q->text("CODE"));
+    EXPECT_THROW(c->execute("insert into DBT_NAME values (2, :NAME, '')", {{"NAME", "中文測試字"}}),
+                 db::DatabaseError);
+}
+
+TEST_P(DbQuery, SameTextCanRunWhileItsFirstCursorIsOpen) {
+    auto c = connect();
+    c->execute("create table DBT_ITEM (ID integer)");
+    for (int i = 1; i <= 3; ++i) c->execute("insert into DBT_ITEM values (:ID)", {{"ID", i}});
+    const char* sql = "select ID from DBT_ITEM where ID >= :FROM order by ID";
+    auto outer = c->query(sql, {{"FROM", 1}});
+    std::vector<int64_t> seen;
+    for (; !outer->eof(); outer->next()) {
+        auto inner = c->query(sql, {{"FROM", outer->integer("ID")}});
+        seen.push_back(inner->integer("ID"));
+    }
+    EXPECT_EQ((std::vector<int64_t>{1, 2, 3}), seen);
+}
+
+TEST_P(DbQuery, QueryTransactionEndsAtEndOfRowsOrWhenDropped) {
+    auto c = connect();
+    c->execute("create table DBT_ITEM (ID integer)");
+    for (int i = 1; i <= 3; ++i) c->execute("insert into DBT_ITEM values (:ID)", {{"ID", i}});
+    auto transactions = [&] {
+        return c->query("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+            ->value(0)
+            .toInteger();
+    };
+    EXPECT_EQ(1, transactions()) << "only the counting query's own";
+    {
+        auto open = c->query("select ID from DBT_ITEM");
+        EXPECT_EQ(2, transactions());
+    }
+    EXPECT_EQ(1, transactions());
+    auto read = c->query("select ID from DBT_ITEM");
+    while (!read->eof()) read->next();
+    EXPECT_EQ(1, transactions());
+}
+
+TEST_P(DbQuery, RowSourceGivesTheRemainingRows) {
+    auto c = connect();
+    c->execute("create table DBT_ITEM (ID integer, NAME varchar(5))");
+    c->execute("insert into DBT_ITEM values (1, 'a')");
+    c->execute("insert into DBT_ITEM values (2, 'b')");
+    auto q = c->query("select ID, NAME from DBT_ITEM order by ID");
+    auto rows = db::Query::asRowSource(std::move(q));
+    ASSERT_EQ(2u, rows->columns().size());
+    EXPECT_EQ("NAME", rows->columns()[1].name);
+    std::vector<Value> row;
+    ASSERT_TRUE(rows->fetch(row));
+    EXPECT_EQ((std::vector<Value>{int64_t(1), "a"}), row);
+    ASSERT_TRUE(rows->fetch(row));
+    EXPECT_EQ((std::vector<Value>{int64_t(2), "b"}), row);
+    EXPECT_FALSE(rows->fetch(row));
+}
+
+TEST_P(DbQuery, ErrorCarriesTheServersTextAndCodes) {
+    auto c = connect();
+    try {
+        c->query("select * from DBT_NOPE");
+        FAIL() << "no error";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("Table unknown")) << e.what();
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("DBT_NOPE")) << e.what();
+        EXPECT_EQ(-204, e.sqlCode);
+        EXPECT_EQ(335544569, e.gdsCode);
+    }
+    EXPECT_EQ(1, c->query("select 1 as ONE from RDB$DATABASE")->integer("ONE")) << "the connection stays usable";
+}
+
+}  // namespace

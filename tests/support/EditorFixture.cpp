@@ -1,50 +1,45 @@
-#include "EditorFixture.h"
+#include "support/EditorFixture.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <vector>
+
+#include "support/TestDb.h"
 
 namespace morvel::test {
 namespace {
 
-/// Every folder the tests made; all go when the program ends. They stay until then because the
-/// embedded engine keeps the first folder's Firebird root and lock folder for the whole process.
-struct TempDirs {
-    std::vector<std::string> dirs;
-    ~TempDirs() {
-        if (std::getenv("MORVEL_KEEP_TEST_DIRS")) return;
+/// The embedded engine reads FIREBIRD and FIREBIRD_LOCK once per process, so every editor of the
+/// process shares one Firebird root that lives until the process ends.
+struct ProcessRoot {
+    std::string dir = makeTestDir("fbroot");
+    ProcessRoot() {
+        db::writeFirebirdRoot(dir);
+        db::prepareEmbedded(dir);
+    }
+    ~ProcessRoot() {
+        if (keepTestDirs()) return;
         std::error_code ec;
-        for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+        std::filesystem::remove_all(dir, ec);
     }
 };
-TempDirs& tempDirs() {
-    static TempDirs t;
-    return t;
-}
+
+void useProcessRoot() { static ProcessRoot root; }
 
 }  // namespace
 
-std::string makeTempDir(const std::string& prefix) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/morvel-" + prefix + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot create a temporary folder " + pattern);
-    tempDirs().dirs.emplace_back(buf.data());
-    return buf.data();
-}
-
-EditorFixture::EditorFixture(InitOptions o) : dir(makeTempDir()) {
+EditorFixture::EditorFixture(InitOptions o) {
+    useProcessRoot();
+    dir = makeTestDir("editor");
     clock.set(DateTime{2008, 2, 27, 10, 11, 12, 345});
-    // The folder must be new or empty for init.
     initWorkFolder(dir, o);
-    db::prepareEmbedded(dir);
 }
 
 EditorFixture::~EditorFixture() {
     editor.reset();
     sql_.reset();
+    if (keepTestDirs()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 Editor& EditorFixture::ed() {

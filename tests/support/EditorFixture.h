@@ -31,16 +31,13 @@ void initWorkFolder(const std::string& dir, const InitOptions& o);
 
 namespace morvel::test {
 
-/// A new temporary folder, removed when the test program ends.
-std::string makeTempDir(const std::string& prefix = "work");
-
 struct EditorFixture {
     explicit EditorFixture(InitOptions o = {});
     ~EditorFixture();
     EditorFixture(const EditorFixture&) = delete;
     EditorFixture& operator=(const EditorFixture&) = delete;
 
-    std::string dir;  // the working folder (host folder)
+    std::string dir;  // the working folder (host folder), removed at destruction
     ScriptedPrompter prompter;
     FixedClock clock;  // 2008/02/27 10:11:12.345
     RecordingLauncher launcher;

@@ -18,6 +18,7 @@ namespace {
 constexpr unsigned kDialect = 3;
 constexpr unsigned kCharsetUtf8 = 4;
 constexpr size_t kCacheCapacity = 512;
+constexpr size_t kMaxText = 32765;  // the longest VARCHAR a message can carry
 
 unsigned baseType(unsigned t) { return t & ~1u; }
 
@@ -126,13 +127,28 @@ const Value* findParam(const Params& params, std::string_view name) {
 // Each parameter goes as VARCHAR, BIGINT or DOUBLE as its value fits; the server converts to the
 // declared type. Null or empty text where the server expects a number or date binds NULL (an empty
 // text cannot convert); anywhere else it binds as empty text.
-InputMessage bindInput(const Prepared& p, const Params& params) {
+// A memo goes as a blob of its own, so a text of any length fits.
+ISC_QUAD writeBlob(IAttachment* att, ITransaction* tra, const std::string& text) {
+    Status st;
+    ISC_QUAD id{};
+    Ref<IBlob> blob(att->createBlob(st.get(), tra, &id, 0, nullptr));
+    for (size_t at = 0; at < text.size(); at += 32768) {
+        size_t n = std::min<size_t>(32768, text.size() - at);
+        blob->putSegment(st.get(), static_cast<unsigned>(n), text.data() + at);
+    }
+    blob->close(st.get());
+    blob.detach();
+    return id;
+}
+
+InputMessage bindInput(const Prepared& p, const Params& params, IAttachment* att, ITransaction* tra) {
     InputMessage m;
     Status st;
     unsigned count = p.inMeta->getCount(st.get());
     if (count == 0) return m;
     struct Item {
-        enum Kind { Null, Text, Int, Dbl } kind;
+        enum Kind { Null, Text, Int, Dbl, Blob } kind;
+        ISC_QUAD blob{};
         std::string text;
         int64_t i = 0;
         double d = 0;
@@ -144,9 +160,13 @@ InputMessage bindInput(const Prepared& p, const Params& params) {
         const Value* v = i < p.names.size() ? findParam(params, p.names[i]) : nullptr;
         if (!v) v = &kNull;
         bool declaredNumeric = isNumericType(p.inMeta->getType(st.get(), i));
+        bool declaredBlob = baseType(p.inMeta->getType(st.get(), i)) == SQL_BLOB;
         Item& it = items[i];
         if (v->isNull() || (v->isText() && v->toText().empty())) {
             it.kind = declaredNumeric ? Item::Null : Item::Text;
+        } else if (declaredBlob) {
+            it.kind = Item::Blob;
+            it.blob = writeBlob(att, tra, v->toText());
         } else if (v->isText() || !declaredNumeric) {
             it.kind = Item::Text;
             it.text = v->toText();
@@ -178,7 +198,17 @@ InputMessage bindInput(const Prepared& p, const Params& params) {
                 builder->setLength(st.get(), i, sizeof(double));
                 builder->setScale(st.get(), i, 0);
                 break;
+            case Item::Blob:
+                builder->setType(st.get(), i, SQL_BLOB + 1);
+                builder->setSubType(st.get(), i, p.inMeta->getSubType(st.get(), i));
+                builder->setCharSet(st.get(), i, p.inMeta->getCharSet(st.get(), i));
+                builder->setLength(st.get(), i, sizeof(ISC_QUAD));
+                builder->setScale(st.get(), i, 0);
+                break;
         }
+        if (it.kind == Item::Text && it.text.size() > kMaxText)
+            throw DatabaseError("Text of " + std::to_string(it.text.size()) + " bytes is too long for parameter " +
+                                (i < p.names.size() ? p.names[i] : std::to_string(i + 1)));
     }
     m.meta.reset(builder->getMetadata(st.get()));
     m.buffer.assign(m.meta->getMessageLength(st.get()), 0);
@@ -201,6 +231,9 @@ InputMessage bindInput(const Prepared& p, const Params& params) {
                 break;
             case Item::Dbl:
                 std::memcpy(data, &it.d, sizeof it.d);
+                break;
+            case Item::Blob:
+                std::memcpy(data, &it.blob, sizeof it.blob);
                 break;
         }
     }
@@ -584,7 +617,7 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
         if (own) tra = impl_->begin();
         std::unique_ptr<Prepared> owned;
         Prepared* p = impl_->prepare(sql, tra, owned);
-        InputMessage in = bindInput(*p, params);
+        InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
         Status st;
         IResultSet* rs = p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
         return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, own, rs);
@@ -608,7 +641,7 @@ namespace {
 // returned values (the first row of a select).
 int64_t runPrepared(Connection::Impl& c, Prepared& p, ITransaction* tra, const Params& params,
                     std::vector<Value>* out) {
-    InputMessage in = bindInput(p, params);
+    InputMessage in = bindInput(p, params, c.att.get(), tra);
     Status st;
     std::vector<unsigned char> buf(p.outLength);
     if (p.isSelect()) {

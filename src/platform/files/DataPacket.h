@@ -21,8 +21,15 @@ public:
 /// otherwise file columns are matched to the set's fields by name (case-insensitive).
 /// fieldtype mapping: string/string.uni -> Text(WIDTH), i1/i2/i4/i8/ui* -> Integer,
 /// r8/r4/fixed/fixedFMT/bcd -> Number, date/dateTime/SQLdateTime -> Text.
+/// Dates ("20080227") read as "2008/02/27", date-times with " hh:nn:ss" after it; time, boolean and
+/// text memos (bin.hex with SUBTYPE Text) read as text. A row without a field's attribute has a null
+/// value there; RowState attributes are ignored. The whole file is checked before the set is touched,
+/// so a bad file leaves the set as it was.
 void loadDataPacket(RecordSet& set, const std::string& path);
-/// Writes every row of `set` (calculated fields excluded); atomically (temporary file, then rename).
+/// Writes every row of `set` fetched so far, as posted (calculated fields excluded); atomically
+/// (temporary file, then rename). Text fields are "string" with WIDTH in characters (none when
+/// unbounded), numbers "r8" written exactly, integers "i4" ("i8" when a value needs it); a null is an
+/// absent attribute, an empty text an empty one.
 void saveDataPacket(const RecordSet& set, const std::string& path);
 
 }  // namespace morvel

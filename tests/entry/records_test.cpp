@@ -1,0 +1,134 @@
+// The bill records: field definitions and the header-to-lines loading.
+#include <gtest/gtest.h>
+
+#include "support/EditorFixture.h"
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+struct Bills : EditorFixture {
+    void bill(const std::string& id) {
+        sql().execute("insert into SAL_MASTER (MASTERBILLID) values (:ID)", {{"ID", Value(id)}});
+    }
+    void line(const std::string& id, const std::string& key, const std::string& code) {
+        sql().execute("insert into SAL_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID) values (:ID, :K, :C)",
+                      {{"ID", Value(id)}, {"K", Value(key)}, {"C", Value(code)}});
+    }
+    /// TEMPPRODID of every line with its RECID: "1:P1 2:P2".
+    std::string lines() {
+        RecordSet& s = ed().CDS_SaleSub;
+        std::string out;
+        for (int r = 0; r < s.recordCount(); ++r) {
+            if (r) out += ' ';
+            out += s.valueAt(r, s.field("RECID").index()).toText() + ":" +
+                   s.valueAt(r, s.field("TEMPPRODID").index()).toText();
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(BillRecords, FieldsInOrderWithSizesAndCaptions) {
+    Bills f;
+    f.create();
+    RecordSet& m = f.ed().CDS_SaleMaster;
+    RecordSet& s = f.ed().CDS_SaleSub;
+    EXPECT_EQ(m.fieldCount(), 57);
+    EXPECT_EQ(s.fieldCount(), 63);
+    EXPECT_EQ(m.fieldAt(0).name(), "MASTERBILLID");
+    EXPECT_TRUE(m.fieldAt(0).required);
+    EXPECT_EQ(m.fieldAt(0).size(), 20);
+    EXPECT_EQ(m.fieldAt(0).caption, "單據編號");
+    EXPECT_EQ(m.fieldAt(m.fieldCount() - 1).name(), "ACC_SALIN");
+    EXPECT_EQ(m.field("TOTAL_MONEY").type(), FieldType::Number);
+    EXPECT_EQ(m.field("NOTE").size(), 100);
+    EXPECT_EQ(s.fieldAt(0).name(), "RECID");
+    EXPECT_TRUE(s.fieldAt(0).calculated());
+    EXPECT_EQ(s.fieldAt(s.fieldCount() - 1).name(), "PD_SERIAL_NO");
+    EXPECT_EQ(s.field("V_QTY").type(), FieldType::Number);
+    EXPECT_EQ(s.field("STOCK_QTY").size(), 5);
+}
+
+TEST(BillRecords, EveryFieldButTheCalculatedOneIsATableColumn) {
+    Bills f;
+    f.create();
+    for (auto [set, table] : {std::pair{&f.ed().CDS_SaleMaster, "SAL_MASTER"}, std::pair{&f.ed().CDS_SaleSub, "SAL_SUB"}}) {
+        for (const auto& fld : set->fields()) {
+            if (fld->calculated()) continue;
+            auto q = f.sql().query("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T "
+                                   "and RDB$FIELD_NAME = :F",
+                                   {{"T", Value(table)}, {"F", Value(fld->name())}});
+            EXPECT_EQ(q->value(0).toInteger(), 1) << table << "." << fld->name();
+        }
+    }
+}
+
+TEST(BillRecords, LinesFollowTheCurrentBillInEntryOrder) {
+    Bills f;
+    f.bill("S001");
+    f.bill("S002");
+    f.bill("S003");
+    f.line("S001", "080227-101112 002", "P2");
+    f.line("S001", "080227-101112 001", "P1");
+    f.line("S001", "080227-101113 000", "P3");
+    f.line("S003", "080227-090000 000", "Q1");
+    f.open();
+    EXPECT_EQ(f.lines(), "1:P1 2:P2 3:P3");
+    f.ed().CDS_SaleMaster.next();
+    EXPECT_EQ(f.lines(), "") << "a bill without lines shows none";
+    EXPECT_TRUE(f.ed().CDS_SaleSub.active());
+    f.ed().CDS_SaleMaster.next();
+    EXPECT_EQ(f.lines(), "1:Q1");
+    f.ed().CDS_SaleMaster.first();
+    EXPECT_EQ(f.lines(), "1:P1 2:P2 3:P3");
+}
+
+TEST(BillRecords, LineNumbersFollowPositionAfterDelete) {
+    Bills f;
+    f.bill("S001");
+    for (const char* k : {"1", "2", "3"}) f.line("S001", std::string("080227-10111") + k + " 000", std::string("P") + k);
+    f.open();
+    f.ed().CDS_SaleMaster.edit();
+    RecordSet& s = f.ed().CDS_SaleSub;
+    s.first();
+    s.next();
+    s.deleteRecord();
+    EXPECT_EQ(f.lines(), "1:P1 2:P3");
+}
+
+TEST(BillRecords, EmptyBillListOpensNoLines) {
+    Bills f;
+    f.line("", "080227-101112 000", "ORPHAN");
+    f.open();
+    EXPECT_TRUE(f.ed().CDS_SaleMaster.isEmpty());
+    EXPECT_TRUE(f.ed().CDS_SaleSub.active());
+    EXPECT_TRUE(f.ed().CDS_SaleSub.isEmpty());
+}
+
+TEST(BillRecords, HeaderLoadedFlagIsClearedWhileTheListOpens) {
+    Bills f;
+    f.bill("S001");
+    f.open();
+    bool seenDuringOpen = true;
+    f.ed().CDS_SaleMaster.on(RecordSet::Event::BeforeOpen,
+                             [&](RecordSet&) { seenDuringOpen = f.ed().shared.headerLoaded; });
+    f.ed().CDS_SaleMaster.close();
+    f.ed().CDS_SaleMaster.open();
+    EXPECT_FALSE(seenDuringOpen);
+    EXPECT_TRUE(f.ed().shared.headerLoaded);
+}
+
+TEST(BillRecords, LinesLoadOnceWhenTheListOpens) {
+    Bills f;
+    f.bill("S001");
+    f.create();
+    int opens = 0;
+    f.ed().CDS_SaleSub.on(RecordSet::Event::AfterOpen, [&](RecordSet&) { ++opens; });
+    f.ed().show();
+    EXPECT_EQ(opens, 1);
+    f.ed().CDS_SaleMaster.last();
+    EXPECT_EQ(opens, 2);
+}

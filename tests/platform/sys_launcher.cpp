@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "TempDir.h"
+#include "platform/sys/Launcher.h"
+
+using namespace morvel;
+using morvel::testing::TempDir;
+
+namespace {
+
+// A sibling program: writes its $0 and each argument on a line of its own to `out`, through a
+// temporary file so the test never reads half of it.
+std::string writeEchoProgram(const TempDir& dir, const std::string& name, const std::string& out) {
+    const auto path = dir.write(name, "#!/bin/sh\n{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                                          out + ".tmp' && mv '" + out + ".tmp' '" + out + "'\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+// The program runs on its own; wait until its output appears.
+std::string waitForFile(const TempDir& dir, const std::string& name) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(dir.file(name)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return dir.read(name);
+}
+
+bool isLoaded(const std::string& path) {
+    void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h) ::dlclose(h);
+    return h != nullptr;
+}
+
+}  // namespace
+
+TEST(HostLauncherPaths, SiblingsAreFilesOfTheHostFolderOnly) {
+    HostLauncher launcher("/opt/suite");
+    EXPECT_EQ(launcher.programPath("Ledvora.exe"), "/opt/suite/Ledvora");
+    EXPECT_EQ(launcher.programPath("Ledvora.EXE"), "/opt/suite/Ledvora");
+    EXPECT_EQ(launcher.programPath("Upload"), "/opt/suite/Upload");
+    EXPECT_EQ(launcher.libraryPath("Bookel.dll"), "/opt/suite/libBookel.so");
+    EXPECT_EQ(launcher.libraryPath("PT600Dll.DLL"), "/opt/suite/libPT600Dll.so");
+    for (const char* bad : {"", ".exe", "../Ledvora.exe", "bin/Ledvora.exe", "/bin/sh", "..", "a\\b.exe"}) {
+        EXPECT_THROW(launcher.programPath(bad), LaunchError) << bad;
+        EXPECT_THROW(launcher.startProgram(bad, {}), LaunchError) << bad;
+    }
+    for (const char* bad : {"", ".dll", "../Bookel.dll", "/usr/lib/libc.so.6", "sub/Bookel.dll"})
+        EXPECT_THROW(launcher.callLibrary(bad, "ShowForm3"), EDLLLoadError) << bad;
+}
+
+TEST(HostLauncherPrograms, ArgumentsArriveExactlyWithoutAShell) {
+    TempDir dir;
+    const auto program = writeEchoProgram(dir, "Ledvora", dir.file("argv.txt"));
+    HostLauncher launcher(dir.path().string());
+    const std::vector<std::string> args = {"S200802270001", "", "two words", "\"quoted\"", "$HOME", "*", "a;b|c", "G"};
+    EXPECT_TRUE(launcher.programExists("Ledvora.exe"));
+    ASSERT_TRUE(launcher.startProgram("Ledvora.exe", args));
+
+    std::string expected = program + "\n";
+    for (const auto& a : args) expected += a + "\n";
+    EXPECT_EQ(waitForFile(dir, "argv.txt"), expected);
+
+    // The starter was reaped and the program was adopted elsewhere: nothing is left to wait for.
+    int status;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(HostLauncherPrograms, MissingProgramIsFalseAndUnstartableOneThrows) {
+    TempDir dir;
+    HostLauncher launcher(dir.path().string());
+    EXPECT_FALSE(launcher.programExists("Ledvora.exe"));
+    EXPECT_FALSE(launcher.startProgram("Ledvora.exe", {"x"}));
+
+    struct Case { const char* name; const char* content; mode_t mode; } cases[] = {
+        {"NotExecutable", "#!/bin/sh\nexit 0\n", 0644},
+        {"NoFormat", "just text, neither a script nor a program\n", 0755},
+        {"NoInterpreter", "#!/nonexistent/interpreter\n", 0755},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir.write(c.name, c.content);
+        ::chmod(path.c_str(), c.mode);
+        if (c.mode == 0644 && ::access(path.c_str(), X_OK) == 0) continue;  // rights that ignore modes
+        try {
+            launcher.startProgram(std::string(c.name) + ".exe", {});
+            ADD_FAILURE() << c.name << " started";
+        } catch (const LaunchError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::create_directory(dir.file("Folder"));
+    EXPECT_THROW(launcher.startProgram("Folder.exe", {}), LaunchError);
+}
+
+TEST(HostLauncherLibraries, EntryIsCalledAndTheLibraryUnloaded) {
+    TempDir dir;
+    const std::string marker = dir.file("marker");
+    ::setenv("SIBLING_MARKER", marker.c_str(), 1);
+    HostLauncher launcher(MORVEL_BIN_DIR);
+    const std::string path = launcher.libraryPath("Sibling.dll");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+
+    launcher.callLibrary("Sibling.dll", "ShowForm2");
+    EXPECT_EQ(dir.read("marker"), "ShowForm2");
+    EXPECT_FALSE(isLoaded(path));
+
+    // No such entry: loaded and unloaded without effect.
+    std::filesystem::remove(marker);
+    EXPECT_NO_THROW(launcher.callLibrary("Sibling.dll", "ShowForm3"));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_FALSE(isLoaded(path));
+
+    // A failing entry: its message comes through and the library is still unloaded.
+    try {
+        launcher.callLibrary("Sibling.dll", "Fails");
+        ADD_FAILURE() << "the failing entry passed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "sibling window failed");
+    }
+    EXPECT_FALSE(isLoaded(path));
+    ::unsetenv("SIBLING_MARKER");
+}
+
+TEST(HostLauncherLibraries, MissingOrBrokenLibraryIsUnableToLoad) {
+    TempDir dir;
+    dir.write("libBroken.so", "not a shared object");
+    HostLauncher launcher(dir.path().string());
+    for (const char* name : {"Vostra.dll", "Broken.dll"}) {
+        try {
+            launcher.callLibrary(name, "ShowForm2");
+            ADD_FAILURE() << name << " loaded";
+        } catch (const EDLLLoadError& e) {
+            EXPECT_STREQ(e.what(), "Unable to Load DLL");
+        }
+    }
+}
+
+TEST(RecordingLauncherTest, RecordsLaunchesAndHonoursMissingNames) {
+    RecordingLauncher launcher;
+    launcher.missing = {"Gone.exe", "Gone.dll"};
+    std::vector<std::string> seen;
+    launcher.onLaunch = [&](const RecordingLauncher::Launch& l) { seen.push_back(l.name); };
+
+    EXPECT_TRUE(launcher.startProgram("Ledvora.exe", {"S1", ""}));
+    EXPECT_FALSE(launcher.startProgram("Gone.exe", {}));
+    EXPECT_FALSE(launcher.programExists("Gone.exe"));
+    launcher.callLibrary("Bookel.dll", "ShowForm3");
+    EXPECT_THROW(launcher.callLibrary("Gone.dll", "ShowForm2"), EDLLLoadError);
+
+    ASSERT_EQ(launcher.launches.size(), 2u);
+    EXPECT_EQ(launcher.launches[0].args, (std::vector<std::string>{"S1", ""}));
+    EXPECT_EQ(launcher.launches[1].args, (std::vector<std::string>{"ShowForm3"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Ledvora.exe", "Bookel.dll"}));
+}
