@@ -135,14 +135,4 @@ void writePreferences(const std::string& iniPath, const Preferences& p) {
     ini.save();
 }
 
-std::string decimalsFormat(int decimals) {
-    switch (decimals) {
-        case 0: return "#,#0";
-        case 1: return "#,#0.0";
-        case 2: return "#,#0.00";
-        case 3: return "#,#0.000";
-        default: return {};
-    }
-}
-
 }  // namespace morvel

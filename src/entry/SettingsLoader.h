@@ -26,7 +26,4 @@ Preferences readPreferences(const std::string& iniPath, bool accLinkAvailable);
 /// Writes the six keys of [FormMorvel], keeping everything else in the file.
 void writePreferences(const std::string& iniPath, const Preferences& p);
 
-/// "#,#0", "#,#0.0", "#,#0.00", "#,#0.000" for 0 to 3 decimals; empty (keep the stored format) else.
-std::string decimalsFormat(int decimals);
-
 }  // namespace morvel

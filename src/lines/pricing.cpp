@@ -123,6 +123,8 @@ void applyPromotion(Editor& e, const db::Query& q) {
 
 }  // namespace
 
+namespace detail {
+
 void fillTimePriceRule0(Editor& e, const db::Query& p) {
     int rule = pricingRule(e);
     const char* column = nullptr;
@@ -282,4 +284,5 @@ void appendMemo(Editor& e, const std::string& text) {
     e.controls.notify(ctl::InfoMemo);
 }
 
+}  // namespace detail
 }  // namespace morvel::lines

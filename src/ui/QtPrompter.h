@@ -11,6 +11,9 @@ class QtPrompter : public Prompter {
 public:
     /// Dialogs open over `parent` once it is set (before that, over no window).
     void setParent(QWidget* parent) { parent_ = parent; }
+    /// Without a screen to answer on (rendering a screenshot): texts go to stderr, questions are
+    /// answered No and dialogs cancelled.
+    void setHeadless(bool headless) { headless_ = headless; }
 
     void warning(const std::string& text) override;
     void message(const std::string& text) override;
@@ -28,7 +31,10 @@ public:
     std::function<void(const std::string&)> onFocus;
 
 private:
+    bool shownHeadless(const char* kind, const std::string& text) const;
+
     QPointer<QWidget> parent_;
+    bool headless_ = false;
 };
 
 }  // namespace morvel::ui

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "EditorFixture.h"
+#include "support/EditorFixture.h"
 #include "lines/LineState.h"
 #include "lines/Lines.h"
 

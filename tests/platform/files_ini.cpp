@@ -14,7 +14,7 @@ TEST(IniRead, SectionsAndKeysIgnoreCaseAcrossBomAndCrLf) {
     const auto path = dir.write("Quorvan.ini",
                                 "\xEF\xBB\xBF[Privite]\r\nUserID = A001 \r\nstoreid=S01\r\n\r\n"
                                 "[FormMorvel]\r\nPID_CLASS=2\r\nacc_check=True\r\npost_insert=0\r\n"
-                                "VIEW_MODE=abc\r\n[]\r\nempty=yes\r\n");
+                                "VIEW_MODE=abc\r\n[] ; the nameless section\r\nempty=yes\r\n");
     IniFile ini(path);
     EXPECT_EQ(ini.readString("privite", "userid"), "A001");
     EXPECT_EQ(ini.readString("PRIVITE", "STOREID"), "S01");
@@ -88,6 +88,23 @@ TEST(IniWrite, SaveIsAtomicAndKeepsTheFileMode) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+
+    // Through a link: the file it points to is replaced and the link stays a link.
+    std::filesystem::create_symlink(path, dir.file("link.ini"));
+    IniFile linked(dir.file("link.ini"));
+    linked.writeString("a", "k", "linked");
+    linked.save();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+    EXPECT_EQ(dir.read("Search.ini"), "[a]\nk=linked\n");
+
+    // A new file gets the usual mode of created files.
+    const mode_t mask = ::umask(022);
+    IniFile created(dir.file("new.ini"));
+    created.writeString("a", "k", "v");
+    created.save();
+    ::umask(mask);
+    ASSERT_EQ(::stat(dir.file("new.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST(IniWrite, FailureNamesTheFile) {

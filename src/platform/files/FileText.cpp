@@ -1,7 +1,9 @@
 #include "platform/files/FileText.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -41,26 +43,33 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 }
 
 void writeFileAtomically(const std::string& path, const std::string& content) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    // A file reached through a link is replaced where it really lies, and the link stays.
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const bool existed = ::stat(target.c_str(), &st) == 0;
+
+    // Created with the usual mode for new files (the umask applies); a rewritten file keeps its mode.
+    static unsigned counter = 0;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tmp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) fail("Cannot write", path, errno);
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(tmp.c_str());
         fail("Cannot write", path, err);
     };
-    struct stat st {};
-    // mkstemp makes the file private; a rewritten file keeps the mode it had, a new one gets the
-    // usual mode for created files.
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) abandon(errno);
+    if (existed && ::fchmod(fd, st.st_mode & 07777) != 0) abandon(errno);
     size_t done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
@@ -76,10 +85,17 @@ void writeFileAtomically(const std::string& path, const std::string& content) {
         ::unlink(tmp.c_str());
         fail("Cannot write", path, err);
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
         fail("Cannot write", path, err);
+    }
+    // The rename itself reaches the disk with the folder.
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
 }
 

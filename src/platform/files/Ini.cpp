@@ -53,8 +53,10 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         const std::string t = trim(line);
-        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-            sections_.push_back({trim(std::string_view(t).substr(1, t.size() - 2)), {}, false});
+        // "[name]", possibly followed by a comment
+        const size_t close = t.find(']');
+        if (!t.empty() && t.front() == '[' && close != std::string::npos) {
+            sections_.push_back({trim(std::string_view(t).substr(1, close - 1)), {}, false});
             current = &sections_.back();
             continue;
         }

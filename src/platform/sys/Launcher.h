@@ -28,7 +28,8 @@ public:
     /// program does not exist there; throws LaunchError when it exists but cannot be started.
     virtual bool startProgram(const std::string& program, const std::vector<std::string>& args) = 0;
     /// Loads `library` ("Bookel.dll") from the host folder, calls `entry` without arguments if it
-    /// exists, unloads it. Throws EDLLLoadError when the library cannot be loaded.
+    /// exists, unloads it. Throws EDLLLoadError when the library cannot be loaded; an exception from
+    /// the entry comes out as std::runtime_error with its text, after the library is unloaded.
     virtual void callLibrary(const std::string& library, const std::string& entry) = 0;
     /// Whether a sibling program's executable is in the host folder.
     virtual bool programExists(const std::string& program) const = 0;
@@ -41,7 +42,8 @@ public:
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override;
     void callLibrary(const std::string& library, const std::string& entry) override;
     bool programExists(const std::string& program) const override;
-    /// "X.exe" -> "<host>/X"; "X.dll" -> "<host>/libX.so". Names with a path separator are refused.
+    /// "X.exe" -> "<host>/X"; "X.dll" -> "<host>/libX.so". Names with a path separator or ".." are
+    /// refused: LaunchError for programs, EDLLLoadError for libraries.
     std::string programPath(const std::string& program) const;
     std::string libraryPath(const std::string& library) const;
 

@@ -1,0 +1,82 @@
+#pragma once
+// The demo catalogue and customer list, shared by the demo master data and the demo documents.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/db/Database.h"
+
+namespace morvel::demo {
+
+/// A fixed-seed generator: the demo data is the same on every run and every machine.
+class Rng {
+public:
+    explicit Rng(uint32_t seed) : s_(seed) {}
+    uint32_t next() {
+        s_ = s_ * 1103515245u + 12345u;
+        return (s_ >> 16) & 0x7fff;
+    }
+    /// A whole number in [lo, hi].
+    int between(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+
+private:
+    uint32_t s_;
+};
+
+struct Product {
+    std::string id, id2, barcode, name, spec, unit;
+    std::string pack1, pack1Barcode, pack2, pack2Barcode, inPack;
+    double pack1Qty = 1, pack2Qty = 1;
+    std::string classId, className, itemId, itemName, providerId, category, flag, taxKind, stockQty;
+    double price = 0;  // store price PSALE_PRICE
+    double salePrice = 0, nPrice = 0, pPrice = 0, pPrice2 = 0, crPrice = 0, vipPrice = 0;
+    double stdCost = 0, avgCost = 0, ltCost = 0, heaTax = 0, freeTax = 0;
+    bool hasUDis = true;
+    double uDis = 100;
+    std::string memDiscount;
+    double nowQty = 0, safeQty = 0;
+};
+
+/// A sale barcode of a product (PROD_SALE).
+struct SaleBarcode {
+    std::string prodId, barcode, name, unit;
+    int packQty = 1;
+    double price = 0, pPrice = 0, pPrice2 = 0, stdCost = 0, vipPrice = 0;
+};
+
+struct Customer {
+    std::string id, name, classId, priceFlag, taxKind, state, salesId, pdDepid, cardId, idac, accSalin;
+    std::string businessNum, tel, address;
+    double uDis = 100;
+    bool hasUDis = true;
+    int closeDay = 31, limitDay = 0, proUse = 0, cqUse = 0;
+};
+
+struct Catalog {
+    std::vector<Product> products;
+    std::vector<SaleBarcode> saleBarcodes;
+    std::vector<Customer> customers;
+    const Product& product(const std::string& id) const;
+    const Customer& customer(const std::string& id) const;
+};
+
+/// Builds the catalogue (products, sale barcodes, customers); no database access.
+Catalog buildCatalog();
+
+/// Inserts one row; table and column names are fixed by the caller, every value is bound.
+void insertRow(db::Connection& c, const char* table, const db::Params& values);
+
+/// Rounds half away from zero to `decimals` decimals.
+double roundTo(double v, int decimals);
+
+/// Master data: units, warehouses, employees, departments, accounts, drivers, providers, projects,
+/// products, sale barcodes, stock, customers and their stop lists and class discounts.
+void loadDemoMasters(db::Connection& c, const Catalog& cat, const std::string& userid, const std::string& stockid);
+
+/// Documents and history: saved bills, open orders and other sources, quotations, promotions,
+/// trade history, point-of-sale staging rows, invoice ranges, follow-ups, vouchers, receipts,
+/// returns, purchases, consignments and closings.
+void loadDemoDocuments(db::Connection& c, const Catalog& cat, const std::string& userid,
+                       const std::string& storeid, const std::string& stockid);
+
+}  // namespace morvel::demo

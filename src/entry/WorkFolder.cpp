@@ -1,0 +1,240 @@
+#include "entry/WorkFolder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "entry/DemoData.h"
+#include "platform/db/Database.h"
+#include "platform/files/DataPacket.h"
+#include "platform/files/Ini.h"
+#include "platform/recordset/RecordSet.h"
+
+namespace morvel {
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Rows given as values, for writing record-set files.
+class ValueRows : public RowSource {
+public:
+    explicit ValueRows(std::vector<ColumnDef> cols) : cols_(std::move(cols)) {}
+    void add(std::vector<Value> row) { rows_.push_back(std::move(row)); }
+    const std::vector<ColumnDef>& columns() const override { return cols_; }
+    bool fetch(std::vector<Value>& row) override {
+        if (next_ >= rows_.size()) return false;
+        row = rows_[next_++];
+        return true;
+    }
+
+private:
+    std::vector<ColumnDef> cols_;
+    std::vector<std::vector<Value>> rows_;
+    size_t next_ = 0;
+};
+
+void writeRecordFile(const std::string& name, ValueRows& rows, const std::string& path) {
+    RecordSet set(name);
+    set.openFrom(rows);
+    saveDataPacket(set, path);
+}
+
+fs::path executableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool isMissingOrEmpty(const fs::path& dir) {
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return true;
+    return fs::is_directory(dir, ec) && fs::is_empty(dir, ec);
+}
+
+void writeQuorvanIni(const fs::path& dir, const InitOptions& o) {
+    IniFile ini((dir / "Quorvan.ini").string());
+    ini.writeString("privite", "userid", o.userid);
+    ini.writeString("privite", "storeid", o.storeid);
+    ini.writeString("privite", "stockid", o.stockid);
+    ini.writeString("privite", "PD_DEPID", o.pdDepid);
+    ini.save();
+}
+
+// One row whose fields are the settings; PROD_CODE is read as an integer field, every other key
+// as text, so PROD_CODE alone is written as an integer.
+void writeQuorvanDat(const fs::path& dir, const InitOptions& o) {
+    std::vector<std::pair<std::string, std::string>> values = defaultQuorvanSettings();
+    for (const auto& [key, value] : o.settings) {
+        auto it = std::find_if(values.begin(), values.end(), [&](const auto& kv) { return kv.first == key; });
+        if (it != values.end())
+            it->second = value;
+        else
+            values.emplace_back(key, value);
+    }
+    std::vector<ColumnDef> cols;
+    std::vector<Value> row;
+    for (const auto& [key, value] : values) {
+        if (key == "PROD_CODE") {
+            cols.push_back({key, FieldType::Integer, 0});
+            int64_t n = 0;
+            parseInteger(value, n);
+            row.push_back(value.empty() ? Value() : Value(n));
+        } else {
+            cols.push_back({key, FieldType::Text, 30});
+            row.push_back(Value(value));
+        }
+    }
+    ValueRows rows(std::move(cols));
+    rows.add(std::move(row));
+    writeRecordFile("Quorvan", rows, (dir / "Quorvan.dat").string());
+}
+
+void writePowerDat(const fs::path& dir, const InitOptions& o) {
+    std::vector<ColumnDef> cols{{"Form_name", FieldType::Text, 30}};
+    std::vector<Value> row{Value("FormMorvel")};
+    for (const std::string& key : powerRightKeys()) {
+        cols.push_back({key, FieldType::Integer, 0});
+        auto it = o.rights.find(key);
+        row.push_back(Value(it == o.rights.end() ? 1 : it->second));
+    }
+    ValueRows rows(std::move(cols));
+    rows.add(std::move(row));
+    writeRecordFile("Power", rows, (dir / "Power.dat").string());
+}
+
+void writeBillIni(const fs::path& dir) {
+    IniFile ini((dir / "Bill.ini").string());
+    ini.writeInteger("FormMorvel", "PID_CLASS", 0);
+    ini.writeInteger("FormMorvel", "VIEW_MODE", 0);
+    ini.writeBool("FormMorvel", "acc_check", false);
+    ini.writeBool("FormMorvel", "title_check", false);
+    ini.writeBool("FormMorvel", "post_insert", false);
+    ini.save();
+}
+
+// The named connection: the database string only; a server's user and password come from
+// ISC_USER / ISC_PASSWORD when the programs connect, never from this file.
+void writeTarvik(const fs::path& dir, const std::string& database, bool embedded) {
+    IniFile ini((dir / "Tarvik").string());
+    ini.writeString("Tarvik", "Database", database);
+    if (embedded) ini.writeString("Tarvik", "User_Name", "SYSDBA");
+    ini.writeString("Tarvik", "RoleName", "");
+    ini.writeInteger("Tarvik", "LockTimeout", 10);
+    ini.save();
+}
+
+void insertOperator(db::Connection& c, const InitOptions& o) {
+    // The operator's own row carries no department, warehouse or accounting department, so the
+    // values of Quorvan.ini stay in force.
+    c.execute("INSERT INTO EMPLOYEE (EMPLOYEE_ID, EMPLOYEE_NAME) VALUES (:EMPLOYEE_ID, :EMPLOYEE_NAME)",
+              {{"EMPLOYEE_ID", o.userid}, {"EMPLOYEE_NAME", "系統管理員"}});
+    if (!o.stockid.empty())
+        c.execute("INSERT INTO STOCK_ITEM (STOCK_ID, STOCK_NAME) VALUES (:STOCK_ID, :STOCK_NAME)",
+                  {{"STOCK_ID", o.stockid}, {"STOCK_NAME", "總倉"}});
+}
+
+// Options are checked before anything is made.
+void validate(const InitOptions& o) {
+    for (const auto& [key, value] : o.rights) {
+        const auto& keys = powerRightKeys();
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            throw WorkFolderError("unknown right \"" + key + "\" for Power.dat");
+    }
+    auto code = o.settings.find("PROD_CODE");
+    int64_t n = 0;
+    if (code != o.settings.end() && !code->second.empty() && !parseInteger(code->second, n))
+        throw WorkFolderError("PROD_CODE must be a whole number, not \"" + code->second + "\"");
+    if (o.userid.empty()) throw WorkFolderError("no user id given");
+}
+
+void build(const fs::path& dir, const InitOptions& o) {
+    fs::create_directories(dir);
+    db::writeFirebirdRoot(dir.string());
+    const bool embedded = o.server.empty();
+    writeTarvik(dir, embedded ? (dir / "morvel.fdb").string() : o.server, embedded);
+    if (embedded) db::prepareEmbedded(dir.string());
+
+    db::ConnectionConfig config = db::readNamedConnection(dir.string());
+    db::createDatabase(config, readSchemaSql());
+    {
+        db::Connection c("SQLConnection2", config);
+        c.open();
+        c.startTransaction();
+        try {
+            insertOperator(c, o);
+            c.commit();
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+        if (o.demo) loadDemoData(c, o);
+        c.close();
+    }
+
+    writeQuorvanIni(dir, o);
+    writeQuorvanDat(dir, o);
+    writePowerDat(dir, o);
+    writeBillIni(dir);
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& defaultQuorvanSettings() {
+    // A new folder starts with the editor's own defaults, a 5 % sales tax and bill numbers "S" +
+    // date + four digits.
+    static const std::vector<std::pair<std::string, std::string>> values{
+        {"CUST_SHARED", "0"}, {"SAL_CACUFREE", "0"}, {"BOX_SHOW", "0"},   {"LOWER_QTY", "0"},
+        {"LOWER_SQTY", "0"},  {"LOWER_COST", "0"},   {"SAL_ECOST_WARM", "0"}, {"PROD_CODE", "0"},
+        {"TOTAL_KINDS", "0"}, {"COST_KIND", "0"},    {"SAL_ED_HEAD", "0"}, {"TAX_SAL", "0.05"},
+        {"QTY_DOT", "0"},     {"PRICE_DOT", "2"},    {"TOTAL_DOT", "0"},  {"TAX_DOT", "0"},
+        {"DEP_NO", ""},       {"ACC_LINK", "N"},     {"SAL_ID", "0"},     {"Sal_Acc_Chk", "0"},
+        {"SBKS_PERS_WORM", "0"}, {"AUTO_DEL_BUY", "1"}, {"ITEMCOUNT_SHOW", "1"}, {"SALCHKUD", "0"},
+        {"SAL_WORD", "S"},    {"ACC_SALIN", "4111"},
+    };
+    return values;
+}
+
+const std::vector<std::string>& powerRightKeys() {
+    static const std::vector<std::string> keys{"S_INSERT", "S_DELETE", "S_EDIT", "S_POST",
+                                               "S_BROWSE", "S_PRINT", "S_AGREE"};
+    return keys;
+}
+
+std::string readSchemaSql() {
+    std::vector<fs::path> candidates;
+    fs::path exeDir = executableDir();
+    if (!exeDir.empty()) candidates.push_back(exeDir / "schema.sql");
+    candidates.push_back(fs::path(MORVEL_SOURCE_DIR) / "sql" / "schema.sql");
+    for (const fs::path& p : candidates) {
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec)) return readFile(p);
+    }
+    throw WorkFolderError("schema.sql not found next to the program nor in " +
+                          (fs::path(MORVEL_SOURCE_DIR) / "sql").string());
+}
+
+void initWorkFolder(const std::string& dirText, const InitOptions& o) {
+    if (dirText.empty()) throw WorkFolderError("no folder given");
+    validate(o);
+    const fs::path dir = fs::absolute(dirText);
+    if (!isMissingOrEmpty(dir))
+        throw WorkFolderError("folder " + dir.string() + " is not empty; give a new or empty folder");
+    try {
+        build(dir, o);
+    } catch (...) {
+        // The folder was missing or empty, so everything in it is ours to take back.
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
+        throw;
+    }
+}
+
+}  // namespace morvel

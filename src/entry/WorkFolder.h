@@ -1,0 +1,48 @@
+#pragma once
+// A working folder ("host folder") laid out as an installation's program folder: the settings files,
+// the permission file, the named connection and, in embedded mode, the database with its private
+// Firebird root.
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace morvel {
+
+struct InitOptions {
+    bool demo = false;
+    /// "host/port:/path.fdb" to use a Firebird server (the database is created there); empty for an
+    /// embedded database <dir>/morvel.fdb.
+    std::string server;
+    /// Quorvan.dat values by key, replacing the defaults (keys not in the default list are added).
+    std::map<std::string, std::string> settings;
+    /// Power.dat rights of FormMorvel by key (S_INSERT .. S_AGREE); every right is 1 unless given.
+    std::map<std::string, int> rights;
+    std::string userid = "A001";
+    std::string pdDepid;
+    std::string storeid = "S01";
+    std::string stockid = "01";
+};
+
+/// Refusal to lay out a folder (not empty, schema not found, a file that cannot be written).
+class WorkFolderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The keys of Quorvan.dat in file order, with the values a new folder gets.
+const std::vector<std::pair<std::string, std::string>>& defaultQuorvanSettings();
+
+/// The rights of Power.dat in file order.
+const std::vector<std::string>& powerRightKeys();
+
+/// The text of sql/schema.sql: schema.sql next to the running executable, else the source tree's.
+std::string readSchemaSql();
+
+/// Creates the working folder `dir` (missing or empty; anything else is refused): private Firebird
+/// root, named connection Tarvik, database with the schema (and demo data when asked), Quorvan.ini,
+/// Quorvan.dat, Power.dat and Bill.ini. On failure nothing of what it made is left behind.
+void initWorkFolder(const std::string& dir, const InitOptions& o);
+
+}  // namespace morvel

@@ -1,0 +1,163 @@
+// The operator script: its JSON lines and the commands run on an editor.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "entry/Editor.h"
+#include "entry/Json.h"
+#include "entry/Script.h"
+#include "support/EditorFixture.h"
+
+using namespace morvel;
+using namespace morvel::test;
+
+TEST(ScriptJson, ReadsFlatObjects) {
+    auto o = json::parseObject(R"( {"set":"CDS_SaleMaster.NOTE", "value":"a\"b\\c\u00e9\ud83d\ude00\n", "n":-12.5e1,
+                                    "t":true, "f":false, "z":null} )");
+    ASSERT_EQ(o.size(), 6u);
+    EXPECT_EQ(o[0].first, "set");
+    EXPECT_EQ(o[1].second.text, "a\"b\\c\xC3\xA9\xF0\x9F\x98\x80\n");
+    EXPECT_EQ(o[2].second.kind, json::Scalar::Kind::Number);
+    EXPECT_DOUBLE_EQ(o[2].second.number, -125);
+    EXPECT_TRUE(o[3].second.boolean);
+    EXPECT_EQ(o[4].second.kind, json::Scalar::Kind::Bool);
+    EXPECT_EQ(o[5].second.kind, json::Scalar::Kind::Null);
+    EXPECT_TRUE(json::parseObject("{}").empty());
+    EXPECT_EQ(json::parseObject(R"({"a":"中文"})")[0].second.text, "中文");
+}
+
+TEST(ScriptJson, RefusesMalformedLines) {
+    for (const char* bad : {"", "[1]", R"({"a":1,})", R"({"a" 1})", R"({"a":"x)", R"({"a":tru})", R"({"a":1} x)",
+                            R"({"a":"\q"})", R"({"a":"\ud800"})", R"({"a":{"b":1}})", "{\"a\":\"\x01\"}"}) {
+        EXPECT_THROW(json::parseObject(bad), json::JsonError) << bad;
+    }
+}
+
+TEST(ScriptJson, WritesValuesAsTheDumpShowsThem) {
+    std::string o = json::ObjectWriter()
+                        .value("t", Value("中\"x\"\n"))
+                        .value("e", Value(""))
+                        .value("n", Value())
+                        .value("d", Value(12.5))
+                        .value("i", Value(int64_t(3)))
+                        .done();
+    EXPECT_EQ(o, R"({"t":"中\"x\"\n","e":null,"n":null,"d":12.5,"i":3})");
+    EXPECT_EQ(json::quote(std::string("\x01", 1)), "\"\\u0001\"");
+}
+
+namespace {
+
+struct ScriptRun : EditorFixture {
+    std::ostringstream out;
+    std::unique_ptr<script::Runner> runner;
+    void start() {
+        script::connectOutput(prompter, launcher, out);
+        open();
+        runner = std::make_unique<script::Runner>(ed(), prompter, clock, out);
+    }
+    std::string run(const std::string& line) {
+        out.str("");
+        runner->run(line);
+        return out.str();
+    }
+};
+
+}  // namespace
+
+TEST(ScriptRunner, DumpsCurrentAndAllRows) {
+    ScriptRun s;
+    s.sql().execute("insert into SAL_MASTER (MASTERBILLID, NOTE, TOTAL_MONEY) values ('S001', '備註', 105)");
+    s.sql().execute("insert into SAL_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID, V_QTY) values ('S001', 'k1', 'P1', 2)");
+    s.sql().execute("insert into SAL_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID, V_QTY) values ('S001', 'k2', 'P2', 1.5)");
+    s.start();
+    std::string head = s.run(R"({"dump":"CDS_SaleMaster"})");
+    EXPECT_EQ(head.rfind(R"({"dump":"CDS_SaleMaster","state":"browse","rows":[{"MASTERBILLID":"S001","BILL_DATE":null,)", 0), 0u)
+        << head;
+    EXPECT_NE(head.find(R"("TOTAL_MONEY":105,)"), std::string::npos) << head;
+    EXPECT_NE(head.find(R"("NOTE":"備註",)"), std::string::npos) << head;
+    std::string lines = s.run(R"({"dump":"CDS_SaleSub","all":true})");
+    EXPECT_NE(lines.find(R"({"RECID":1,"MASTERBILLID":"S001","KEYINTIME":"k1")"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(R"({"RECID":2,"MASTERBILLID":"S001","KEYINTIME":"k2")"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(R"("V_QTY":1.5)"), std::string::npos) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1);
+}
+
+TEST(ScriptRunner, SqlIsReadOnly) {
+    ScriptRun s;
+    s.start();
+    EXPECT_EQ(s.run(R"({"sql":"select STOCK_ID from STOCK_ITEM where STOCK_ID = '01'"})"),
+              "{\"rows\":[{\"STOCK_ID\":\"01\"}]}\n");
+    for (const char* bad : {"delete from STOCK_ITEM", "update STOCK_ITEM set STOCK_NAME = 'x'", " selector", ""}) {
+        std::string out = s.run(std::string(R"({"sql":")") + bad + "\"}");
+        EXPECT_EQ(out.rfind("{\"error\":", 0), 0u) << bad;
+    }
+    EXPECT_EQ(s.sql().query("select count(*) from STOCK_ITEM")->value(0).toInteger(), 1);
+    EXPECT_EQ(s.run(R"({"sql":"select * from NO_SUCH_TABLE"})").rfind("{\"error\":", 0), 0u);
+}
+
+TEST(ScriptRunner, CommandsThatNameNothingStopTheScript) {
+    ScriptRun s;
+    s.start();
+    for (const char* bad : {R"({"fly":"away"})", R"({"set":"CDS_SaleMaster.NOPE","value":"x"})",
+                            R"({"set":"NOPE.NOTE","value":"x"})", R"({"dump":"CDS_Nope"})", R"({"button":"沒有這個"})",
+                            R"({"type":"Ed_Nope","value":"x"})", R"({"line":"jump"})", R"({"move":"sideways"})",
+                            R"({"set":"CDS_SaleMaster.NOTE"})", "not json"}) {
+        EXPECT_THROW(s.run(bad), script::ScriptError) << bad;
+    }
+    EXPECT_EQ(s.run("   "), "");
+    EXPECT_EQ(s.run("# a comment"), "");
+}
+
+TEST(ScriptRunner, PromptsErrorsAndLaunchesArePrintedAsTheyHappen) {
+    ScriptRun s;
+    s.start();
+    s.ed().action("試").run = [&] {
+        s.ed().prompter.warning("注意");
+        s.ed().launcher.startProgram("Ledvora.exe", {"S1", "", "G"});
+        s.prompter.queue("No");
+        s.ed().prompter.question("確定?");
+        throw std::runtime_error("壞了");
+    };
+    EXPECT_EQ(s.run(R"({"button":"試"})"),
+              "{\"prompt\":\"warning\",\"text\":\"注意\"}\n"
+              "{\"launch\":\"Ledvora.exe\",\"args\":[\"S1\",\"\",\"G\"]}\n"
+              "{\"prompt\":\"question\",\"text\":\"確定?\"}\n"
+              "{\"error\":\"壞了\"}\n");
+}
+
+TEST(ScriptRunner, SetTypeAnswerAndClock) {
+    ScriptRun s;
+    s.sql().execute("insert into SAL_MASTER (MASTERBILLID) values ('S001')");
+    s.sql().execute("insert into SAL_MASTER (MASTERBILLID) values ('S002')");
+    s.start();
+    // Assigning outside edit is the record set's own error, shown to the operator.
+    EXPECT_EQ(s.run(R"({"set":"CDS_SaleMaster.NOTE","value":"x"})").rfind("{\"error\":", 0), 0u);
+    s.ed().CDS_SaleMaster.edit();
+    EXPECT_EQ(s.run(R"({"set":"CDS_SaleMaster.U_DIS","value":95})"), "");
+    EXPECT_EQ(s.ed().CDS_SaleMaster.field("U_DIS").number(), 95);
+    s.ed().CDS_SaleMaster.cancel();
+
+    std::string typed;
+    s.ed().controls["Ed_BillDate"];
+    s.ed().controls.onExit["Ed_BillDate"] = [&] { typed = s.ed().controls["Ed_BillDate"].text; };
+    s.run(R"({"type":"Ed_BillDate","value":"2008/03/01"})");
+    EXPECT_EQ(typed, "2008/03/01");
+    s.run(R"({"type":"Rg_ViewMode","value":"生鮮"})");
+    EXPECT_EQ(s.ed().prefs.VIEW_MODE, 1);
+    s.run(R"({"button":"存檔後新增"})");
+    EXPECT_TRUE(s.ed().prefs.post_insert);
+
+    s.run(R"({"locate":"MASTERBILLID","value":"S002"})");
+    EXPECT_EQ(s.ed().CDS_SaleMaster.field("MASTERBILLID").text(), "S002");
+    s.run(R"({"move":"first"})");
+    EXPECT_EQ(s.ed().CDS_SaleMaster.field("MASTERBILLID").text(), "S001");
+
+    s.run(R"({"answer":"Yes"})");
+    EXPECT_TRUE(s.ed().prompter.question("?"));
+    s.run(R"({"today":"2009/01/02"})");
+    EXPECT_EQ(s.clock.today(), "2009/01/02");
+    EXPECT_EQ(s.clock.now().hour, 10) << "today keeps the time of day";
+    s.run(R"({"now":"2009/01/02 13:14:15.678"})");
+    EXPECT_EQ(s.clock.now().millisecond, 678);
+    EXPECT_THROW(s.run(R"({"today":"someday"})"), script::ScriptError);
+}
