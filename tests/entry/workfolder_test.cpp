@@ -115,7 +115,7 @@ TEST_F(DemoFolder, PowerDatGrantsEveryRightUnlessWithheld) {
 }
 
 TEST_F(DemoFolder, DemoDataHasItsCounts) {
-    EXPECT_GE(count("SELECT COUNT(*) FROM PRODUCT"), 250);
+    EXPECT_GE(count("SELECT COUNT(*) FROM PRODUCT"), 280);
     EXPECT_GE(count("SELECT COUNT(*) FROM PROD_SALE WHERE PACK_QTY > 1"), 50);
     EXPECT_GE(count("SELECT COUNT(*) FROM SAL_MASTER"), 30);
     EXPECT_GE(count("SELECT COUNT(*) FROM SAL_SUB"), 90);
