@@ -47,9 +47,9 @@ struct FolderSizes {
 };
 inline FolderSizes countFolder(Editor& e) {
     FolderSizes s;
-    s.products = e.read().query("select count(*) from PRODUCT where PROD_ID starting with 'B'")->integer(0);
-    s.customers = e.read().query("select count(*) from CUSTOMER where CUST_ID starting with 'K'")->integer(0);
-    s.bills = e.read().query("select count(*) from SAL_MASTER")->integer(0);
+    s.products = e.read().query("select count(*) from PRODUCT where PROD_ID starting with 'B'")->value(0).toInteger();
+    s.customers = e.read().query("select count(*) from CUSTOMER where CUST_ID starting with 'K'")->value(0).toInteger();
+    s.bills = e.read().query("select count(*) from SAL_MASTER")->value(0).toInteger();
     return s;
 }
 

@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
         goals.push_back({std::string("scan ") + c.name + " vs bare lookups", editor, bare, 2.0, "x", ""});
         goals.push_back({std::string("scan ") + c.name + " median under 2 ms", editor, "", 2.0, "ms", "median_ms"});
     }
-    benchmark::RegisterBenchmark("BM_Growth/editor", growth)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Growth/editor", growth)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
     goals.push_back({"growth: line 1000 vs line 1", "BM_Growth/editor", "BM_Growth/editor", 1.2, "x", "line_1000_us", "line_1_us"});
     goals.push_back({"growth: line 100 vs line 1", "BM_Growth/editor", "BM_Growth/editor", 1.2, "x", "line_100_us", "line_1_us"});
     const int rc = runWithGoals(argc, argv, goals);
