@@ -36,7 +36,14 @@ int64_t plainProduct(int64_t k, int64_t products) {
 void enterBill(Session& s, int lines, int64_t products, int64_t& k) {
     Editor& e = s.ed();
     e.run([&] { bill::newBill(e); });
-    e.run([&] { e.CDS_SaleMaster.field("CUST_ID").set(bench::customerWithRule(0)); });
+    e.run([&] {
+        e.CDS_SaleMaster.field("CUST_ID").set(bench::customerWithRule(0));
+        // What the customer's row brings to the header (K000000: salesperson E001, tax kind 0).
+        e.CDS_SaleMaster.field("SALES_ID").set("E001");
+        e.CDS_SaleMaster.field("SALES_NAME").set("王大明");
+        e.CDS_SaleMaster.field("TAX_KIND").set("0");
+        if (e.CDS_SaleMaster.field("STOCK_ID").text().empty()) e.CDS_SaleMaster.field("STOCK_ID").set("01");
+    });
     for (int i = 0; i < lines; ++i) {
         e.run([&] {
             e.CDS_SaleSub.append();
@@ -81,7 +88,7 @@ std::string insertSql(const char* table, const char* const (&cols)[N]) {
     return std::string("insert into ") + table + " (" + names + ") values (" + marks + ")";
 }
 
-/// Binds a row: the key columns as given, other texts a short text, numbers 1.
+/// Binds a row: the key columns as given, other texts one letter (every text column holds it), numbers 1.
 template <size_t N>
 void bindRow(Bare::Stmt& st, const char* const (&cols)[N], const std::string& bill, const std::string& key) {
     for (unsigned i = 0; i < N; ++i) {
@@ -94,7 +101,7 @@ void bindRow(Bare::Stmt& st, const char* const (&cols)[N], const std::string& bi
             } catch (const std::logic_error&) {
             }
             try {
-                st.set(i, std::string("測試"));
+                st.set(i, std::string("X"));
             } catch (const std::logic_error&) {
             }
         }
