@@ -592,7 +592,7 @@ void RecordSet::post() {
     uint64_t id = r.id;
     setState(DataSetState::Browse);
     if (!indexFields_.empty()) {
-        resort();
+        placeRow(cur_);
         cur_ = std::max(0, findRow(id));
     }
     notifyLayout();
@@ -730,6 +730,21 @@ bool RecordSet::rowLess(const Row& a, const Row& b) const {
         if (c != 0) return c < 0;
     }
     return false;
+}
+
+// Only the posted row can be out of place, so it moves alone, where a stable sort of all rows would
+// put it: after the rows of an equal key that stood before it, before those that stood after it.
+// A bill of a thousand lines posts each line without sorting the others again.
+void RecordSet::placeRow(int i) {
+    const auto less = [this](const Row& a, const Row& b) { return rowLess(a, b); };
+    const auto at = rows_.begin() + i;
+    if (i > 0 && less(*at, *(at - 1))) {
+        const auto to = std::upper_bound(rows_.begin(), at, *at, less);
+        std::rotate(to, at, at + 1);
+    } else if (at + 1 < rows_.end() && less(*(at + 1), *at)) {
+        const auto to = std::lower_bound(at + 1, rows_.end(), *at, less);
+        std::rotate(at, at + 1, to);
+    }
 }
 
 void RecordSet::resort() {

@@ -241,6 +241,7 @@ private:
     void beginInsert(bool atEnd);
     void moveTo(int row);
     void resort();
+    void placeRow(int i);  // moves row i to its place by the index; the other rows are in order
     bool rowLess(const Row& a, const Row& b) const;
     void rememberOriginal(const Row& r);
     int findRow(uint64_t id) const;
