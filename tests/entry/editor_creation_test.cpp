@@ -141,6 +141,15 @@ TEST(EditorCreation, MissingSettingsFilesEndCreationNamingTheFile) {
         EXPECT_NE(err.find("SALCHKUD"), std::string::npos) << err;
     }
     {
+        // PROD_CODE is read as an integer field: text that is no number ends creation too.
+        EditorFixture f;
+        rewritePacket(f.file("Quorvan.dat"), {{"PROD_CODE", "x"}}, "PROD_CODE");
+        writePacketField(f.file("Quorvan.dat"), "PROD_CODE", "x");
+        std::string err = creationError(f);
+        EXPECT_NE(err.find("Quorvan.dat"), std::string::npos) << err;
+        EXPECT_NE(err.find("PROD_CODE"), std::string::npos) << err;
+    }
+    {
         EditorFixture f;
         std::filesystem::remove(f.file("Power.dat"));
         EXPECT_NE(creationError(f).find("Power.dat"), std::string::npos);
