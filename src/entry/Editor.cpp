@@ -118,7 +118,7 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
         GridColumn col;
         col.field = c.field;
         const Field* f = CDS_SaleSub.findField(c.field);
-        col.title = f && !f->caption.empty() ? f->caption : c.title;
+        col.title = f && !f->caption.empty() && f->caption != f->name() ? f->caption : c.title;
         gridColumns.push_back(col);
     }
     gridColumns[0].readOnly = true;
@@ -138,7 +138,20 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     lookup::install(*this);
 }
 
-Editor::~Editor() = default;
+Editor::~Editor() {
+    // Open result sets (the bill list in packets) belong to the read connection: they go first.
+    for (RecordSet* s : {&CDS_SaleMaster, &CDS_SaleSub, &CDS_CUST, &CDS_PROJ, &CDS_AccDep, &CDS_Carter, &CDS_Emp,
+                         &CDS_AccKind, &Power}) {
+        try {
+            s->close();
+        } catch (...) {
+            // A handler's failure while the editor goes away has nobody left to tell.
+        }
+    }
+    parts_.clear();
+    write_.reset();
+    read_.reset();
+}
 
 std::string Editor::hostFile(const std::string& name) const { return hostDir_ + "/" + name; }
 

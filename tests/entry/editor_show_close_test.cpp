@@ -113,11 +113,11 @@ TEST(EditorShow, InputModeShowsAndHidesThePriceColumns) {
     bill.save();
     f.open();
     Editor& e = f.ed();
-    EXPECT_EQ(visibility(e.gridColumns), "111001111000000001111");
+    EXPECT_EQ(visibility(e.gridColumns), "111110011000000001111");
     // Back to the normal mode: the price before discount stays hidden.
     e.controls[ctl::ViewMode].index = 0;
     e.controls.onChange[ctl::ViewMode]();
-    EXPECT_EQ(visibility(e.gridColumns), "111001111011111111111");
+    EXPECT_EQ(visibility(e.gridColumns), "111110011011111111111");
     EXPECT_EQ(e.prefs.VIEW_MODE, 0);
 }
 

@@ -124,6 +124,7 @@ TEST(BillRecords, HeaderLoadedFlagIsClearedWhileTheListOpens) {
 TEST(BillRecords, LinesLoadOnceWhenTheListOpens) {
     Bills f;
     f.bill("S001");
+    f.bill("S002");
     f.create();
     int opens = 0;
     f.ed().CDS_SaleSub.on(RecordSet::Event::AfterOpen, [&](RecordSet&) { ++opens; });
