@@ -1,7 +1,222 @@
 #include "entry/Toolbar.h"
 
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "entry/messages.h"
+
+#if __has_include("bill/Bill.h")
+#include "bill/Bill.h"
+#define MORVEL_HAVE_BILL_ACTIONS 1
+#endif
 
 namespace morvel {
-void installToolbar(Editor&) {}
+namespace toolbar {
+
+const std::vector<Button>& buttons() {
+    static const std::vector<Button> list = {
+        {New, "F5", "S_INSERT"},   {Delete, "F6", "S_DELETE"}, {Edit, "F7", "S_EDIT"},
+        {Save, "F8", "S_POST"},    {Cancel, "F9", ""},         {Refresh, "", ""},
+        {First, "", "S_BROWSE"},   {Prior, "", "S_BROWSE"},    {Next, "", "S_BROWSE"},
+        {Last, "", "S_BROWSE"},    {Search, "F1", "S_BROWSE"}, {Print, "F2", "S_PRINT"},
+        {Approve, "", "S_AGREE"},  {Close, "", ""},
+    };
+    return list;
+}
+
+}  // namespace toolbar
+
+namespace {
+
+/// Follows the header record set for the toolbar. Lives in the editor's part store, so it outlives
+/// nothing it listens to.
+struct ToolbarListener : RecordSetListener {
+    Editor* editor = nullptr;
+    ~ToolbarListener() override {
+        if (editor) editor->CDS_SaleMaster.removeListener(this);
+    }
+    void stateChanged(RecordSet&) override { updateToolbar(*editor); }
+    void dataChanged(RecordSet&, Field* f) override {
+        if (!f) updateToolbar(*editor);  // a move, not a field edit
+    }
+    void layoutChanged(RecordSet&) override { updateToolbar(*editor); }
+};
+
+void newBill(Editor& e) {
+#ifdef MORVEL_HAVE_BILL_ACTIONS
+    bill::newBill(e);
+#else
+    e.CDS_SaleMaster.append();
+#endif
+}
+void editBill(Editor& e) {
+#ifdef MORVEL_HAVE_BILL_ACTIONS
+    bill::editBill(e);
+#else
+    e.CDS_SaleMaster.edit();
+#endif
+}
+void saveBill(Editor& e) {
+#ifdef MORVEL_HAVE_BILL_ACTIONS
+    bill::saveBill(e);
+#else
+    e.CDS_SaleMaster.post();
+#endif
+}
+void cancelBill(Editor& e) {
+#ifdef MORVEL_HAVE_BILL_ACTIONS
+    bill::cancelBill(e);
+#else
+    e.CDS_SaleMaster.cancel();
+#endif
+}
+void deleteBill(Editor& e) {
+#ifdef MORVEL_HAVE_BILL_ACTIONS
+    bill::deleteBill(e);
+#else
+    e.CDS_SaleMaster.deleteRecord();
+#endif
+}
+
+/// Reloads the bill list from the server and comes back to the bill that was current.
+void refreshBills(Editor& e) {
+    RecordSet& m = e.CDS_SaleMaster;
+    const std::string current = m.active() && !m.isEmpty() ? m.field("MASTERBILLID").text() : std::string();
+    m.close();
+    m.open();
+    if (!current.empty()) m.locate("MASTERBILLID", Value(current));
+}
+
+void setEnabled(Editor& e, const char* caption, bool enabled) {
+    if (e.hasAction(caption)) e.action(caption).enabled = enabled;
+}
+
+void setControl(Editor& e, const char* name, bool enabled, bool visible, bool readOnly) {
+    ControlState& c = e.controls[name];
+    if (c.enabled == enabled && c.visible == visible && c.readOnly == readOnly) return;
+    c.enabled = enabled;
+    c.visible = visible;
+    c.readOnly = readOnly;
+    e.controls.notify(name);
+}
+
+}  // namespace
+
+void updateToolbar(Editor& e) {
+    using namespace toolbar;
+    const RecordSet& m = e.CDS_SaleMaster;
+    const ToolbarHooks& hooks = e.part<ToolbarHooks>();
+    const DataSetState state = m.state();
+    const bool active = m.active();
+    const bool editing = m.isEditing();
+    const bool browsing = active && !editing;
+    const bool hasRows = active && !m.isEmpty();
+    const bool atFirst = m.recNo() <= 1;
+    const bool atLast = m.allFetched() && m.recNo() >= m.recordCount();
+
+    setEnabled(e, New, browsing);
+    setEnabled(e, Delete, browsing && hasRows);
+    setEnabled(e, Edit, browsing && hasRows);
+    setEnabled(e, Save, editing);
+    setEnabled(e, Cancel, editing);
+    setEnabled(e, Refresh, browsing);
+    setEnabled(e, First, browsing && hasRows && !atFirst);
+    setEnabled(e, Prior, browsing && hasRows && !atFirst);
+    setEnabled(e, Next, browsing && hasRows && !atLast);
+    setEnabled(e, Last, browsing && hasRows && !atLast);
+    setEnabled(e, Search, static_cast<bool>(hooks.search));
+    setEnabled(e, Print, static_cast<bool>(hooks.print));
+    setEnabled(e, Approve, static_cast<bool>(hooks.approve));
+    setEnabled(e, Close, true);
+    setEnabled(e, CopyBill, state == DataSetState::Browse && static_cast<bool>(hooks.copyBill));
+
+    // The state line; an inactive set leaves it as it was.
+    const char* line = nullptr;
+    if (state == DataSetState::Browse) line = msg::StateBrowse;
+    if (state == DataSetState::Edit) line = msg::StateEdit;
+    if (state == DataSetState::Insert) line = msg::StateInsert;
+    if (line && e.controls[ctl::StateLine].text != line) {
+        e.controls[ctl::StateLine].text = line;
+        e.controls.notify(ctl::StateLine);
+    }
+
+    // Bill date and customer. A new bill may always set both; a saved bill being edited keeps them
+    // when SAL_ED_HEAD is 1, since its stock and receivables were booked on that date and customer.
+    if (state == DataSetState::Insert ||
+        (state == DataSetState::Edit && e.settings.SAL_ED_HEAD != 1)) {
+        setControl(e, ctl::BillDate, true, true, false);
+        setControl(e, ctl::BillDateBox, true, true, false);
+        setControl(e, ctl::CustomerBox, true, true, false);
+    } else if (state == DataSetState::Edit) {
+        setControl(e, ctl::BillDate, false, true, true);
+        setControl(e, ctl::BillDateBox, false, false, false);
+        setControl(e, ctl::CustomerBox, false, true, false);
+    } else if (state == DataSetState::Browse) {
+        setControl(e, ctl::BillDate, false, true, true);
+        setControl(e, ctl::BillDateBox, false, false, false);
+        setControl(e, ctl::CustomerBox, false, true, false);
+    }
+}
+
+void installToolbar(Editor& editor) {
+    using namespace toolbar;
+    Editor* e = &editor;
+    RecordSet* m = &editor.CDS_SaleMaster;
+
+    auto add = [&](const Button& b, std::function<void()> work) {
+        Action& a = editor.action(b.caption);
+        a.shortcut = b.shortcut;
+        const std::string right = b.right;
+        a.run = [e, right, work = std::move(work)] {
+            if (!right.empty()) e->requireRight(right);
+            work();
+        };
+    };
+    const auto& list = buttons();
+    auto button = [&](const char* caption) -> const Button& {
+        for (const Button& b : list)
+            if (std::string(b.caption) == caption) return b;
+        throw std::logic_error(std::string("no toolbar button ") + caption);
+    };
+
+    add(button(New), [e] { newBill(*e); });
+    // Deleting has no question of its own; a pending new or edited bill would vanish unasked, so the
+    // key only deletes a bill that is shown as saved.
+    add(button(Delete), [e, m] {
+        if (m->state() != DataSetState::Browse) throw Abort{};
+        deleteBill(*e);
+    });
+    add(button(Edit), [e] { editBill(*e); });
+    add(button(Save), [e] { saveBill(*e); });
+    add(button(Cancel), [e] { cancelBill(*e); });
+    add(button(Refresh), [e] { refreshBills(*e); });
+    add(button(First), [m] { m->first(); });
+    add(button(Prior), [m] { m->prior(); });
+    add(button(Next), [m] { m->next(); });
+    add(button(Last), [m] { m->last(); });
+    add(button(Search), [e] {
+        if (auto& f = e->part<ToolbarHooks>().search) f();
+    });
+    add(button(Print), [e] {
+        if (auto& f = e->part<ToolbarHooks>().print) f();
+    });
+    add(button(Approve), [e] {
+        if (auto& f = e->part<ToolbarHooks>().approve) f();
+    });
+    add(button(Close), [e] {
+        if (auto& f = e->part<ToolbarHooks>().closeWindow)
+            f();
+        else
+            e->close();
+    });
+    Action& copy = editor.action(CopyBill);
+    copy.run = [e] {
+        if (auto& f = e->part<ToolbarHooks>().copyBill) f();
+    };
+
+    auto& listener = editor.part<ToolbarListener>();
+    listener.editor = e;
+    m->addListener(&listener);
+    updateToolbar(editor);
+}
+
 }  // namespace morvel

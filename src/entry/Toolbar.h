@@ -1,7 +1,58 @@
 #pragma once
-namespace morvel { class Editor; }
+// The record toolbar of the bill header: its buttons with captions, shortcuts and the rights they
+// check, their enabling by the header's state, the state line, the bill-copy button and the locking
+// of the bill date and customer. The window shows what is registered here; the script presses it.
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace morvel {
-/// The record toolbar: its actions with captions, shortcuts, rights and enabling rules, the state
-/// line and the header locking that follow the header record set's state.
+class Editor;
+
+namespace toolbar {
+// Button captions, left to right.
+inline constexpr const char* New = "新增F5";
+inline constexpr const char* Delete = "刪除F6";
+inline constexpr const char* Edit = "修改F7";
+inline constexpr const char* Save = "儲存F8";
+inline constexpr const char* Cancel = "還原F9";
+inline constexpr const char* Refresh = "更新";
+inline constexpr const char* First = "首筆";
+inline constexpr const char* Prior = "前筆";
+inline constexpr const char* Next = "次筆";
+inline constexpr const char* Last = "末筆";
+inline constexpr const char* Search = "查詢F1";
+inline constexpr const char* Print = "列印F2";
+inline constexpr const char* Approve = "覆核";
+inline constexpr const char* Close = "關閉";
+/// The bill-copy button of the header panel; enabled only while browsing.
+inline constexpr const char* CopyBill = "單據覆製";
+
+/// One toolbar button: caption, shortcut ("" for none) and the right it checks ("" for none).
+struct Button {
+    const char* caption;
+    const char* shortcut;
+    const char* right;
+};
+/// The buttons in toolbar order.
+const std::vector<Button>& buttons();
+}  // namespace toolbar
+
+/// What the toolbar's search, print, approve, bill-copy and close buttons finally do. Each folder
+/// that builds one of those sets its function here; a button whose function is unset stays disabled
+/// (its shortcut still runs the permission gate). The window sets closeWindow.
+struct ToolbarHooks {
+    std::function<void()> search;
+    std::function<void()> print;
+    std::function<void()> approve;
+    std::function<void()> copyBill;
+    std::function<void()> closeWindow;
+};
+
+/// Registers the toolbar actions and follows the header record set's state (state line, enabling,
+/// bill date and customer locking).
 void installToolbar(Editor& editor);
-}
+/// Re-applies enabling, state line and locking from the header's current state and position.
+void updateToolbar(Editor& editor);
+
+}  // namespace morvel

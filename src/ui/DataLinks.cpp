@@ -1,0 +1,308 @@
+#include "ui/DataLinks.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include "entry/Editor.h"
+#include "ui/Text.h"
+
+namespace morvel::ui {
+
+// ---- DataLink ---------------------------------------------------------------------------------
+
+DataLink::DataLink(Editor& editor, RecordSet& set, std::string fieldName, QWidget* widget)
+    : QObject(widget), editor_(editor), set_(&set), fieldName_(std::move(fieldName)), widget_(widget) {
+    widget->installEventFilter(this);
+    set_->addListener(this);
+}
+
+DataLink::~DataLink() { detach(); }
+
+void DataLink::detach() {
+    if (!set_) return;
+    set_->removeListener(this);
+    set_ = nullptr;
+}
+
+Field* DataLink::field() const { return set_ ? set_->findField(fieldName_) : nullptr; }
+
+void DataLink::dataChanged(RecordSet&, Field* f) {
+    if (!f || f->name() == fieldName_) refresh();
+}
+
+void DataLink::refresh() {
+    if (!widget_) return;
+    Field* f = field();
+    const bool active = set_ && set_->active() && f;
+    loading_ = true;
+    show(active && (!set_->isEmpty() || set_->isEditing()) ? f : nullptr);
+    loading_ = false;
+    pending_ = false;
+    setEditable(active && set_->isEditing() && !f->readOnly);
+}
+
+void DataLink::setEditable(bool editable) { widget_->setProperty("linkEditable", editable); }
+
+void DataLink::touched(bool writeNow) {
+    if (loading_) return;
+    pending_ = true;
+    if (writeNow) commit();
+}
+
+bool DataLink::commit() {
+    if (!pending_) return true;
+    pending_ = false;
+    Field* f = field();
+    if (!f || !set_->isEditing()) {
+        refresh();
+        return true;
+    }
+    const Value v = entered();
+    const bool ok = editor_.run([&] { f->set(v); });
+    if (!ok) refresh();
+    return ok;
+}
+
+bool DataLink::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        commit();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+        // Click controls cannot be made read-only by Qt itself: swallow the operator's input.
+        if (watched->property("blockWhenReadOnly").toBool() && !widget_->property("linkEditable").toBool()) {
+            if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key == Qt::Key_Tab || key == Qt::Key_Backtab) break;
+            }
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- LineEditLink -----------------------------------------------------------------------------
+
+LineEditLink::LineEditLink(Editor& editor, RecordSet& set, std::string field, QLineEdit* edit)
+    : DataLink(editor, set, std::move(field), edit) {
+    connect(edit, &QLineEdit::textEdited, this, [this] { touched(false); });
+    connect(edit, &QLineEdit::returnPressed, this, [this] { commit(); });
+    refresh();
+}
+
+QLineEdit* LineEditLink::edit() const { return static_cast<QLineEdit*>(widget_.data()); }
+
+void LineEditLink::show(const Field* f) {
+    if (!f) {
+        edit()->clear();
+        return;
+    }
+    // Numbers show formatted; while the operator is in the box they show as typed.
+    const bool raw = f->type() == FieldType::Text || (dataSet().isEditing() && edit()->hasFocus());
+    edit()->setText(qs(raw ? f->text() : f->displayText()));
+}
+
+Value LineEditLink::entered() const {
+    const QString t = edit()->text();
+    return t.isEmpty() ? Value() : Value(ss(t));
+}
+
+void LineEditLink::setEditable(bool editable) {
+    DataLink::setEditable(editable);
+    edit()->setReadOnly(!editable);
+}
+
+// ---- DateEditLink -----------------------------------------------------------------------------
+
+DateEditLink::DateEditLink(Editor& editor, RecordSet& set, std::string field, QLineEdit* edit)
+    : LineEditLink(editor, set, std::move(field), edit) {}
+
+Value DateEditLink::entered() const {
+    // An untouched mask reads as its literals alone: no date.
+    QString t = edit()->text();
+    if (QString(t).remove('/').trimmed().isEmpty()) return Value();
+    return Value(ss(t));
+}
+
+// ---- MemoLink ---------------------------------------------------------------------------------
+
+MemoLink::MemoLink(Editor& editor, RecordSet& set, std::string field, QPlainTextEdit* memo)
+    : DataLink(editor, set, std::move(field), memo) {
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { touched(false); });
+    refresh();
+}
+
+void MemoLink::show(const Field* f) {
+    static_cast<QPlainTextEdit*>(widget_.data())->setPlainText(f ? qs(f->text()) : QString());
+}
+
+Value MemoLink::entered() const {
+    const QString t = static_cast<QPlainTextEdit*>(widget_.data())->toPlainText();
+    return t.isEmpty() ? Value() : Value(ss(t));
+}
+
+void MemoLink::setEditable(bool editable) {
+    DataLink::setEditable(editable);
+    static_cast<QPlainTextEdit*>(widget_.data())->setReadOnly(!editable);
+}
+
+// ---- CheckLink --------------------------------------------------------------------------------
+
+CheckLink::CheckLink(Editor& editor, RecordSet& set, std::string field, QCheckBox* box,
+                     QString checkedValue, QString uncheckedValue)
+    : DataLink(editor, set, std::move(field), box), on_(std::move(checkedValue)), off_(std::move(uncheckedValue)) {
+    box->setProperty("blockWhenReadOnly", true);
+    connect(box, &QCheckBox::clicked, this, [this] { touched(true); });
+    refresh();
+}
+
+void CheckLink::show(const Field* f) {
+    static_cast<QCheckBox*>(widget_.data())->setChecked(f && qs(f->text()) == on_);
+}
+
+Value CheckLink::entered() const {
+    return Value(ss(static_cast<QCheckBox*>(widget_.data())->isChecked() ? on_ : off_));
+}
+
+// ---- RadioLink --------------------------------------------------------------------------------
+
+RadioLink::RadioLink(Editor& editor, RecordSet& set, std::string field, QWidget* box, QButtonGroup* group,
+                     QStringList values)
+    : DataLink(editor, set, std::move(field), box), group_(group), values_(std::move(values)) {
+    for (QAbstractButton* b : group_->buttons()) {
+        b->setProperty("blockWhenReadOnly", true);
+        b->installEventFilter(this);
+    }
+    connect(group_, &QButtonGroup::idClicked, this, [this] { touched(true); });
+    refresh();
+}
+
+int RadioLink::selectedIndex() const { return group_->checkedId(); }
+
+void RadioLink::show(const Field* f) {
+    const int i = f ? static_cast<int>(values_.indexOf(qs(f->text()))) : -1;
+    // An exclusive group cannot show "none checked" without this dance.
+    group_->setExclusive(false);
+    for (QAbstractButton* b : group_->buttons()) b->setChecked(group_->id(b) == i);
+    group_->setExclusive(true);
+}
+
+Value RadioLink::entered() const {
+    const int i = group_->checkedId();
+    return i >= 0 && i < values_.size() ? Value(ss(values_[i])) : Value();
+}
+
+void RadioLink::setEditable(bool editable) {
+    DataLink::setEditable(editable);
+    for (QAbstractButton* b : group_->buttons()) b->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+// ---- ComboLink --------------------------------------------------------------------------------
+
+ComboLink::ComboLink(Editor& editor, RecordSet& set, std::string field, QComboBox* combo)
+    : DataLink(editor, set, std::move(field), combo) {
+    combo->setProperty("blockWhenReadOnly", true);
+    if (combo->isEditable()) {
+        combo->lineEdit()->installEventFilter(this);
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { touched(false); });
+        connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this] { commit(); });
+    }
+    connect(combo, &QComboBox::activated, this, [this] { touched(true); });
+    refresh();
+}
+
+QComboBox* ComboLink::combo() const { return static_cast<QComboBox*>(widget_.data()); }
+
+void ComboLink::show(const Field* f) {
+    const QString t = f ? qs(f->text()) : QString();
+    if (combo()->isEditable()) {
+        combo()->setCurrentIndex(static_cast<int>(combo()->findText(t)));
+        combo()->setEditText(t);
+    } else {
+        combo()->setCurrentIndex(static_cast<int>(combo()->findText(t)));
+    }
+}
+
+Value ComboLink::entered() const {
+    const QString t = combo()->currentText();
+    return t.isEmpty() ? Value() : Value(ss(t));
+}
+
+void ComboLink::setEditable(bool editable) {
+    DataLink::setEditable(editable);
+    if (combo()->isEditable()) combo()->lineEdit()->setReadOnly(!editable);
+}
+
+// ---- LookupComboLink --------------------------------------------------------------------------
+
+LookupComboLink::LookupComboLink(Editor& editor, RecordSet& set, std::string field, QComboBox* combo,
+                                 RecordSet& lookup, std::string keyField, std::string listField)
+    : ComboLink(editor, set, std::move(field), combo),
+      lookup_(&lookup),
+      keyField_(std::move(keyField)),
+      listField_(std::move(listField)) {
+    auto* view = new QTableView(combo);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setShowGrid(false);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    combo->setModel(new QStandardItemModel(0, 2, combo));
+    combo->setView(view);
+    combo->setModelColumn(0);
+    watch_.link = this;
+    lookup_->addListener(&watch_);
+    fillList();
+}
+
+LookupComboLink::~LookupComboLink() {
+    if (lookup_) lookup_->removeListener(&watch_);
+}
+
+void LookupComboLink::fillList() {
+    auto* model = static_cast<QStandardItemModel*>(combo()->model());
+    loading_ = true;
+    model->removeRows(0, model->rowCount());
+    const Field* key = lookup_->findField(keyField_);
+    const Field* name = lookup_->findField(listField_);
+    if (lookup_->active() && key) {
+        for (int row = 0; row < lookup_->recordCount(); ++row) {
+            QList<QStandardItem*> items;
+            items << new QStandardItem(qs(lookup_->valueAt(row, key->index()).toText()));
+            items << new QStandardItem(name ? qs(lookup_->valueAt(row, name->index()).toText()) : QString());
+            model->appendRow(items);
+        }
+    }
+    loading_ = false;
+    refresh();
+}
+
+Value LookupComboLink::entered() const { return ComboLink::entered(); }
+
+// ---- LabelLink --------------------------------------------------------------------------------
+
+LabelLink::LabelLink(Editor& editor, RecordSet& set, std::string field, QLabel* label)
+    : DataLink(editor, set, std::move(field), label) {
+    refresh();
+}
+
+void LabelLink::show(const Field* f) {
+    static_cast<QLabel*>(widget_.data())->setText(f ? qs(f->displayText()) : QString());
+}
+
+}  // namespace morvel::ui

@@ -1,0 +1,355 @@
+// The pages of the editor window: the header panel, the lower pages of the basic page, the voucher
+// page and the follow-up page, each control bound to its field or named control.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "entry/Toolbar.h"
+#include "ui/ControlLinks.h"
+#include "ui/EditorWindow.h"
+#include "ui/Text.h"
+
+namespace morvel::ui {
+
+namespace {
+
+QHBoxLayout* newRow() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+QWidget* inGroup(const QString& title, QWidget* content) {
+    auto* box = new QGroupBox(title);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(4, 2, 4, 2);
+    l->addWidget(content);
+    return box;
+}
+
+}  // namespace
+
+QWidget* EditorWindow::buildHeaderPanel() {
+    RecordSet& m = editor_.CDS_SaleMaster;
+    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
+
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("HeaderPanel"));
+    auto* outer = new QHBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(2);
+    outer->addLayout(rows, 1);
+
+    // Row 1: sale date, bill number, transfer kind, order number, bill copy.
+    auto* r1 = newRow();
+    r1->addWidget(label(QStringLiteral("銷貨日期")));
+    {
+        // The typed date box and the calendar box share one place; the calendar box lies on top
+        // whenever it is visible.
+        auto* place = new QWidget;
+        auto* stack = new QGridLayout(place);
+        stack->setContentsMargins(0, 0, 0, 0);
+        QLineEdit* typed = controlEdit(ctl::BillDate, 0, true);
+        QWidget* bound = fieldDate(m, "BILL_DATE", ctl::BillDateBox);
+        stack->addWidget(typed, 0, 0, Qt::AlignLeft);
+        stack->addWidget(bound, 0, 0, Qt::AlignLeft);
+        bound->raise();
+        r1->addWidget(place);
+    }
+    r1->addWidget(label(QStringLiteral("單據編號")));
+    QLineEdit* billId = fieldEdit(m, "MASTERBILLID", 9 * em);
+    onDoubleClick(billId, ctl::BillIdEdit);
+    r1->addWidget(billId);
+    r1->addWidget(handlerButton(ctl::BillIdButton, QStringLiteral("…"), QStringLiteral("單據編號")));
+    r1->addWidget(label(QStringLiteral("轉入單別")));
+    r1->addWidget(fieldRadio(m, "TRNIN_FLAG", {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}, 4));
+    r1->addWidget(label(QStringLiteral("訂購單號")));
+    QComboBox* source = fieldCombo(m, "SOURCEID", {}, true, 9 * em);
+    controls_->add(ctl::SourceId, source, ControlLinks::Kind::Bound);
+    r1->addWidget(source);
+    r1->addWidget(captionButton(qs(toolbar::CopyBill)));
+    r1->addStretch(1);
+    rows->addLayout(r1);
+
+    // Row 2: customer, department, shipping warehouse, counting terminal.
+    auto* r2 = newRow();
+    QLabel* custLabel = label(QStringLiteral("客戶編號"));
+    onDoubleClick(custLabel, ctl::CustLabel);
+    r2->addWidget(custLabel);
+    QComboBox* cust = fieldLookup(m, "CUST_ID", editor_.CDS_CUST, "CUST_ID", "CUST_NAME", 7 * em);
+    controls_->add(ctl::CustomerBox, cust, ControlLinks::Kind::Bound);
+    r2->addWidget(cust);
+    QLineEdit* custName = fieldEdit(m, "CUST_NAME");
+    custName->setMinimumWidth(10 * em);
+    r2->addWidget(custName, 2);
+    r2->addWidget(label(QStringLiteral("部門")));
+    r2->addWidget(fieldEdit(m, "PD_DEPID", 4 * em));
+    r2->addWidget(label(QStringLiteral("出貨倉庫")));
+    QComboBox* stock = fieldCombo(m, "STOCK_ID", {}, false, 5 * em);
+    controls_->add(ctl::Stock, stock, ControlLinks::Kind::Bound);
+    r2->addWidget(stock);
+    r2->addWidget(captionButton(QStringLiteral("盤點機讀取")));
+    r2->addStretch(1);
+    rows->addLayout(r2);
+
+    // Rows 3 and 4: salesperson, closing day, ship-to, tax kind; business number beneath.
+    auto* r34 = newRow();
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    auto* r3 = newRow();
+    r3->addWidget(label(QStringLiteral("業務人員")));
+    r3->addWidget(fieldLookup(m, "SALES_ID", editor_.CDS_Emp, "EMPLOYEE_ID", "EMPLOYEE_NAME", 6 * em));
+    r3->addWidget(fieldEdit(m, "SALES_NAME", 5 * em));
+    auto* closeDay = new QLabel;
+    closeDay->setMinimumWidth(2 * em);
+    controls_->add(ctl::CloseDay, closeDay, ControlLinks::Kind::Label);
+    r3->addWidget(closeDay);
+    left->addLayout(r3);
+    auto* r4 = newRow();
+    r4->addWidget(label(QStringLiteral("統一編號")));
+    r4->addWidget(fieldEdit(m, "BUSINESS_NUM", 7 * em));
+    r4->addStretch(1);
+    left->addLayout(r4);
+    r34->addLayout(left);
+    {
+        auto* shipTo = new QGroupBox(QStringLiteral("指定寄貨"));
+        auto* g = new QGridLayout(shipTo);
+        g->setContentsMargins(4, 0, 4, 2);
+        g->setVerticalSpacing(2);
+        g->addWidget(label(QStringLiteral("收貨人")), 0, 0);
+        g->addWidget(fieldEdit(m, "REC_MEM", 6 * em), 0, 1);
+        g->addWidget(label(QStringLiteral("電話")), 0, 2);
+        g->addWidget(fieldEdit(m, "REC_PHONE", 7 * em), 0, 3);
+        g->addWidget(label(QStringLiteral("收貨地址")), 1, 0);
+        g->addWidget(fieldEdit(m, "REC_ADD"), 1, 1, 1, 3);
+        r34->addWidget(shipTo, 1);
+    }
+    r34->addWidget(label(QStringLiteral("稅別")));
+    r34->addWidget(fieldRadio(m, "TAX_KIND", {"外加", "內含", "免稅", "零稅率"}, {"0", "1", "2", "3"}, 2));
+    rows->addLayout(r34);
+
+    // Row 5: delivery, voucher number, consignment.
+    auto* r5 = newRow();
+    r5->addWidget(label(QStringLiteral("到貨方式")));
+    r5->addWidget(fieldRadio(m, "FR_FLAG", {"自送", "郵寄", "自取"}, {"自送", "郵寄", "自取"}, 3));
+    r5->addWidget(label(QStringLiteral("憑證號碼")));
+    r5->addWidget(fieldEdit(m, "SECBILLID", 8 * em));
+    r5->addWidget(fieldCheck(m, "SEND_YN", "寄賣"));
+    r5->addStretch(1);
+    rows->addLayout(r5);
+
+    // Row 6: invoice, home-delivery number, fresh-goods entry.
+    auto* r6 = newRow();
+    QLabel* invoiceLabel = label(QStringLiteral("發票號碼"));
+    onDoubleClick(invoiceLabel, ctl::InvoiceLabel);
+    r6->addWidget(invoiceLabel);
+    r6->addWidget(fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true,
+                             6 * em));
+    r6->addWidget(fieldEdit(m, "INVOICE_DATE", 6 * em));
+    r6->addWidget(handlerButton(ctl::InvoiceButton, QStringLiteral("…"), QStringLiteral("取得發票號碼")));
+    r6->addWidget(fieldEdit(m, "INVOICE_NUM", 7 * em));
+    r6->addWidget(label(QStringLiteral("宅配單號")));
+    r6->addWidget(fieldEdit(m, "HOME_BILLID", 7 * em));
+    QLineEdit* fresh = controlEdit(ctl::FreshCode, 8 * em);
+    fresh->setToolTip(QStringLiteral("生鮮模式"));
+    fresh->setPlaceholderText(QStringLiteral("生鮮模式"));
+    r6->addWidget(fresh);
+    r6->addStretch(1);
+    rows->addLayout(r6);
+
+    // Row 7: project, accounting department, text order import.
+    auto* r7 = newRow();
+    r7->addWidget(label(QStringLiteral("專案代號")));
+    r7->addWidget(fieldEdit(m, "PROJ_ID", 6 * em));
+    r7->addWidget(handlerButton(ctl::ProjButton, QStringLiteral("…"), QStringLiteral("專案代號")));
+    QLineEdit* projName = controlEdit(ctl::ProjName, 8 * em);
+    projName->setReadOnly(true);
+    r7->addWidget(projName);
+    r7->addWidget(label(QStringLiteral("部門代號")));
+    r7->addWidget(fieldLookup(m, "DEP_NO", editor_.CDS_AccDep, "DEP_NO", "DEP_NAME", 6 * em));
+    QLineEdit* depName = controlEdit(ctl::DepName, 7 * em);
+    depName->setReadOnly(true);
+    r7->addWidget(depName);
+    r7->addWidget(captionButton(QStringLiteral("TxtTran")));
+    r7->addStretch(1);
+    rows->addLayout(r7);
+
+    // The information memo, beside the rows while the window is wide enough.
+    auto* info = new QPlainTextEdit;
+    info->setMinimumWidth(12 * em);
+    info->setMaximumWidth(16 * em);
+    info->setContextMenuPolicy(Qt::ActionsContextMenu);
+    info->addActions(menu(QStringLiteral("edit"))->actions());
+    controls_->add(ctl::InfoMemo, info, ControlLinks::Kind::Memo);
+    outer->addWidget(info);
+    return panel;
+}
+
+QWidget* EditorWindow::buildLowerPages() {
+    RecordSet& m = editor_.CDS_SaleMaster;
+    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
+    lowerPages_ = new QTabWidget;
+    lowerPages_->setObjectName(QStringLiteral("LowerPages"));
+    lowerPages_->setTabPosition(QTabWidget::South);
+    lowerPages_->setDocumentMode(true);
+
+    // "基本資料": note, clerk, payment and the bill's totals.
+    auto* basic = new QWidget;
+    {
+        auto* row = new QHBoxLayout(basic);
+        row->setContentsMargins(2, 2, 2, 2);
+        auto* noteBox = new QVBoxLayout;
+        noteBox->addWidget(new QLabel(QStringLiteral("備註")));
+        QPlainTextEdit* note = fieldMemo(m, "NOTE");
+        note->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(note, &QWidget::customContextMenuRequested, this,
+                [this, note](const QPoint& p) { menu(QStringLiteral("note"))->popup(note->mapToGlobal(p)); });
+        note->setMinimumWidth(12 * em);
+        noteBox->addWidget(note, 1);
+        row->addLayout(noteBox, 2);
+
+        auto* g = new QGridLayout;
+        g->setHorizontalSpacing(4);
+        g->setVerticalSpacing(2);
+        auto pair = [&](int r, int c, const char* caption, QWidget* w) {
+            if (caption) g->addWidget(label(qs(caption)), r, c * 2);
+            g->addWidget(w, r, c * 2 + 1);
+        };
+        pair(0, 0, "打單人員", fieldLookup(m, "CHG_USER", editor_.CDS_Emp, "EMPLOYEE_ID", "EMPLOYEE_NAME", 6 * em));
+        pair(1, 0, "現收", fieldEdit(m, "NOW_REC", 6 * em));
+        {
+            auto* acc = new QWidget;
+            auto* l = new QHBoxLayout(acc);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->setSpacing(0);
+            l->addWidget(fieldEdit(m, "ACC_DATE", 6 * em));
+            l->addWidget(handlerButton(ctl::AccDatePicker, QStringLiteral("▾"), QStringLiteral("帳款日期")));
+            pair(2, 0, "帳款日期", acc);
+        }
+        pair(0, 1, "結帳方式", fieldCombo(m, "BILLAC_TYPE", {"一般", "月結現金", "現收", "寄賣", "押趟"}, true, 6 * em));
+        pair(1, 1, "配送司機", fieldLookup(m, "CARTER_ID", editor_.CDS_Carter, "CARTER_ID", "CARTER_NAME", 6 * em));
+        pair(2, 1, "運費", fieldEdit(m, "FR_AMT", 6 * em));
+        pair(0, 2, "小計", fieldEdit(m, "TOTAL_AMT", 7 * em));
+        pair(1, 2, "稅額", fieldEdit(m, "TOTAL_TAX", 7 * em));
+        pair(2, 2, "免稅額", fieldEdit(m, "TFREE_AMT", 7 * em));
+        pair(0, 3, "總計", fieldEdit(m, "TOTAL_MONEY", 7 * em));
+        pair(1, 3, "折讓", fieldEdit(m, "TOTAL_DISCOUNT2", 7 * em));
+        pair(2, 3, "應收", fieldEdit(m, "SURPLUS", 7 * em));
+        QLineEdit* second = fieldEdit(m, "TOTAL_AMT", 7 * em);
+        second->setObjectName(QStringLiteral("CDS_SaleMaster.TOTAL_AMT.2"));
+        pair(3, 3, nullptr, second);
+        row->addLayout(g, 5);
+    }
+    lowerPages_->addTab(basic, QStringLiteral("基本資料"));
+
+    // "介面設定": the operator's preferences and the bill's pricing rule.
+    auto* prefs = new QWidget;
+    {
+        auto* row = new QHBoxLayout(prefs);
+        row->setContentsMargins(2, 2, 2, 2);
+        row->addWidget(controlRadio(ctl::PidClass, "商品選擇", {"商品編號", "第二代碼", "國際條碼", "不分碼"}, 2));
+        row->addWidget(inGroup(QStringLiteral("價格取用"),
+                               fieldRadio(m, "PRICE_FLAG",
+                                          {"商品售價", "歷史售價", "參考折扣", "末次進價", "固定獲利", "一般價A",
+                                           "大批價B", "小批價C", "貸價D"},
+                                          {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, 5)),
+                       1);
+        row->addWidget(controlRadio(ctl::ViewMode, "輸入模式", {"一般", "生鮮"}, 1));
+        auto* col = new QGridLayout;
+        col->setVerticalSpacing(2);
+        col->addWidget(controlCheck(ctl::TitleLock, "TitleLock"), 0, 0);
+        col->addWidget(controlCheck(ctl::PostInsert, "存檔後新增"), 0, 1);
+        auto* stop = new QHBoxLayout;
+        stop->setSpacing(0);
+        stop->addWidget(handlerButton(ctl::SubGridButton, QStringLiteral("終止"), QStringLiteral("終止輸入欄")));
+        stop->addWidget(controlCombo(ctl::SubGridIndex, 7 * em));
+        col->addLayout(stop, 1, 0);
+        col->addWidget(controlCheck(ctl::AccLink, "會計系統連結"), 1, 1);
+        auto* rev = new QHBoxLayout;
+        rev->addWidget(label(QStringLiteral("銷貨收入")));
+        rev->addWidget(fieldLookup(m, "ACC_SALIN", editor_.CDS_AccKind, "ACC_NO", "ACC_NAME", 8 * em));
+        col->addLayout(rev, 2, 0, 1, 2);
+        row->addLayout(col);
+    }
+    lowerPages_->addTab(prefs, QStringLiteral("介面設定"));
+
+    // "歷史資料": the customer's recent sales of the current product.
+    auto* history = new QWidget;
+    {
+        auto* row = new QHBoxLayout(history);
+        row->setContentsMargins(2, 2, 2, 2);
+        QToolButton* star = handlerButton(ctl::HistoryButton, QStringLiteral("*"), QString());
+        star->setFixedWidth(16);
+        star->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        row->addWidget(star);
+        auto* grid = new QTableView;
+        grid->setObjectName(qs(ctl::HistoryGrid));
+        grid->verticalHeader()->hide();
+        row->addWidget(grid, 1);
+    }
+    lowerPages_->addTab(history, QStringLiteral("歷史資料"));
+
+    lowerPages_->setFixedHeight(fontMetrics().height() * 7 + 24);
+    return lowerPages_;
+}
+
+QWidget* EditorWindow::buildVoucherPage() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    auto* box = new QGroupBox(QStringLiteral("傳票資料"));
+    auto* g = new QGridLayout(box);
+    auto readOnly = [this](const char* name) {
+        QLineEdit* e = controlEdit(name, 0);
+        e->setReadOnly(true);
+        return e;
+    };
+    g->addWidget(label(QStringLiteral("傳票編號")), 0, 0);
+    g->addWidget(readOnly(ctl::VoucherId), 0, 1);
+    g->addWidget(label(QStringLiteral("傳票摘要")), 1, 0);
+    g->addWidget(readOnly(ctl::VoucherSummary), 1, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("傳輸部門")), 0, 2);
+    g->addWidget(readOnly(ctl::VoucherDep), 0, 3);
+    g->addWidget(label(QStringLiteral("傳輸日期")), 2, 0);
+    g->addWidget(readOnly(ctl::VoucherDate), 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(captionButton(QStringLiteral("傳票拋轉")));
+    buttons->addWidget(captionButton(QStringLiteral("傳票開啟")));
+    buttons->addStretch(1);
+    g->addLayout(buttons, 3, 0, 1, 4);
+    outer->addWidget(box);
+    outer->addStretch(1);
+    return page;
+}
+
+QWidget* EditorWindow::buildFollowUpPage() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    auto* row = newRow();
+    row->addWidget(label(QStringLiteral("再洽日期")));
+    row->addWidget(controlEdit(ctl::NextDate, 0, true));
+    row->addWidget(label(QStringLiteral("再洽事項")));
+    row->addWidget(fieldEdit(editor_.CDS_SaleMaster, "NEXT_PROCE"), 1);
+    outer->addLayout(row);
+    auto* list = new QListWidget;
+    controls_->add(ctl::FollowUpList, list, ControlLinks::Kind::List);
+    outer->addWidget(list, 1);
+    return page;
+}
+
+}  // namespace morvel::ui

@@ -1,0 +1,582 @@
+#include "ui/EditorWindow.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "entry/Toolbar.h"
+#include "entry/messages.h"
+#include "ui/ControlLinks.h"
+#include "ui/DataLinks.h"
+#include "ui/LineGrid.h"
+#include "ui/Text.h"
+
+namespace morvel::ui {
+
+namespace {
+
+/// Width from which the information memo has room and the history page is the useful one.
+constexpr int WideWindow = 850;
+
+/// Keeps the window's buttons in step with the header and the lines.
+struct RecordWatch : RecordSetListener {
+    EditorWindow* window = nullptr;
+    std::vector<RecordSet*> sets;
+    void stateChanged(RecordSet&) override { window->refreshAll(); }
+    void dataChanged(RecordSet&, Field* f) override {
+        if (!f) window->refreshAll();
+    }
+    void layoutChanged(RecordSet&) override { window->refreshAll(); }
+    void detach() {
+        for (RecordSet* s : sets) s->removeListener(this);
+        sets.clear();
+    }
+};
+
+RecordWatch& watchOf(Editor& e) { return e.part<RecordWatch>(); }
+
+// The shortcuts of the toolbar and of the Parts that hang behaviour on keys.
+const char* const kShortcuts[] = {"F1", "F2", "F5", "F6", "F7", "F8", "F9",
+                                  "Ctrl+P", "Ctrl+Alt+A", "Ctrl+F1", "Ctrl+W"};
+
+}  // namespace
+
+EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), editor_(editor) {
+    setObjectName(qs(msg::FormName));
+    setWindowTitle(qs(msg::FormCaption));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setSizeGripEnabled(true);
+    controls_ = new ControlLinks(editor_, this);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 2);
+    root->setSpacing(3);
+    buildMenus();
+    root->addWidget(buildTopBar());
+
+    mainPages_ = new QTabWidget(this);
+    mainPages_->setObjectName(QStringLiteral("MainPages"));
+    auto* basic = new QWidget;
+    auto* basicLayout = new QVBoxLayout(basic);
+    basicLayout->setContentsMargins(2, 2, 2, 2);
+    basicLayout->setSpacing(3);
+    basicLayout->addWidget(buildHeaderPanel());
+
+    gridModel_ = new LineGridModel(editor_, editor_.CDS_SaleSub, editor_.gridColumns,
+                                   [this] { return editor_.CDS_SaleMaster.isEditing(); }, this);
+    grid_ = new LineGridView(editor_, gridModel_, basic);
+    grid_->setObjectName(QStringLiteral("bsSkinDBGrid1"));
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { menu(QStringLiteral("grid"))->popup(grid_->viewport()->mapToGlobal(p)); });
+    basicLayout->addWidget(grid_, 1);
+    basicLayout->addWidget(buildLowerPages());
+    mainPages_->addTab(basic, QStringLiteral("基本模式(&X)"));
+    mainPages_->addTab(buildVoucherPage(), QStringLiteral("傳票資料"));
+    followUpPage_ = buildFollowUpPage();
+    mainPages_->addTab(followUpPage_, QStringLiteral("再洽資料"));
+    connect(mainPages_, &QTabWidget::currentChanged, this, [this](int i) {
+        // The follow-up list is read afresh every time its page comes up.
+        if (mainPages_->widget(i) == followUpPage_) editor_.run([this] { editor_.refreshFollowUpList(); });
+    });
+    root->addWidget(mainPages_, 1);
+
+    stateLine_ = new QLabel(this);
+    stateLine_->setFrameShape(QFrame::StyledPanel);
+    stateLine_->setFrameShadow(QFrame::Sunken);
+    controls_->add(ctl::StateLine, stateLine_, ControlLinks::Kind::Label);
+    root->addWidget(stateLine_);
+
+    installShortcuts();
+
+    editor_.controls.changed = [this](const std::string& name) { controlChanged(name); };
+    editor_.part<ToolbarHooks>().closeWindow = [this] { closeWindow(); };
+    RecordWatch& watch = watchOf(editor_);
+    watch.window = this;
+    for (RecordSet* s : {&editor_.CDS_SaleMaster, &editor_.CDS_SaleSub}) {
+        s->addListener(&watch);
+        watch.sets.push_back(s);
+    }
+
+    resize(1024, 768);
+    updateToolbar(editor_);
+    refreshAll();
+}
+
+EditorWindow::~EditorWindow() {
+    // The editor outlives the window: stop listening before the widgets go.
+    watchOf(editor_).detach();
+    watchOf(editor_).window = nullptr;
+    editor_.controls.changed = nullptr;
+    editor_.part<ToolbarHooks>().closeWindow = nullptr;
+    for (DataLink* l : links_) l->detach();
+    if (gridModel_) gridModel_->detach();
+}
+
+// ---- life ---------------------------------------------------------------------------------------
+
+bool EditorWindow::start() {
+    if (!editor_.show()) {
+        closeWindow();
+        return false;
+    }
+    refreshAll();
+    applyWidth();
+    return true;
+}
+
+bool EditorWindow::closeWindow() {
+    if (closed_) return true;
+    commitFocused();
+    try {
+        if (!editor_.close()) return false;
+    } catch (const std::exception& e) {
+        // Preferences that cannot be written must not keep the operator in the window.
+        editor_.prompter.error(e.what());
+    }
+    closed_ = true;
+    done(QDialog::Rejected);
+    return true;
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    if (closed_ || closeWindow())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void EditorWindow::reject() {
+    // Escape belongs to the line grid and the boxes; the window closes only through its close path.
+}
+
+void EditorWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    applyWidth();
+}
+
+void EditorWindow::applyWidth() {
+    const bool wide = width() >= WideWindow;
+    ControlState& memo = editor_.controls[ctl::InfoMemo];
+    if (memo.visible != wide) {
+        memo.visible = wide;
+        editor_.controls.notify(ctl::InfoMemo);
+    }
+    if (lowerPages_) lowerPages_->setCurrentIndex(wide ? 2 : 0);
+}
+
+// ---- forwarding ---------------------------------------------------------------------------------
+
+void EditorWindow::commitFocused() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return;
+    for (DataLink* l : links_) {
+        QWidget* w = l->widget();
+        if (w && (w == focus || w->isAncestorOf(focus))) {
+            l->commit();
+            return;
+        }
+    }
+    controls_->commit(focus);
+}
+
+void EditorWindow::press(const QString& caption) {
+    commitFocused();
+    editor_.press(ss(caption));
+    refreshAll();
+}
+
+void EditorWindow::pressKey(const QString& key) {
+    commitFocused();
+    editor_.key(ss(key));
+    refreshAll();
+}
+
+void EditorWindow::runHandler(const std::string& name) {
+    auto it = editor_.controls.onChange.find(name);
+    if (it == editor_.controls.onChange.end() || !it->second) return;
+    commitFocused();
+    editor_.run(it->second);
+    refreshAll();
+}
+
+void EditorWindow::refreshAll() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    for (auto& [caption, action] : actions_) {
+        const bool on = editor_.hasAction(caption) && editor_.actions().at(caption).enabled &&
+                        editor_.actions().at(caption).visible && editor_.actions().at(caption).run;
+        action->setEnabled(on);
+    }
+    for (auto& [name, button] : handlerButtons_) {
+        auto it = editor_.controls.onChange.find(name);
+        button->setEnabled(it != editor_.controls.onChange.end() && it->second && editor_.controls[name].enabled);
+    }
+    controls_->refreshAll();
+    if (grid_) grid_->syncColumns();
+    refreshing_ = false;
+}
+
+void EditorWindow::controlChanged(const std::string& name) {
+    controls_->refresh(name);
+    if (name == ctl::ViewMode && grid_) grid_->syncColumns();
+    if (name == ctl::UnitMenu) {
+        QMenu* unit = menu(QStringLiteral("unit"));
+        unit->clear();
+        for (const auto& item : editor_.controls[ctl::UnitMenu].items) {
+            QAction* a = unit->addAction(qs(item));
+            connect(a, &QAction::triggered, this, [this, item] {
+                editor_.controls[ctl::UnitMenu].text = item;
+                runHandler(ctl::UnitMenu);
+            });
+        }
+    }
+}
+
+void EditorWindow::installShortcuts() {
+    for (const char* key : kShortcuts) {
+        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(key)), this);
+        s->setContext(Qt::WindowShortcut);
+        const QString name = QString::fromLatin1(key);
+        // Shortcuts act even while their button is shown disabled: the editor decides.
+        connect(s, &QShortcut::activated, this, [this, name] { pressKey(name); });
+    }
+}
+
+// ---- lookups for callers and tests ------------------------------------------------------------
+
+QWidget* EditorWindow::findControl(const QString& name) const {
+    if (QWidget* w = controls_->widget(ss(name))) return w;
+    return findChild<QWidget*>(name);
+}
+
+QAction* EditorWindow::actionFor(const QString& caption) const {
+    for (auto& [c, a] : actions_)
+        if (qs(c) == caption) return a;
+    return nullptr;
+}
+
+QMenu* EditorWindow::menu(const QString& name) const {
+    for (auto& [n, m] : menus_)
+        if (n == name) return m;
+    return nullptr;
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const QVariant handler = watched->property("doubleClickHandler");
+        if (handler.isValid()) {
+            runHandler(ss(handler.toString()));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- top bar and menus --------------------------------------------------------------------------
+
+QAction* EditorWindow::captionAction(const QString& caption, QObject* owner) {
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(caption);
+    connect(a, &QAction::triggered, this, [this, caption] { press(caption); });
+    actions_.emplace_back(ss(caption), a);
+    return a;
+}
+
+QToolButton* EditorWindow::captionButton(const QString& caption) {
+    auto* b = new QToolButton;
+    b->setDefaultAction(captionAction(caption, b));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(false);
+    b->setFocusPolicy(Qt::NoFocus);  // a toolbar click leaves the cursor where it was
+    return b;
+}
+
+void EditorWindow::buildMenus() {
+    auto make = [this](const QString& name, const QStringList& items) {
+        auto* m = new QMenu(this);
+        m->setObjectName(name);
+        for (const QString& item : items) {
+            if (item.isEmpty())
+                m->addSeparator();
+            else
+                m->addAction(captionAction(item, m));
+        }
+        menus_.emplace_back(name, m);
+        return m;
+    };
+    make(QStringLiteral("其他功能"), {"歷史售價", "批次複製", "", "配送單匯出", "再洽事項", "",
+                                     "盤點訂購匯入", "匯出單據", "前台轉入", "", "條碼輔助列印"});
+    make(QStringLiteral("search"), {"主檔查詢", "子檔查詢", "篩選查詢"});
+    make(QStringLiteral("approve"), {"批次覆核"});
+    make(QStringLiteral("grid"), {"新增明細", "刪除明細", "取消編輯"});
+    make(QStringLiteral("code"), {"單品查詢", "包裝查詢", "歷史商品"});
+    make(QStringLiteral("unit"), {});
+    make(QStringLiteral("note"), {"複製", "貼上"});
+    // The standard edit actions work on whichever box has the cursor.
+    QMenu* edit = make(QStringLiteral("edit"), {});
+    enum class Op { Cut, Copy, Paste };
+    auto stdAction = [this, edit](const QString& caption, Op op) {
+        auto* a = new QAction(caption, edit);
+        a->setObjectName(caption);
+        connect(a, &QAction::triggered, this, [op] {
+            QWidget* w = QApplication::focusWidget();
+            if (auto* l = qobject_cast<QLineEdit*>(w)) {
+                if (op == Op::Cut) l->cut();
+                if (op == Op::Copy) l->copy();
+                if (op == Op::Paste) l->paste();
+            } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+                if (op == Op::Cut) m->cut();
+                if (op == Op::Copy) m->copy();
+                if (op == Op::Paste) m->paste();
+            }
+        });
+        edit->addAction(a);
+        addAction(a);
+    };
+    stdAction(QStringLiteral("剪下(&T)"), Op::Cut);
+    stdAction(QStringLiteral("複製(&C) "), Op::Copy);
+    stdAction(QStringLiteral("貼上(&P)"), Op::Paste);
+}
+
+QWidget* EditorWindow::buildTopBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("TopBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (const toolbar::Button& b : toolbar::buttons()) {
+        const QString caption = qs(b.caption);
+        if (caption == qs(toolbar::Search)) {
+            auto* searchMenu = new QToolButton;
+            searchMenu->setObjectName(QStringLiteral("SearchMenuButton"));
+            searchMenu->setText(QStringLiteral("▼"));
+            searchMenu->setMenu(menu(QStringLiteral("search")));
+            searchMenu->setPopupMode(QToolButton::InstantPopup);
+            searchMenu->setFocusPolicy(Qt::NoFocus);
+            row->addWidget(searchMenu);
+        }
+        QToolButton* button = captionButton(caption);
+        if (caption == qs(toolbar::Approve)) {
+            button->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(button, &QWidget::customContextMenuRequested, this, [this, button](const QPoint& p) {
+                menu(QStringLiteral("approve"))->popup(button->mapToGlobal(p));
+            });
+        }
+        row->addWidget(button);
+    }
+    row->addSpacing(8);
+    auto* other = new QToolButton;
+    other->setObjectName(QStringLiteral("OtherFunctions"));
+    other->setText(QStringLiteral("其他功能"));
+    other->setMenu(menu(QStringLiteral("其他功能")));
+    other->setPopupMode(QToolButton::InstantPopup);
+    other->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(other);
+    row->addWidget(controlCheck(ctl::PrintDirect, "直接印表"));
+    row->addStretch(1);
+    QLabel* agree = fieldLabel(editor_.CDS_SaleMaster, "AGREE");
+    agree->setMinimumWidth(24);
+    agree->setAlignment(Qt::AlignCenter);
+    agree->setFrameShape(QFrame::Panel);
+    agree->setFrameShadow(QFrame::Sunken);
+    agree->setToolTip(QStringLiteral("覆核"));
+    row->addWidget(agree);
+    return bar;
+}
+
+// ---- widget makers --------------------------------------------------------------------------------
+
+QLabel* EditorWindow::label(const QString& text) {
+    auto* l = new QLabel(text);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+namespace {
+QString fieldName(const RecordSet& set, const char* field) {
+    return qs(set.name()) + QLatin1Char('.') + QString::fromLatin1(field);
+}
+}  // namespace
+
+QLineEdit* EditorWindow::fieldEdit(RecordSet& set, const char* field, int width) {
+    auto* e = new QLineEdit;
+    e->setObjectName(fieldName(set, field));
+    if (width > 0) e->setFixedWidth(width);
+    links_.push_back(new LineEditLink(editor_, set, field, e));
+    return e;
+}
+
+QWidget* EditorWindow::fieldDate(RecordSet& set, const char* field, const char* controlName) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* e = new QLineEdit;
+    e->setObjectName(fieldName(set, field));
+    e->setInputMask(QStringLiteral("9999/00/00;_"));
+    e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
+    auto* link = new DateEditLink(editor_, set, field, e);
+    links_.push_back(link);
+    auto* pick = new QToolButton;
+    pick->setText(QStringLiteral("▾"));
+    pick->setFocusPolicy(Qt::NoFocus);
+    pick->setPopupMode(QToolButton::InstantPopup);
+    auto* calendarMenu = new QMenu(pick);
+    auto* calendar = new QCalendarWidget;
+    auto* holder = new QWidgetAction(calendarMenu);
+    holder->setDefaultWidget(calendar);
+    calendarMenu->addAction(holder);
+    pick->setMenu(calendarMenu);
+    connect(calendar, &QCalendarWidget::clicked, this, [e, link, calendarMenu](QDate d) {
+        calendarMenu->close();
+        if (e->isReadOnly()) return;
+        e->setText(d.toString(QStringLiteral("yyyy/MM/dd")));
+        emit e->textEdited(e->text());
+        link->commit();
+    });
+    row->addWidget(e);
+    row->addWidget(pick);
+    if (controlName) controls_->add(controlName, box, ControlLinks::Kind::Bound);
+    return box;
+}
+
+QPlainTextEdit* EditorWindow::fieldMemo(RecordSet& set, const char* field) {
+    auto* m = new QPlainTextEdit;
+    m->setObjectName(fieldName(set, field));
+    links_.push_back(new MemoLink(editor_, set, field, m));
+    return m;
+}
+
+QCheckBox* EditorWindow::fieldCheck(RecordSet& set, const char* field, const char* caption) {
+    auto* c = new QCheckBox(qs(caption));
+    c->setObjectName(fieldName(set, field));
+    links_.push_back(new CheckLink(editor_, set, field, c, QStringLiteral("Y"), QStringLiteral("N")));
+    return c;
+}
+
+QWidget* EditorWindow::fieldRadio(RecordSet& set, const char* field, const QStringList& captions,
+                                  const QStringList& values, int columns) {
+    auto* box = new QWidget;
+    box->setObjectName(fieldName(set, field));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(0);
+    auto* group = new QButtonGroup(box);
+    group->setObjectName(QStringLiteral("group"));
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* r = new QRadioButton(captions[i]);
+        group->addButton(r, i);
+        grid->addWidget(r, i / columns, i % columns);
+    }
+    links_.push_back(new RadioLink(editor_, set, field, box, group, values));
+    return box;
+}
+
+QComboBox* EditorWindow::fieldCombo(RecordSet& set, const char* field, const QStringList& items, bool editable,
+                                    int width) {
+    auto* c = new QComboBox;
+    c->setObjectName(fieldName(set, field));
+    c->setEditable(editable);
+    c->addItems(items);
+    if (width > 0) c->setFixedWidth(width);
+    links_.push_back(new ComboLink(editor_, set, field, c));
+    return c;
+}
+
+QComboBox* EditorWindow::fieldLookup(RecordSet& set, const char* field, RecordSet& list, const char* key,
+                                     const char* name, int width) {
+    auto* c = new QComboBox;
+    c->setObjectName(fieldName(set, field));
+    c->setEditable(true);
+    if (width > 0) c->setFixedWidth(width);
+    links_.push_back(new LookupComboLink(editor_, set, field, c, list, key, name));
+    return c;
+}
+
+QLabel* EditorWindow::fieldLabel(RecordSet& set, const char* field) {
+    auto* l = new QLabel;
+    l->setObjectName(fieldName(set, field));
+    links_.push_back(new LabelLink(editor_, set, field, l));
+    return l;
+}
+
+QLineEdit* EditorWindow::controlEdit(const char* name, int width, bool dateMask) {
+    auto* e = new QLineEdit;
+    if (dateMask) {
+        e->setInputMask(QStringLiteral("9999/00/00;_"));
+        e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
+    } else if (width > 0) {
+        e->setFixedWidth(width);
+    }
+    controls_->add(name, e, ControlLinks::Kind::Text);
+    return e;
+}
+
+QCheckBox* EditorWindow::controlCheck(const char* name, const char* caption) {
+    auto* c = new QCheckBox(qs(caption));
+    controls_->add(name, c, ControlLinks::Kind::Check);
+    return c;
+}
+
+QWidget* EditorWindow::controlRadio(const char* name, const char* title, const QStringList& captions, int columns) {
+    auto* box = new QGroupBox(qs(title));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setVerticalSpacing(0);
+    auto* group = new QButtonGroup(box);
+    group->setObjectName(QStringLiteral("group"));
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* r = new QRadioButton(captions[i]);
+        group->addButton(r, i);
+        grid->addWidget(r, i / columns, i % columns);
+    }
+    controls_->add(name, box, ControlLinks::Kind::Radio);
+    return box;
+}
+
+QComboBox* EditorWindow::controlCombo(const char* name, int width) {
+    auto* c = new QComboBox;
+    if (width > 0) c->setFixedWidth(width);
+    controls_->add(name, c, ControlLinks::Kind::Combo);
+    return c;
+}
+
+QToolButton* EditorWindow::handlerButton(const char* name, const QString& text, const QString& hint) {
+    auto* b = new QToolButton;
+    b->setObjectName(qs(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    const std::string n = name;
+    connect(b, &QToolButton::clicked, this, [this, n] { runHandler(n); });
+    handlerButtons_.emplace_back(n, b);
+    return b;
+}
+
+void EditorWindow::onDoubleClick(QWidget* widget, const char* name) {
+    widget->setProperty("doubleClickHandler", qs(name));
+    widget->installEventFilter(this);
+}
+
+}  // namespace morvel::ui

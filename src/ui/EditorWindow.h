@@ -1,0 +1,133 @@
+#pragma once
+// The sales-bill editor window "銷售單據維護". It shows the Editor's record sets and named controls and
+// forwards the operator's input to the Editor: buttons and menu items by caption, shortcuts by key
+// name, typed values into fields and controls. It holds no business rule of its own.
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entry/Controls.h"
+#include "platform/recordset/RecordSet.h"
+
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+
+namespace morvel {
+class Editor;
+
+namespace ui {
+class ControlLinks;
+class DataLink;
+class LineGridModel;
+class LineGridView;
+
+class EditorWindow : public QDialog {
+    Q_OBJECT
+public:
+    /// The window over an editor whose creation steps have run. The editor must outlive the window.
+    explicit EditorWindow(Editor& editor, QWidget* parent = nullptr);
+    ~EditorWindow() override;
+
+    Editor& editor() const { return editor_; }
+
+    /// Runs the editor's show steps. False when the operator may not browse: nothing is loaded and
+    /// the window has closed.
+    bool start();
+    /// The close path of the window (the close question while a bill is pending); false when the
+    /// operator chose to stay.
+    bool closeWindow();
+    /// Writes what the operator typed in the control that has the focus (as leaving it would).
+    void commitFocused();
+    /// Re-reads every action's enabling, every named control and the grid's columns.
+    void refreshAll();
+    /// Forwards a shortcut ("F5", "Ctrl+P") to the editor.
+    void pressKey(const QString& key);
+
+    /// The widget of a named control or bound field ("Ed_BillDate", "CDS_SaleMaster.CUST_ID").
+    QWidget* findControl(const QString& name) const;
+    /// The toolbar button or menu item of a caption.
+    QAction* actionFor(const QString& caption) const;
+    QTabWidget* mainPages() const { return mainPages_; }
+    QTabWidget* lowerPages() const { return lowerPages_; }
+    LineGridView* lineGrid() const { return grid_; }
+    QLabel* stateLine() const { return stateLine_; }
+    /// The menus by name: "其他功能", "search", "approve", "grid", "code", "unit", "note".
+    QMenu* menu(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building (EditorWindow.cpp: frame, top bar, menus; EditorPages.cpp: the pages).
+    QWidget* buildTopBar();
+    QWidget* buildHeaderPanel();
+    QWidget* buildLowerPages();
+    QWidget* buildVoucherPage();
+    QWidget* buildFollowUpPage();
+    void buildMenus();
+    void installShortcuts();
+
+    // Widgets bound to fields.
+    QLineEdit* fieldEdit(RecordSet& set, const char* field, int width = 0);
+    QWidget* fieldDate(RecordSet& set, const char* field, const char* controlName = nullptr);
+    QPlainTextEdit* fieldMemo(RecordSet& set, const char* field);
+    QCheckBox* fieldCheck(RecordSet& set, const char* field, const char* caption);
+    QWidget* fieldRadio(RecordSet& set, const char* field, const QStringList& captions,
+                        const QStringList& values, int columns);
+    QComboBox* fieldCombo(RecordSet& set, const char* field, const QStringList& items, bool editable,
+                          int width = 0);
+    QComboBox* fieldLookup(RecordSet& set, const char* field, RecordSet& list, const char* key,
+                           const char* name, int width = 0);
+    QLabel* fieldLabel(RecordSet& set, const char* field);
+    // Widgets mirroring named controls.
+    QLineEdit* controlEdit(const char* name, int width = 0, bool dateMask = false);
+    QCheckBox* controlCheck(const char* name, const char* caption);
+    QWidget* controlRadio(const char* name, const char* title, const QStringList& captions, int columns);
+    QComboBox* controlCombo(const char* name, int width = 0);
+    /// A button whose handler is editor.controls.onChange[name]; disabled while there is none.
+    QToolButton* handlerButton(const char* name, const QString& text, const QString& hint);
+    /// Double-clicks on `widget` run editor.controls.onChange[name].
+    void onDoubleClick(QWidget* widget, const char* name);
+    /// A button or menu item pressing the editor's action of this caption.
+    QAction* captionAction(const QString& caption, QObject* owner);
+    QToolButton* captionButton(const QString& caption);
+    QLabel* label(const QString& text);
+
+    void press(const QString& caption);
+    void runHandler(const std::string& name);
+    void applyWidth();
+    void controlChanged(const std::string& name);
+
+    Editor& editor_;
+    ControlLinks* controls_;
+    std::vector<DataLink*> links_;
+    std::vector<std::pair<std::string, QAction*>> actions_;
+    std::vector<std::pair<std::string, QAbstractButton*>> handlerButtons_;
+    std::vector<std::pair<QString, QMenu*>> menus_;
+    LineGridModel* gridModel_ = nullptr;
+    LineGridView* grid_ = nullptr;
+    QTabWidget* mainPages_ = nullptr;
+    QTabWidget* lowerPages_ = nullptr;
+    QLabel* stateLine_ = nullptr;
+    QWidget* followUpPage_ = nullptr;
+    bool closed_ = false;
+    bool refreshing_ = false;
+};
+
+}  // namespace ui
+}  // namespace morvel

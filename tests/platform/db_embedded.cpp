@@ -1,0 +1,144 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/SqlText.h"
+#include "support/TestDb.h"
+
+extern char** environ;
+
+using namespace morvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs this test program again with only `filter` selected and `var`=`value` added to the
+// environment; returns its exit status.
+int runSelf(const std::string& filter, const std::string& var, const std::string& value) {
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string filterArg = "--gtest_filter=" + filter;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(var + "=" + value);
+    std::vector<char*> envp, argv{exe.data(), filterArg.data(), nullptr};
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The second process of TwoProcessesShareOneEmbeddedFile; does nothing on its own.
+TEST(DbEmbeddedChild, WritesWhileAnotherProcessHoldsTheFile) {
+    const char* path = std::getenv("MORVEL_DB_CHILD");
+    if (!path) GTEST_SKIP() << "runs only as the second process of an embedded sharing test";
+    db::ConnectionConfig config;
+    config.database = path;
+    db::Connection c("child", config);
+    c.open();
+    ASSERT_EQ(1, c.query("select count(*) as N from DBT_SHARED")->integer("N"));
+    c.execute("insert into DBT_SHARED values (:ID)", {{"ID", 2}});
+}
+
+TEST(DbEmbedded, TwoProcessesShareOneEmbeddedFile) {
+    test::TestDb t;
+    auto c = t.connect();
+    c->execute("create table DBT_SHARED (ID integer)");
+    c->execute("insert into DBT_SHARED values (1)");
+    auto open = c->query("select ID from DBT_SHARED");  // the file stays open here meanwhile
+    ASSERT_EQ(0, runSelf("DbEmbeddedChild.*", "MORVEL_DB_CHILD", t.dbPath()));
+    EXPECT_EQ(2, c->query("select count(*) as N from DBT_SHARED")->integer("N"));
+    c->execute("insert into DBT_SHARED values (3)");
+    EXPECT_EQ(3, c->query("select count(*) as N from DBT_SHARED")->integer("N"));
+}
+
+TEST(DbEmbedded, FirebirdRootRunsSuperClassicOnTheSystemsFiles) {
+    test::TestDb t;
+    const fs::path root = fs::path(t.dir()) / "firebird";
+    EXPECT_NE(std::string::npos, readFile(root / "firebird.conf").find("ServerMode = SuperClassic"));
+    for (const char* name : {"plugins/libEngine12.so", "plugins.conf", "intl/libfbintl.so", "fbintl.conf", "firebird.msg"})
+        EXPECT_TRUE(fs::exists(root / name)) << name;
+    EXPECT_TRUE(fs::is_directory(root / "lock"));
+    EXPECT_NO_THROW(db::writeFirebirdRoot(t.dir())) << "writing it again over an existing root";
+}
+
+TEST(DbEmbedded, PrepareEmbeddedKeepsAnEnvironmentAlreadySet) {
+    const std::string before = std::getenv("FIREBIRD");
+    const std::string beforeLock = std::getenv("FIREBIRD_LOCK");
+    db::prepareEmbedded("/elsewhere");
+    EXPECT_EQ(before, std::getenv("FIREBIRD"));
+    unsetenv("FIREBIRD");
+    unsetenv("FIREBIRD_LOCK");
+    db::prepareEmbedded("/host");
+    EXPECT_STREQ("/host/firebird", std::getenv("FIREBIRD"));
+    EXPECT_STREQ("/host/firebird/lock", std::getenv("FIREBIRD_LOCK"));
+    setenv("FIREBIRD", before.c_str(), 1);
+    setenv("FIREBIRD_LOCK", beforeLock.c_str(), 1);
+}
+
+TEST(DbCreate, DatabaseHasLargePagesAndUtf8) {
+    test::TestDb t;
+    auto c = t.connect();
+    EXPECT_EQ(16384, c->query("select MON$PAGE_SIZE as P from MON$DATABASE")->integer("P"));
+    EXPECT_EQ("UTF8", c->query("select RDB$CHARACTER_SET_NAME as CS from RDB$DATABASE")->text("CS"));
+}
+
+TEST(DbCreate, SchemaScriptRunsWithCommentsAndTerminators) {
+    test::TestDb t;
+    db::ConnectionConfig config = t.config();
+    config.database = t.dir() + "/fresh.fdb";
+    db::createDatabase(config,
+                       "-- tables; with a comment holding a ;\n"
+                       "create table DBT_A (ID integer, NOTE varchar(20));\n"
+                       "insert into DBT_A values (1, 'a;b -- not a comment');\n"
+                       "set term ^ ;\n"
+                       "create procedure DBT_TWICE (X integer) returns (Y integer) as\n"
+                       "begin\n  select :X * 2 from RDB$DATABASE into :Y;\n  suspend;\nend^\n"
+                       "set term ; ^\n"
+                       "insert into DBT_A values (2, 'b');\n");
+    db::Connection c("c", config);
+    auto q = c.query("select NOTE from DBT_A order by ID");
+    EXPECT_EQ("a;b -- not a comment", q->text("NOTE"));
+    EXPECT_EQ(14, c.query("select Y from DBT_TWICE(7)")->integer("Y"));
+    EXPECT_THROW(db::createDatabase(config, ""), db::DatabaseError) << "an existing file is never overwritten";
+}
+
+TEST(DbScript, FailingStatementRollsBackTheWholeScript) {
+    test::TestDb t;
+    t.exec("create table DBT_A (ID integer not null primary key)");
+    auto c = t.connect();
+    EXPECT_THROW(db::runScript(*c, "insert into DBT_A values (1);\ninsert into DBT_A values (1);\n"),
+                 db::DatabaseError);
+    EXPECT_FALSE(c->inTransaction());
+    EXPECT_TRUE(t.rows("select ID from DBT_A").empty());
+}
+
+TEST(DbScript, SplitsOnTerminatorsOutsideTextAndComments) {
+    using V = std::vector<std::string>;
+    const std::pair<const char*, V> cases[] = {
+        {"a; b ;\n\n;c", V{"a", "b", "c"}},
+        {"insert 'x;y';", V{"insert 'x;y'"}},
+        {"-- only a comment; here\nselect 1;", V{"select 1"}},
+        {"select 1 /* ; */;", V{"select 1 /* ; */"}},
+        {"SET TERM !! ;\nexecute block as begin end!!\nSET TERM ; !!\nx;", V{"execute block as begin end", "x"}},
+    };
+    for (auto& [script, expected] : cases) EXPECT_EQ(expected, db::splitScript(script)) << script;
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "db_backend.h"
+
+using namespace morvel;
+using morvel::test::DbBackendTest;
+
+namespace {
+
+class DbTransactions : public DbBackendTest {
+protected:
+    void SetUp() override {
+        auto c = connect();
+        c->execute("create table DBT_ROW (ID integer not null primary key, QTY integer)");
+        c->execute("insert into DBT_ROW values (1, 10)");
+    }
+    int64_t count(db::Connection& c) { return c.query("select count(*) as N from DBT_ROW")->integer("N"); }
+    int64_t qty(db::Connection& c, int id) {
+        return c.query("select QTY from DBT_ROW where ID = :ID", {{"ID", id}})->integer("QTY");
+    }
+};
+MORVEL_ON_EVERY_BACKEND(DbTransactions);
+
+TEST_P(DbTransactions, StatementOutsideTransactionCommitsAtOnce) {
+    auto reader = connect();
+    auto writer = connect();
+    EXPECT_FALSE(writer->inTransaction());
+    writer->execute("insert into DBT_ROW values (2, 20)");
+    EXPECT_EQ(2, count(*reader));
+    writer->execute("update DBT_ROW set QTY = :Q where ID = 2", {{"Q", 21}});
+    EXPECT_EQ(21, qty(*reader, 2));
+}
+
+TEST_P(DbTransactions, FailingStatementLeavesEarlierOnesCommitted) {
+    auto c = connect();
+    c->execute("insert into DBT_ROW values (2, 20)");
+    try {
+        c->execute("insert into DBT_ROW values (2, 99)");
+        FAIL() << "duplicate key accepted";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_TRUE(e.isDuplicateKey()) << e.what() << " " << e.gdsCode;
+        EXPECT_FALSE(e.isUpdateConflict());
+    }
+    auto other = connect();
+    EXPECT_EQ(2, count(*other));
+    EXPECT_EQ(20, qty(*other, 2));
+    EXPECT_EQ(1, c->execute("delete from DBT_ROW where ID = 2")) << "the failed one left no transaction behind";
+}
+
+TEST_P(DbTransactions, ExplicitTransactionIsSeenByOthersOnlyAfterCommit) {
+    for (bool commit : {true, false}) {
+        auto writer = connect();
+        auto reader = connect();
+        writer->startTransaction();
+        EXPECT_TRUE(writer->inTransaction());
+        writer->execute("insert into DBT_ROW values (2, 20)");
+        writer->execute("update DBT_ROW set QTY = 11 where ID = 1");
+        EXPECT_EQ(2, count(*writer)) << "its own rows are visible inside";
+        EXPECT_EQ(1, count(*reader));
+        EXPECT_EQ(10, qty(*reader, 1));
+        if (commit) {
+            writer->commit();
+            EXPECT_EQ(2, count(*reader));
+            EXPECT_EQ(11, qty(*reader, 1));
+            writer->execute("delete from DBT_ROW where ID = 2");
+            writer->execute("update DBT_ROW set QTY = 10 where ID = 1");
+        } else {
+            writer->rollback();
+            EXPECT_EQ(1, count(*reader));
+            EXPECT_EQ(10, qty(*reader, 1));
+        }
+        EXPECT_FALSE(writer->inTransaction());
+    }
+}
+
+TEST_P(DbTransactions, ReturningAndSingletonSelectInsideTransaction) {
+    auto c = connect();
+    c->startTransaction();
+    auto ret = c->executeReturning("update DBT_ROW set QTY = QTY + :ADD where ID = 1 returning QTY, ID", {{"ADD", 5}});
+    EXPECT_EQ((std::vector<Value>{int64_t(15), int64_t(1)}), ret);
+    auto sel = c->executeReturning("select QTY from DBT_ROW where ID = :ID", {{"ID", 1}});
+    EXPECT_EQ((std::vector<Value>{int64_t(15)}), sel);
+    EXPECT_TRUE(c->executeReturning("select QTY from DBT_ROW where ID = 9").empty());
+    c->rollback();
+    EXPECT_EQ(10, qty(*c, 1));
+}
+
+TEST_P(DbTransactions, CommitEndsAQueryStillOpenInTheTransaction) {
+    auto c = connect();
+    c->execute("insert into DBT_ROW values (2, 20)");
+    c->startTransaction();
+    auto q = c->query("select ID from DBT_ROW order by ID");
+    EXPECT_FALSE(q->eof());
+    c->commit();
+    EXPECT_TRUE(q->eof());
+    EXPECT_EQ(2, count(*c));
+}
+
+TEST_P(DbTransactions, WriterBlockedPastTheLockTimeoutGetsAnUpdateConflict) {
+    auto first = connect();
+    auto second = connect(1);
+    first->startTransaction();
+    first->execute("update DBT_ROW set QTY = 11 where ID = 1");
+    second->startTransaction();
+    try {
+        second->execute("update DBT_ROW set QTY = 12 where ID = 1");
+        FAIL() << "no conflict";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_TRUE(e.isUpdateConflict()) << e.what() << " " << e.gdsCode;
+    }
+    second->rollback();
+    first->commit();
+    EXPECT_EQ(11, qty(*second, 1));
+}
+
+TEST_P(DbTransactions, WriterWaitingOnACommittedChangeGetsAnUpdateConflict) {
+    auto first = connect();
+    first->startTransaction();
+    first->execute("update DBT_ROW set QTY = 11 where ID = 1");
+
+    std::optional<db::DatabaseError> error;
+    auto second = connect(30);
+    std::thread waiter([&] {
+        second->startTransaction();
+        try {
+            second->execute("update DBT_ROW set QTY = 12 where ID = 1");
+        } catch (const db::DatabaseError& e) {
+            error = e;
+        }
+        second->rollback();
+    });
+    // Commit only once the second writer is really waiting on the row.
+    auto monitor = connect();
+    for (int i = 0; i < 3000; ++i) {
+        auto q = monitor->query(
+            "select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and MON$SQL_TEXT starting with 'update "
+            "DBT_ROW set QTY = 12'");
+        if (q->integer("N") > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    first->commit();
+    waiter.join();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->isUpdateConflict()) << error->what() << " " << error->gdsCode;
+}
+
+TEST_P(DbTransactions, ConnectionOpensOnFirstUseAndClosesWithItsTransactionRolledBack) {
+    db::Connection c("SQLConnection2", config());
+    EXPECT_FALSE(c.connected());
+    c.startTransaction();
+    EXPECT_TRUE(c.connected());
+    c.execute("insert into DBT_ROW values (2, 20)");
+    c.close();
+    EXPECT_FALSE(c.connected());
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(1, count(c));
+}
+
+TEST_P(DbTransactions, DroppedConnectionReportsOnceThenConnectsAnew) {
+    auto c = connect();
+    auto killer = connect();
+    auto drop = [&] {
+        auto id = c->query("select CURRENT_CONNECTION as ID from RDB$DATABASE")->value("ID");
+        killer->execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID", {{"ID", id}});
+    };
+    drop();
+    EXPECT_THROW(c->query("select ID from DBT_ROW"), db::DatabaseError);
+    EXPECT_FALSE(c->connected());
+    EXPECT_EQ(1, count(*c));
+
+    c->startTransaction();
+    c->execute("insert into DBT_ROW values (2, 20)");
+    drop();
+    EXPECT_THROW(c->execute("insert into DBT_ROW values (3, 30)"), db::DatabaseError);
+    EXPECT_FALSE(c->inTransaction()) << "the transaction went with the connection";
+    EXPECT_EQ(1, count(*c)) << "nothing of it was committed";
+}
+
+TEST_P(DbTransactions, TransactionMisuseIsAnError) {
+    auto c = connect();
+    EXPECT_THROW(c->commit(), db::DatabaseError);
+    EXPECT_THROW(c->rollback(), db::DatabaseError);
+    c->startTransaction();
+    EXPECT_THROW(c->startTransaction(), db::DatabaseError);
+    c->rollback();
+}
+
+}  // namespace
