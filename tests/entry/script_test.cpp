@@ -138,9 +138,13 @@ TEST(ScriptRunner, SetTypeAnswerAndClock) {
     s.ed().CDS_SaleMaster.cancel();
 
     std::string typed;
-    s.ed().controls["Ed_BillDate"];
-    s.ed().controls.onExit["Ed_BillDate"] = [&] { typed = s.ed().controls["Ed_BillDate"].text; };
-    s.run(R"({"type":"Ed_BillDate","value":"2008/03/01"})");
+    s.ed().controls["Ed_Probe"];
+    s.ed().controls.onExit["Ed_Probe"] = [&] { typed = s.ed().controls["Ed_Probe"].text; };
+    s.run(R"({"type":"Ed_Probe","value":"2008/03/01"})");
+    EXPECT_EQ(typed, "2008/03/01");
+    // A read-only control takes nothing.
+    s.ed().controls["Ed_Probe"].readOnly = true;
+    s.run(R"({"type":"Ed_Probe","value":"2009/01/01"})");
     EXPECT_EQ(typed, "2008/03/01");
     s.run(R"({"type":"Rg_ViewMode","value":"生鮮"})");
     EXPECT_EQ(s.ed().prefs.VIEW_MODE, 1);
