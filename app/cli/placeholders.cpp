@@ -3,11 +3,6 @@
 
 #include "cli/commands.h"
 
-int cmdScript(int, char**) {
-    std::fprintf(stderr, "morvel script: not available yet\n");
-    return 2;
-}
-
 int cmdBenchData(int, char**) {
     std::fprintf(stderr, "morvel bench-data: not available yet\n");
     return 2;

@@ -126,22 +126,25 @@ void loadCustomers(db::Connection& c, const Catalog& cat) {
         // Receivables: the overdue customer owes more than its limit.
         const double upper = 50000.0 + 10000.0 * (n % 5);
         const double notrec = cu.id == "C902" ? upper + 12000 : 1000.0 * (n % 7);
+        const std::string number = cu.id.substr(1);
+        const std::string chrcode = cu.id == "C000" ? std::string("XJ") : std::string("K").append(number);
+        const std::string boss = std::string("負責人").append(number);
+        const std::string mobile = std::string("0912-3").append(number);
         insertRow(c, "CUSTOMER", {
             {"CUST_ID", cu.id}, {"CUST_NAME", cu.name}, {"CUST_SNAME", cu.name},
-            {"CHRCODE", cu.id == "C000" ? "XJ" : "K" + cu.id.substr(1)}, {"INVO_HEAD", cu.name},
-            {"CUST_CLASSID", cu.classId}, {"CUST_CLASSNAME", className(cu.classId)}, {"BOSS", "負責人" + cu.id.substr(1)},
-            {"TEL_1", textOrNull(cu.tel)}, {"TEL_2", Value()}, {"E_MAIL", Value()}, {"FAX", textOrNull(cu.tel)},
+            {"CHRCODE", chrcode}, {"INVO_HEAD", cu.name},
+            {"CUST_CLASSID", cu.classId}, {"CUST_CLASSNAME", className(cu.classId)}, {"BOSS", boss},
+            {"TEL_1", textOrNull(cu.tel)}, {"FAX", textOrNull(cu.tel)},
             {"BUSINESS_NUM", textOrNull(cu.businessNum)}, {"BUSINESS_ADD", textOrNull(cu.address)},
             {"MAIL_NUM", "100"}, {"CORP_ADD", textOrNull(cu.address)}, {"FREI_ADD", textOrNull(cu.address)},
             {"BILL_ADD", textOrNull(cu.address)}, {"CON_MAN", "採購"}, {"CON_PHONE", textOrNull(cu.tel)},
-            {"CON_MPHONE", "0912-345" + std::string(cu.id.size() > 3 ? cu.id.substr(cu.id.size() - 3) : "000")},
-            {"SALES_ID", cu.salesId}, {"SALES_NAME", Value()}, {"CASH_DISCOUNT", 0.0}, {"ACC_UPPER", upper},
+            {"CON_MPHONE", mobile},
+            {"SALES_ID", cu.salesId}, {"CASH_DISCOUNT", 0.0}, {"ACC_UPPER", upper},
             {"BILL_UPPER", upper / 2}, {"BEFORE_NOTREC", 0.0}, {"BEFORE_ADVREC", 0.0}, {"NOTREC", notrec},
-            {"ADVREC", 0.0}, {"NOT_PAYBILL", 0.0}, {"TAX_KIND", cu.taxKind}, {"BANK_ID", Value()},
-            {"BANK_NAME", Value()}, {"REC_KIND", "匯款"}, {"FRI_KIND", "自送"}, {"CLOSE_ACC", "月結"},
+            {"ADVREC", 0.0}, {"NOT_PAYBILL", 0.0}, {"TAX_KIND", cu.taxKind}, {"REC_KIND", "匯款"}, {"FRI_KIND", "自送"}, {"CLOSE_ACC", "月結"},
             {"CLOSE_ACCDATE", cu.closeDay}, {"REC_DAY", 10}, {"STATE", cu.state}, {"PRICE_FLAG", cu.priceFlag},
-            {"CR_DATE", "2007/05/01"}, {"REMARK", Value()}, {"CHG_DATE", "2008/01/02"}, {"CHG_USER", "E005"},
-            {"FREIGHT", Value()}, {"ACC_LIMIT_DAY", cu.limitDay}, {"CARDER_ID", textOrNull(cu.cardId)},
+            {"CR_DATE", "2007/05/01"}, {"CHG_DATE", "2008/01/02"}, {"CHG_USER", "E005"},
+            {"ACC_LIMIT_DAY", cu.limitDay}, {"CARDER_ID", textOrNull(cu.cardId)},
             {"PRO_USE", cu.proUse}, {"CQ_USE", cu.cqUse}, {"CUST_IDAC", textOrNull(cu.idac)},
             {"U_DIS", cu.hasUDis ? Value(cu.uDis) : Value()}, {"ACC_SALIN", textOrNull(cu.accSalin)},
             {"PD_DEPID", textOrNull(cu.pdDepid)}});

@@ -24,6 +24,8 @@ struct SharedState {
     bool headerPosting = false;  // the header's before-post is running
     bool batchResave = false;    // the batch re-save is running
     int closingDay = 31;         // the current customer's closing day
+    int promotionSwitch = 0;     // the current customer's PRO_USE: 0 applies date-bound promotions
+    int quotationSwitch = 0;     // the current customer's CQ_USE: 0 applies the customer's quotations
     std::string lastSavedBillDate;
     std::string keptInvoiceNumber;
 };

@@ -1,7 +1,76 @@
 #include "lines/Install.h"
 
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "lines/Lines.h"
+#include "lines/resolve.h"
 
 namespace morvel::lines {
-void install(Editor&) {}
+
+namespace {
+
+/// Runs the tax-kind rule whenever the header's tax kind changes (typed, clicked or copied from the
+/// customer), after the new value is stored.
+class TaxKindWatch : public RecordSetListener {
+public:
+    explicit TaxKindWatch(Editor& e) : e_(e) {}
+    void dataChanged(RecordSet&, Field* f) override {
+        if (f && f->name() == "TAX_KIND" && !busy_) {
+            busy_ = true;
+            try {
+                taxKindChanged(e_);
+            } catch (...) {
+                busy_ = false;
+                throw;
+            }
+            busy_ = false;
+        }
+    }
+
+private:
+    Editor& e_;
+    bool busy_ = false;
+};
+
+}  // namespace
+
+void install(Editor& editor) {
+    Editor* e = &editor;
+    RecordSet& sub = editor.CDS_SaleSub;
+    using Ev = RecordSet::Event;
+
+    auto validate = [&](const char* name, void (*rule)(Editor&, Field&)) {
+        sub.field(name).onValidate = [e, rule](Field& f) { rule(*e, f); };
+    };
+    sub.field("TEMPPRODID").onValidate = [e](Field&) { resolveCode(*e); };
+    sub.field("PROD_ID").onValidate = [e](Field&) { fillFromProduct(*e); };
+    validate("V_QTY", quantityRule);
+    validate("V_UNIT", unitRule);
+    validate("BOX_QTY", boxRule);
+    validate("BOX_PACKQTY", boxRule);
+    validate("STOCK_ID", warehouseRule);
+    validate("B_PRICE", priceRule);
+    validate("U_DIS", discountRule);
+    validate("V_PRICE", netPriceRule);
+    validate("U_PRICE", marginRule);
+
+    sub.on(Ev::NewRecord, [e](RecordSet&) { newLineDefaults(*e); });
+    sub.on(Ev::BeforePost, [e](RecordSet&) { checkLinePost(*e); });
+    sub.on(Ev::AfterPost, [e](RecordSet&) { recomputeTotals(*e); });
+    sub.on(Ev::AfterDelete, [e](RecordSet&) { recomputeTotals(*e); });
+
+    auto watch = std::make_shared<TaxKindWatch>(editor);
+    editor.CDS_SaleMaster.addListener(watch.get());
+    editor.part<std::shared_ptr<TaxKindWatch>>() = watch;  // lives as long as the editor
+
+    // The unit menu of the line grid and the fresh-goods box.
+    for (int i = 0; i < 3; ++i) {
+        static const char* const items[] = {"N11", "N21", "N31"};
+        editor.controls[items[i]];
+        editor.controls.onChange[items[i]] = [e, i] { chooseUnit(*e, i); };
+    }
+    editor.controls[ctl::FreshCode];
+    editor.controls.onExit[ctl::FreshCode] = [e] { freshCodeEntered(*e, e->controls[ctl::FreshCode].text); };
+}
+
 }  // namespace morvel::lines

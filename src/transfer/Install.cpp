@@ -1,7 +1,10 @@
 #include "transfer/Install.h"
 
 #include "entry/Editor.h"
+#include "transfer/voucher.h"
 
 namespace morvel::transfer {
-void install(Editor&) {}
+
+void install(Editor& editor) { installVoucher(editor); }
+
 }  // namespace morvel::transfer

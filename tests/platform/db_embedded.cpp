@@ -109,7 +109,7 @@ TEST(DbCreate, SchemaScriptRunsWithCommentsAndTerminators) {
                        "insert into DBT_A values (1, 'a;b -- not a comment');\n"
                        "set term ^ ;\n"
                        "create procedure DBT_TWICE (X integer) returns (Y integer) as\n"
-                       "begin\n  Y = X * 2;\n  suspend;\nend^\n"
+                       "begin\n  select :X * 2 from RDB$DATABASE into :Y;\n  suspend;\nend^\n"
                        "set term ; ^\n"
                        "insert into DBT_A values (2, 'b');\n");
     db::Connection c("c", config);

@@ -6,7 +6,7 @@ using morvel::test::DbBackendTest;
 
 namespace {
 
-TEST(DbPlaceholders, NamesOutsideStringsAndCommentsBecomePositional) {
+TEST(DbPlaceholders, NamesOutsideStringsCommentsAndBodiesBecomePositional) {
     struct Case {
         const char* sql;
         const char* positional;
@@ -21,6 +21,10 @@ TEST(DbPlaceholders, NamesOutsideStringsAndCommentsBecomePositional) {
         {"select /* :C */ 1 from T where E=:E", "select /* :C */ 1 from T where E=?", {"E"}},
         {"select '10:30' from T", "select '10:30' from T", {}},
         {"select 'open", "select 'open", {}},
+        {"create procedure P returns (Y integer) as begin select 1 from T into :Y; end",
+         "create procedure P returns (Y integer) as begin select 1 from T into :Y; end", {}},
+        {"execute block (A integer = :A) returns (B integer) as begin B = :A; suspend; end",
+         "execute block (A integer = ?) returns (B integer) as begin B = :A; suspend; end", {"A"}},
     };
     for (const Case& c : cases) {
         auto p = db::toPositional(c.sql);

@@ -21,12 +21,17 @@ public:
         : std::runtime_error(msg), sqlCode(sqlCode), gdsCode(gdsCode) {}
     int sqlCode;
     int gdsCode;  // Firebird's ISC status code (e.g. 335544345 lock conflict, 335544665 unique key)
+    /// Another transaction changed or holds the row (update conflict, deadlock, lock conflict or
+    /// lock time-out).
     bool isUpdateConflict() const;
     bool isDuplicateKey() const;
 };
 
-/// Named parameters for a statement: {{"BILL_DATE", "2008/02/27"}, {"QTY", 3.0}}.
-/// A parameter named in the SQL but not given binds as empty text.
+/// Named parameters for a statement: {{"BILL_DATE", "2008/02/27"}, {"QTY", 3.0}}. Names match without
+/// regard to case; a name may stand several times in the SQL. A parameter named in the SQL but not
+/// given, or given as null or empty text, binds as empty text; where the server expects a number or a
+/// date it binds NULL instead (an empty text is no number). Text goes as text, integers and numbers
+/// as such; the server converts to the column's type (a number into a text column gives its text).
 using Params = std::vector<std::pair<std::string, Value>>;
 
 /// Where and how to connect, as read from the named connection file.
@@ -35,7 +40,7 @@ struct ConnectionConfig {
     std::string user;
     std::string password;
     std::string role;
-    int lockTimeoutSeconds = 10;
+    int lockTimeoutSeconds = 10;  // how long a statement waits on a row another transaction holds; 0: no limit
     /// Forced (synchronous) page writes of a created database; off only for throwaway databases.
     bool forcedWrites = true;
     bool isRemote() const;
@@ -83,14 +88,17 @@ public:
 
     const std::string& name() const;
     void open();
+    /// Ends open queries, rolls back an open transaction and detaches.
     void close();
     bool connected() const;
 
-    /// Runs a query. Outside a transaction it runs in its own read-committed transaction, which
-    /// commits when the result is read to its end or destroyed.
+    /// Runs a query. Outside a transaction it runs in its own read-only read-committed transaction,
+    /// which commits when the result is read to its end or destroyed. Inside one it joins it;
+    /// commit or rollback ends every query still open there (they read as at end).
     std::unique_ptr<Query> query(std::string_view sql, const Params& params = {});
     /// Runs a statement without result; returns the number of rows it affected. Outside a
-    /// transaction it commits on its own.
+    /// transaction it commits on its own (and a failing one rolls back alone). Prepared statements
+    /// are kept per connection by SQL text and reused. The connection opens on first use.
     int64_t execute(std::string_view sql, const Params& params = {});
     /// A statement with RETURNING (or a singleton select) inside the open transaction or on its own.
     std::vector<Value> executeReturning(std::string_view sql, const Params& params = {});
@@ -111,8 +119,10 @@ private:
 /// every statement of the schema text (statements end with ";").
 void createDatabase(const ConnectionConfig& config, std::string_view schemaSql);
 
-/// Runs every statement of a script (";"-terminated, "--" comments) on an open connection in one
-/// transaction.
+/// Runs every statement of a script (";"-terminated, "--" comments, SET TERM for bodies, COMMIT) on
+/// a connection in one transaction, or in the open one. As script tools do, each definition (CREATE,
+/// ALTER, DROP, ...) is committed at once so the statements after it can use it; a failure rolls
+/// back what is not committed and is thrown.
 void runScript(Connection& c, std::string_view sql);
 
 }  // namespace morvel::db

@@ -54,11 +54,56 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
+// The upper-cased words of the statement outside strings and comments, up to `max` of them, with
+// the position where each starts.
+std::vector<std::pair<std::string, size_t>> words(std::string_view sql, size_t max) {
+    std::vector<std::pair<std::string, size_t>> out;
+    size_t i = 0;
+    while (i < sql.size() && out.size() < max) {
+        if (size_t n = skipLength(sql, i)) {
+            i += n;
+            continue;
+        }
+        if (isNameStart(sql[i]) && (i == 0 || !isNameChar(sql[i - 1])) && (i == 0 || sql[i - 1] != ':')) {
+            size_t j = i;
+            std::string w;
+            while (j < sql.size() && isNameChar(sql[j]))
+                w.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(sql[j++]))));
+            out.emplace_back(std::move(w), i);
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+// Where placeholders may stand. Definitions take no parameters, and in the body of a procedure,
+// trigger or block ":NAME" is a local variable; an EXECUTE BLOCK takes parameters only in its
+// header, before AS.
+size_t placeholderLimit(std::string_view sql) {
+    auto head = words(sql, 2);
+    if (head.empty()) return sql.size();
+    const std::string& first = head[0].first;
+    for (const char* ddl : {"CREATE", "ALTER", "RECREATE", "DROP", "DECLARE", "COMMENT", "GRANT", "REVOKE"})
+        if (first == ddl) return 0;
+    if (first == "EXECUTE" && head.size() > 1 && head[1].first == "BLOCK") {
+        for (auto& [w, at] : words(sql, std::string_view::npos))
+            if (w == "AS") return at;
+    }
+    return sql.size();
+}
+
+}  // namespace
+
 PositionalSql toPositional(std::string_view sql) {
     PositionalSql out;
     out.sql.reserve(sql.size());
+    const size_t limit = placeholderLimit(sql);
     size_t i = 0;
-    while (i < sql.size()) {
+    while (i < limit) {
         if (size_t n = skipLength(sql, i)) {
             out.sql.append(sql.substr(i, n));
             i += n;
@@ -74,6 +119,7 @@ PositionalSql toPositional(std::string_view sql) {
         }
         out.sql.push_back(sql[i++]);
     }
+    out.sql.append(sql.substr(std::min(i, sql.size())));
     return out;
 }
 

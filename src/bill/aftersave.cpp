@@ -1,0 +1,29 @@
+#include "bill/aftersave.h"
+
+#include "bill/BillState.h"
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "transfer/voucher.h"
+
+namespace morvel::bill {
+
+void afterSave(Editor& editor) {
+    auto& m = editor.CDS_SaleMaster;
+    const std::string billId = m.field("MASTERBILLID").text();
+
+    // What was just written is now what the bill was loaded as: a later cancel must not bring back
+    // lines the save already removed.
+    if (editor.CDS_SaleSub.active()) editor.CDS_SaleSub.mergeChangeLog();
+    m.mergeChangeLog();
+
+    transfer::syncVoucherAfterSave(editor, billId);
+    if (editor.hasAction(kTerminalButton)) editor.action(kTerminalButton).enabled = false;
+    if (editor.launcher.programExists("Syncor.exe")) editor.launcher.startProgram("Syncor.exe", {billId, "0"});
+    if (editor.prefs.post_insert) m.append();
+}
+
+void installAfterSave(Editor& editor) {
+    editor.CDS_SaleMaster.on(RecordSet::Event::AfterPost, [&editor](RecordSet&) { afterSave(editor); });
+}
+
+}  // namespace morvel::bill

@@ -1,0 +1,207 @@
+#include "bill/post.h"
+
+#include <array>
+
+#include "bill/BillState.h"
+#include "bill/closedperiods.h"
+#include "bill/messages.h"
+#include "bill/numbering.h"
+#include "bill/save.h"
+#include "bill/text.h"
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "header/dates.h"
+#include "header/invoice.h"
+#include "lines/Lines.h"
+
+namespace morvel::bill {
+
+namespace {
+
+/// Holds the header-posting flag for the whole before-post, however it ends: the line checks stay
+/// quiet while the handler posts lines, also during the share allocation.
+class PostingFlag {
+public:
+    explicit PostingFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~PostingFlag() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+/// Suspends the views of a record set for a walk over its lines and keeps the current line.
+class LineWalk {
+public:
+    explicit LineWalk(RecordSet& set) : set_(set), mark_(set.bookmark()) { set_.disableControls(); }
+    ~LineWalk() {
+        try {
+            if (set_.bookmarkValid(mark_)) set_.gotoBookmark(mark_);
+        } catch (...) {
+        }
+        set_.enableControls();
+    }
+
+private:
+    RecordSet& set_;
+    Bookmark mark_;
+};
+
+void refuseSkinned(Editor& editor, const char* text) {
+    editor.prompter.skinned(text);
+    throw Abort{};
+}
+
+void refuseWarning(Editor& editor, const char* text) {
+    editor.prompter.warning(text);
+    throw Abort{};
+}
+
+bool isTaxKind(const std::string& k) { return k == "0" || k == "1" || k == "2" || k == "3"; }
+
+// A line whose code was typed but found no product would be dropped silently by the save.
+void checkLineProducts(Editor& editor) {
+    auto& s = editor.CDS_SaleSub;
+    for (int row = 0; row < s.recordCount(); ++row) {
+        if (trimmed(s.valueAt(row, s.field("TEMPPRODID").index()).toText()).empty()) continue;
+        if (!trimmed(s.valueAt(row, s.field("PROD_ID").index()).toText()).empty()) continue;
+        s.setRecNo(row + 1);
+        editor.prompter.warning(msg::kBadProductCode);
+        editor.prompter.focus("CDS_SaleSub.TEMPPRODID");
+        throw Abort{};
+    }
+}
+
+int storedLineCount(RecordSet& s) {
+    int n = 0;
+    const int prod = s.field("PROD_ID").index();
+    for (int row = 0; row < s.recordCount(); ++row)
+        if (!trimmed(s.valueAt(row, prod).toText()).empty()) ++n;
+    return n;
+}
+
+void stampLines(Editor& editor) {
+    auto& m = editor.CDS_SaleMaster;
+    auto& s = editor.CDS_SaleSub;
+    LineWalk walk(s);
+    for (s.first(); !s.eof(); s.next()) {
+        s.edit();
+        for (const char* f : {"MASTERBILLID", "STOCK_ID", "FLAG", "CUST_ID", "BILL_DATE"})
+            s.field(f).set(m.field(f).value());
+        if (s.field("PACK_QTY").isNull()) s.field("PACK_QTY").setNumber(1);
+        if (s.field("DISCOUNT").text().empty())
+            s.field("DISCOUNT").setText(lines::marginText(s.field("U_PRICE").number(), s.field("SALE_PRICE").number()));
+        if (s.field("ORDER_QTY").isNull()) s.field("ORDER_QTY").setNumber(0);
+        if (editor.settings.SAL_CACUFREE == 0 && s.field("TAX_KIND").text() == "免稅")
+            s.field("FREE_TAX").setNumber(s.field("U_PRICE").number());
+        s.field("FREE_AMT").setNumber(s.field("FREE_TAX").number() * s.field("QTY").number());
+        if (s.field("PACK1_QTY").number() > 1)
+            s.field("REMARK").setText(lines::packBreakdown(s.field("QTY").number(), s.field("PACK1_QTY").number(),
+                                                           s.field("PACK1_NAME").text(), s.field("UNITNAME").text()));
+        s.post();
+    }
+}
+
+}  // namespace
+
+void allocateShares(Editor& editor) {
+    auto& m = editor.CDS_SaleMaster;
+    auto& s = editor.CDS_SaleSub;
+    const double base = m.field("TOTAL_AMT").number() + m.field("TFREE_AMT").number();
+    struct Share {
+        const char* total;
+        const char* lineField;
+        bool taxable;  // the tax is spread over the taxable part of each line only
+    };
+    const std::array<Share, 4> shares{{{"TOTAL_TAX", "TAX_PLUS", true},
+                                       {"TOTAL_DISCOUNT", "DIS1_MILUS", false},
+                                       {"TOTAL_DISCOUNT2", "DIS2_MILUS", false},
+                                       {"TOTAL_MONEY", "TAMT", false}}};
+    std::array<double, 4> remainder{};
+    for (size_t k = 0; k < shares.size(); ++k) remainder[k] = m.field(shares[k].total).number();
+
+    // Every line gets its share afresh: a share left from an earlier post of other totals would
+    // otherwise stay on the line.
+    LineWalk walk(s);
+    for (s.first(); !s.eof(); s.next()) {
+        std::array<double, 4> value{};
+        for (size_t k = 0; k < shares.size(); ++k) {
+            double amount = s.field("AMT").number();
+            if (shares[k].taxable) amount -= s.field("FREE_AMT").number();
+            const double share =
+                base == 0 ? 0 : static_cast<double>(lines::roundInt(amount / base * m.field(shares[k].total).number()));
+            value[k] = remainder[k] > 0 ? std::min(share, remainder[k]) : 0;
+            remainder[k] -= value[k];
+        }
+        bool changed = false;
+        for (size_t k = 0; k < shares.size(); ++k) {
+            Field& f = s.field(shares[k].lineField);
+            if (f.isNull() || f.number() != value[k]) changed = true;
+        }
+        if (!changed) continue;
+        s.edit();
+        for (size_t k = 0; k < shares.size(); ++k) s.field(shares[k].lineField).setNumber(value[k]);
+        s.post();
+    }
+}
+
+void beforePost(Editor& editor) {
+    auto& m = editor.CDS_SaleMaster;
+    auto& s = editor.CDS_SaleSub;
+    const bool isNew = m.state() == DataSetState::Insert;
+
+    // The line still being entered is posted first, with its own checks and questions, before the
+    // posting flag quiets them.
+    if (s.active() && s.isEditing()) {
+        if (!trimmed(s.field("TEMPPRODID").text()).empty())
+            s.post();
+        else
+            s.cancel();
+    }
+
+    PostingFlag posting(editor.shared.headerPosting);
+
+    if (!m.field("INVOICE_NUM").text().empty() && !isValidDateText(m.field("INVOICE_DATE").text()))
+        refuseWarning(editor, msg::kInvoiceDateBad);
+    if (m.field("SEND_YN").text() != "Y") m.field("SEND_YN").setText("N");
+
+    const std::string nextDate = trimmed(editor.controls[ctl::NextDate].text);
+    if (utf8Length(nextDate) == 10) m.field("NEXT_DATE").setText(nextDate);
+
+    if (m.field("SALES_NAME").text().empty()) refuseSkinned(editor, msg::kNoSalesName);
+    if (m.field("STOCK_ID").text().empty()) refuseSkinned(editor, msg::kNoStock);
+    if (!isTaxKind(m.field("TAX_KIND").text())) refuseSkinned(editor, msg::kNoTaxKind);
+    if (m.field("SALES_ID").text().empty()) m.field("SALES_ID").setText(editor.settings.userid);
+
+    // The typed date is what the bill is saved under; leaving the box is not the only way to F8, so
+    // its closing checks run here too.
+    const std::string date = header::readTypedDate(editor.controls[ctl::BillDate].text);
+    if (costClosedForEntry(editor, date)) throw Abort{};
+    checkEntryTempClosing(editor, date);
+    m.field("BILL_DATE").setText(date);
+
+    checkLineProducts(editor);
+    if (storedLineCount(s) == 0) refuseWarning(editor, msg::kNoLines);
+    if (isNew) m.field("MASTERBILLID").setText(allocateNumber(editor, date, m.field("STOCK_ID").text()));
+
+    stampLines(editor);
+
+    m.field("CHG_DATE").setText(editor.clock.today());
+    auto R = [&editor, &m](const char* f) { return lines::roundTotal(editor, m.field(f).number()); };
+    m.field("SURPLUS").setNumber(R("TOTAL_MONEY") - R("TOTAL_DISCOUNT") - R("NOW_REC") - R("TOTAL_DISCOUNT2"));
+    m.field("RECED_AMT").setNumber(m.field("TOTAL_MONEY").number() - m.field("SURPLUS").number() -
+                                   R("TOTAL_DISCOUNT") - R("TOTAL_DISCOUNT2"));
+    m.field("CMONEY").setText(lines::chineseMoney(Value(m.field("TOTAL_MONEY").text()).toNumberOr(0)));
+
+    allocateShares(editor);
+
+    if (startsWith(m.field("INVOICE_CLASS").text(), "6") && !header::invoiceLockHeld(editor, editor.read()))
+        refuseWarning(editor, msg::kInvoiceLockLost);
+
+    saveTransaction(editor);
+}
+
+void installPost(Editor& editor) {
+    editor.CDS_SaleMaster.on(RecordSet::Event::BeforePost, [&editor](RecordSet&) { beforePost(editor); });
+}
+
+}  // namespace morvel::bill

@@ -1,0 +1,109 @@
+#include "header/dates.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "bill/BillState.h"
+#include "bill/closedperiods.h"
+#include "bill/numbering.h"
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+
+namespace morvel::header {
+
+namespace {
+
+
+
+void showBillDate(Editor& editor, const std::string& date) {
+    editor.controls[ctl::BillDate].text = date;
+    editor.controls.notify(ctl::BillDate);
+}
+
+void setPicker(Editor& editor, const std::string& accDate) {
+    auto& picker = editor.controls[ctl::AccDatePicker];
+    picker.text = isValidDateText(accDate) ? accDate : editor.clock.today();
+    editor.controls.notify(ctl::AccDatePicker);
+}
+
+// Bill date validation: only a bill being inserted is numbered and checked against the sales closing.
+void billDateValidate(Editor& editor, Field& f) {
+    const std::string date = f.text();
+    if (f.dataSet().state() == DataSetState::Insert) {
+        bill::prepareDate(editor, date);
+        bill::checkCreateClosing(editor, date);
+    }
+    showBillDate(editor, date);
+}
+
+}  // namespace
+
+std::string readTypedDate(const std::string& text) {
+    int part[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int k = 0;
+    bool ok = true;
+    for (char c : text) {
+        if (c == '/') {
+            if (++k > 2) ok = false;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (k > 2) break;
+            part[k] = part[k] * 10 + (c - '0');
+            ++digits[k];
+        } else if (c != ' ' && c != '_') {
+            ok = false;
+        }
+    }
+    char buf[16];
+    if (ok && k == 2 && digits[0] == 4 && digits[1] >= 1 && digits[1] <= 2 && digits[2] >= 1 &&
+        digits[2] <= 2) {
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", part[0], part[1], part[2]);
+        if (isValidDateText(buf)) return buf;
+    }
+    throw ConversionError("'" + text + "' is not a valid date");
+}
+
+void billDateBoxExit(Editor& editor) {
+    auto& m = editor.CDS_SaleMaster;
+    if (!m.isEditing()) return;
+    const std::string date = readTypedDate(editor.controls[ctl::BillDate].text);
+    if (bill::costClosedForEntry(editor, date)) {
+        editor.prompter.focus(ctl::BillDate);
+        m.cancel();
+        throw Abort{};
+    }
+    bill::checkEntryTempClosing(editor, date);
+    m.field("BILL_DATE").setText(date);
+}
+
+void accDatePickerCloseUp(Editor& editor) {
+    auto& m = editor.CDS_SaleMaster;
+    if (!m.isEditing()) return;
+    const std::string date = readTypedDate(editor.controls[ctl::AccDatePicker].text);
+    m.field("ACC_DATE").setText(date);
+}
+
+void installDates(Editor& editor) {
+    auto& m = editor.CDS_SaleMaster;
+    m.field("BILL_DATE").onValidate = [&editor](Field& f) { billDateValidate(editor, f); };
+    m.field("ACC_DATE").onValidate = [&editor](Field& f) { setPicker(editor, f.text()); };
+
+    editor.controls[ctl::BillDate];
+    editor.controls[ctl::AccDatePicker];
+    editor.controls.onExit[ctl::BillDate] = [&editor] { billDateBoxExit(editor); };
+    editor.controls.onExit["ACC_DATE"] = [&editor] {
+        auto& m = editor.CDS_SaleMaster;
+        setPicker(editor, m.active() && !m.isEmpty() ? m.field("ACC_DATE").text() : "");
+    };
+    editor.controls.onChange[ctl::AccDatePicker] = [&editor] { accDatePickerCloseUp(editor); };
+
+    // While browsing the typed box follows the bill on screen.
+    auto follow = [&editor](RecordSet& set) {
+        showBillDate(editor, set.isEmpty() ? "" : set.field("BILL_DATE").text());
+        setPicker(editor, set.isEmpty() ? "" : set.field("ACC_DATE").text());
+    };
+    m.on(RecordSet::Event::AfterScroll, follow);
+    m.on(RecordSet::Event::AfterOpen, follow);
+}
+
+}  // namespace morvel::header

@@ -1,0 +1,36 @@
+#pragma once
+// The pricing state of the line being resolved. One value per editor, shared by the code
+// resolution, the line fill and the price steps; reached through `editor.part<lines::LineState>()`.
+#include <functional>
+#include <string>
+
+#include "platform/sys/Clock.h"
+
+namespace morvel {
+class Editor;
+}
+
+namespace morvel::lines {
+
+struct LineState {
+    /// The unit the product is sold in on this line (scheme 0): `UNITNAME`, `PACK1` or `PACK2`.
+    std::string resolvedUnit;
+    /// "N" when the product refuses the member (bill) discount, else "Y".
+    std::string memberDiscount;
+    /// "N" when today's price promotion of the code forbids a second discount, else "Y".
+    std::string secondDiscount;
+    /// A quotation of the customer itself priced the last line that ran the quotation step.
+    bool quotationApplied = false;
+    /// A promotion of the customer itself priced this line.
+    bool promotionApplied = false;
+    /// The time of the last `KEYINTIME` given out, so the next one is strictly later.
+    DateTime lastKeyTime;
+    bool hasLastKeyTime = false;
+
+    /// Run after every product fill: the product information and, when shown, the history grid.
+    /// The lookup folder installs these; empty means nothing to refresh.
+    std::function<void(Editor&)> productInfoRefresh;
+    std::function<void(Editor&)> historyRefresh;
+};
+
+}  // namespace morvel::lines

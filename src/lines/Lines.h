@@ -1,0 +1,61 @@
+#pragma once
+// What the line folder offers the rest of the editor: the numeric helpers, the line texts the bill
+// post also writes, the line post checks and the bill totals.
+#include <cstdint>
+#include <string>
+
+namespace morvel {
+class Editor;
+}
+
+namespace morvel::lines {
+
+// ---- Numeric helpers. All rounding goes through the value's decimal text (18 significant
+// digits), half away from zero: 2.5 -> 3, -2.5 -> -3, 1.005 to two decimals -> 1.00.
+
+/// Rounds to a whole number. Works in 64 bits, so large amounts keep their value.
+int64_t roundInt(double x);
+/// Rounds to 0, 1, 2 or 3 decimals; any other count rounds to 3 decimals.
+double roundTo(double x, int decimals);
+/// Rounds to the totals' decimals `TOTAL_DOT` (a value below 0 counts as 0, above 3 as 3).
+double roundTotal(const Editor& editor, double x);
+/// The same with the decimals given.
+double roundTotalDot(int totalDot, double x);
+/// The amount in Traditional Chinese capital numerals ("壹仟零壹拾", "負壹拾貳點伍", "零").
+std::string chineseMoney(double x);
+
+// ---- Line texts.
+
+/// The margin text `DISCOUNT`: `U_PRICE` as a whole percent of `SALE_PRICE` with "%", "100%" when
+/// the list price is 0.
+std::string marginText(double uPrice, double salePrice);
+/// A number in the format "#####": rounded to a whole number, no leading zeros, empty for 0.
+std::string formatWhole(double x);
+/// The pack breakdown of `qty` base units in inner packs of `pack1Qty`: "2箱6個", "2箱".
+/// Empty when one inner pack holds more than `qty`.
+std::string packBreakdown(double qty, double pack1Qty, const std::string& pack1Name,
+                          const std::string& unitName);
+
+// ---- Line post and totals.
+
+/// The line checks and conversions of the current `CDS_SaleSub` line (it must be in insert or
+/// edit state). This is the line set's before-post handler; the header post reaches it by posting
+/// each line. Throws Abort when a check refuses the line (message already shown); a scheme-0 line
+/// without a product is cancelled and Abort thrown.
+void checkLinePost(Editor& editor);
+/// The stock conversion: `QTY`, `GIVE_QTY` and `U_PRICE` from the sale quantity and unit.
+void convertStock(Editor& editor);
+/// Sums the lines of `CDS_SaleSub` into the header totals (`TB_AMT`, `TFREE_AMT`, `TOTAL_AMT`,
+/// `TOTAL_TAX`, `TOTAL_MONEY`, `THEA_AMT`) by the header's `TAX_KIND`. Walks memory only, keeps
+/// the current line and suspends the views while it walks. The header must be in insert or edit.
+void recomputeTotals(Editor& editor);
+
+// ---- Entry points for other folders (picker, imports, grid, script).
+
+/// Presses a unit menu item: 0 `N11` (base unit), 1 `N21` (inner pack), 2 `N31` (outer pack).
+/// Puts the current line into edit state and assigns the item's caption to `V_UNIT`.
+void chooseUnit(Editor& editor, int item);
+/// The Enter key in the fresh-goods entry box `Ed_Code` with `text` typed.
+void freshCodeEntered(Editor& editor, const std::string& text);
+
+}  // namespace morvel::lines

@@ -1,0 +1,159 @@
+// From a typed or scanned code (`TEMPPRODID`) to the product and unit of the line. The fill runs
+// nested inside the `PROD_ID` assignment; the price steps follow in a fixed order, and the last
+// assignment to a field wins.
+#include "lines/detail.h"
+#include "lines/messages.h"
+#include "lines/resolve.h"
+
+namespace morvel::lines {
+
+using namespace detail;
+
+namespace {
+
+// One text per selection mode, so each is prepared once: 0 product code, 1 second code,
+// 2 international barcode, 3 any of them.
+const char* const kProductByMode[] = {
+    "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID = :CODE",
+    "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID2 = :CODE",
+    "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_BARCODE = :CODE",
+    "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT"
+    " WHERE PROD_ID = :CODE1 OR PROD_ID2 = :CODE2 OR PROD_BARCODE = :CODE3",
+};
+const char* const kByPack1Barcode = "SELECT FIRST 1 PROD_ID, PACK1 FROM PRODUCT WHERE PACK1_BARCODE = :CODE";
+const char* const kByPack2Barcode = "SELECT FIRST 1 PROD_ID, PACK2 FROM PRODUCT WHERE PACK2_BARCODE = :CODE";
+const char* const kProductAnyCode =
+    "SELECT FIRST 1 * FROM PRODUCT WHERE PROD_ID = :CODE1 OR PROD_BARCODE = :CODE2 OR PROD_ID2 = :CODE3";
+const char* const kProductById = "SELECT FIRST 1 * FROM PRODUCT WHERE PROD_ID = :PROD_ID";
+const char* const kSaleBarcode = "SELECT FIRST 1 * FROM PROD_SALE WHERE SAL_BARCODE = :CODE";
+const char* const kProjectItems =
+    "SELECT COUNT(*) AS ITEMS, COUNT(CASE WHEN TEMPPRODID = :CODE THEN 1 END) AS HITS"
+    " FROM ADVBUY_SUB WHERE PROJ_ID = :PROJ_ID";
+const char* const kStopList =
+    "SELECT FIRST 1 PROD_ID FROM CUST_PD_STOP WHERE PROD_ID = :PROD_ID AND CUST_ID = :CUST_ID";
+const char* const kSoldBefore =
+    "SELECT FIRST 1 PROD_ID FROM STORY_SAL WHERE CUST_ID = :CUST_ID AND PROD_ID = :PROD_ID";
+
+db::Params codeParams(const std::string& c, int mode) {
+    if (mode == 3) return {{"CODE1", c}, {"CODE2", c}, {"CODE3", c}};
+    return {{"CODE", c}};
+}
+
+std::string memberFlag(const Value& memDiscount) { return memDiscount.toText() == "N" ? "N" : "Y"; }
+
+/// Refuses a product on the customer's stop list: the pending line is dropped.
+void checkStopList(Editor& e) {
+    auto q = e.read().query(kStopList, {{"PROD_ID", lineText(e, "PROD_ID")}, {"CUST_ID", headText(e, "CUST_ID")}});
+    if (q->eof()) return;
+    e.prompter.warning(msg::kProductStopped);
+    e.CDS_SaleSub.cancel();
+    throw Abort{};
+}
+
+void resolveScheme0(Editor& e, const std::string& c) {
+    auto& st = state(e);
+    st.resolvedUnit.clear();
+    int mode = e.prefs.PID_CLASS;
+    if (mode < 0 || mode > 3) mode = 0;  // only a hand-edited Bill.ini holds another value
+    auto q = e.read().query(kProductByMode[mode], codeParams(c, mode));
+    if (!q->eof() && !q->text("PROD_ID").empty()) {
+        st.resolvedUnit = q->text("UNITNAME");
+        setLine(e, "PROD_ID", q->value("PROD_ID"));
+        setLine(e, "U_DIS", num(q->value("U_DIS"), 100));
+    } else {
+        // A pack barcode sells the product in that pack; the outer pack wins when both match.
+        std::string packProduct;
+        auto p1 = e.read().query(kByPack1Barcode, {{"CODE", c}});
+        if (!p1->eof()) {
+            st.resolvedUnit = p1->text("PACK1");
+            packProduct = p1->text("PROD_ID");
+        }
+        auto p2 = e.read().query(kByPack2Barcode, {{"CODE", c}});
+        if (!p2->eof()) {
+            st.resolvedUnit = p2->text("PACK2");
+            packProduct = p2->text("PROD_ID");
+        }
+        if (!p1->eof() || !p2->eof()) setLine(e, "PROD_ID", packProduct);
+        if (st.resolvedUnit.empty()) {
+            // The code stays in the cell for the operator to correct; the steps below still run.
+            e.prompter.warning(msg::kWrongProductCode);
+            e.prompter.focus("CDS_SaleSub.TEMPPRODID");
+        }
+    }
+    checkStopList(e);
+    resolveTimePriceRule(e);
+}
+
+void resolveScheme1(Editor& e, const std::string& c) {
+    std::string project = headText(e, "PROJ_ID");
+    if (!project.empty()) {
+        auto q = e.read().query(kProjectItems, {{"CODE", c}, {"PROJ_ID", project}});
+        if (q->integer("ITEMS") > 0 && q->integer("HITS") == 0) {
+            e.prompter.warning(msg::kNotProjectItem);
+            throw Abort{};
+        }
+    }
+    auto& st = state(e);
+    auto product = e.read().query(kProductAnyCode, {{"CODE1", c}, {"CODE2", c}, {"CODE3", c}});
+    if (!product->eof()) {
+        setLine(e, "PROD_ID", product->value("PROD_ID"));
+        bool set = false;
+        double price = scheme1ProductPrice(pricingRule(e), *product, set);
+        if (set) setLine(e, "B_PRICE", price);
+        setLine(e, "PROD_NAME", product->value("PROD_NAME"));
+        setLine(e, "V_NAME", product->value("PROD_NAME"));
+        setLine(e, "V_UNIT", product->value("UNITNAME"));
+        setLine(e, "UNITNAME", product->value("UNITNAME"));
+        setLine(e, "V_QTY", 1.0);
+        setLine(e, "PACK_QTY", 1.0);
+        st.memberDiscount = memberFlag(product->value("MEM_DISCOUNT"));
+    } else {
+        auto sale = e.read().query(kSaleBarcode, {{"CODE", c}});
+        if (sale->eof()) {
+            e.prompter.warning(msg::kNoSuchBarcode);
+            throw Abort{};
+        }
+        auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
+        // The flag describes the product now on the line, never the one of an earlier line.
+        st.memberDiscount = memberFlag(prod->value("MEM_DISCOUNT"));
+        setLine(e, "PROD_ID", sale->value("PROD_ID"));
+        setLine(e, "PACK_QTY", sale->value("PACK_QTY"));
+        setLine(e, "V_NAME", sale->value("SAL_NAME"));
+        setLine(e, "PROD_NAME", prod->value("PROD_NAME"));
+        setLine(e, "V_UNIT", sale->value("SAL_UNITNAME"));
+        setLine(e, "V_QTY", 1.0);
+        setLine(e, "U_DIS", num(prod->value("U_DIS"), 100));
+        // Sale-pack price by the pricing rule: the pack's own price columns.
+        int rule = pricingRule(e);
+        switch (rule) {
+            case 0: case 3: case 6: setLine(e, "B_PRICE", num(sale->value("P_PRICE"))); break;
+            case 1: case 2:
+                setLine(e, "B_PRICE", mul(num(sale->value("SAL_PRICE")), lineNum(e, "V_QTY")));
+                break;
+            case 4: case 5: case 8: setLine(e, "B_PRICE", num(sale->value("SAL_PRICE"))); break;
+            case 7: setLine(e, "B_PRICE", num(sale->value("P_PRICE2"))); break;
+            default: break;
+        }
+    }
+    checkStopList(e);
+    resolveTimePriceRule(e);
+}
+
+}  // namespace
+
+void resolveCode(Editor& e) {
+    std::string c = code(e);
+    double billDis = billDiscount(e);
+    if (billDis != 100) setLine(e, "U_DIS", billDis);
+
+    int scheme = e.settings.PROD_CODE;
+    if (scheme == 0) resolveScheme0(e, c);
+    else if (scheme == 1) resolveScheme1(e, c);
+
+    auto sold = e.read().query(kSoldBefore, {{"CUST_ID", headText(e, "CUST_ID")}, {"PROD_ID", lineText(e, "PROD_ID")}});
+    setLine(e, "FR_SYN", sold->eof() ? "*" : "");
+    if (e.shared.quotationSwitch == 0) quotationStep(e);
+    if (e.shared.promotionSwitch == 0) promotionStep(e);
+}
+
+}  // namespace morvel::lines

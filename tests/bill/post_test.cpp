@@ -1,0 +1,145 @@
+#include "BillFixture.h"
+#include "bill/messages.h"
+#include "bill/post.h"
+
+using namespace morvel;
+using namespace morvel::test;
+
+using BillPost = BillTest;
+
+TEST_F(BillPost, RefusalsKeepTheBillInInsertStateAndSpendNoNumber) {
+    struct Case {
+        const char* name;
+        std::function<void(BillPost&)> spoil;
+        const char* message;
+    } cases[] = {
+        {"invoice date month 13",
+         [](BillPost& t) {
+             t.master().field("INVOICE_NUM").setText("AB00000001");
+             t.master().field("INVOICE_DATE").setText("2008/13/01");
+         },
+         bill::msg::kInvoiceDateBad},
+        {"no salesperson name", [](BillPost& t) { t.master().field("SALES_NAME").clear(); }, bill::msg::kNoSalesName},
+        {"no warehouse", [](BillPost& t) { t.master().field("STOCK_ID").clear(); }, bill::msg::kNoStock},
+        {"tax kind outside 0 to 3", [](BillPost& t) { t.master().field("TAX_KIND").setText("9"); },
+         bill::msg::kNoTaxKind},
+        {"code without product",
+         [](BillPost& t) {
+             t.addLine({"P002", 1, 50});
+             t.lines().edit();
+             t.lines().field("PROD_ID").clear();
+             t.lines().post();
+         },
+         bill::msg::kBadProductCode},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+        fillHeader();
+        addLine({});
+        fx.prompter.take();
+        ASSERT_TRUE(ed().run([&] { c.spoil(*this); })) << shownTexts();
+        EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
+        EXPECT_TRUE(saw(c.message)) << shownTexts();
+        EXPECT_EQ(master().state(), DataSetState::Insert);
+        EXPECT_EQ(text("MASTERBILLID"), "WAIT");
+        EXPECT_FALSE(ed().shared.headerPosting);
+        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+    }
+    EXPECT_EQ(one("SELECT LAST_ID FROM TEMP_SALID WHERE BILL_DATE = '2008/02/27'"), "1");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
+}
+
+TEST_F(BillPost, BillWithoutLinesIsRefusedNewOrEdited) {
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    fillHeader();
+    EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
+    EXPECT_TRUE(saw(bill::msg::kNoLines));
+    EXPECT_EQ(text("MASTERBILLID"), "WAIT");
+    ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+
+    const std::string id = saveNewBill();
+    fx.prompter.take();
+    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); }));
+    lines().first();
+    lines().deleteRecord();
+    EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
+    EXPECT_TRUE(saw(bill::msg::kNoLines));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID", {{"ID", id}}), 1);
+}
+
+TEST_F(BillPost, LinesAreStampedWithMarginPackRemarkAndHeaderIdentity) {
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    fillHeader();
+    master().field("CUST_ID").setText("C001");
+    addLine({"P001", 25, 85});
+    lines().edit();
+    lines().field("SALE_PRICE").setNumber(100);
+    lines().field("PACK1_QTY").setNumber(12);
+    lines().field("PACK1_NAME").setText("箱");
+    lines().field("UNITNAME").setText("個");
+    lines().field("DISCOUNT").clear();
+    lines().field("PACK_QTY").clear();
+    lines().post();
+    addLine({"P002", 2, 50});
+    lines().edit();
+    lines().field("SALE_PRICE").setNumber(0);
+    lines().field("DISCOUNT").clear();
+    lines().post();
+    master().field("STOCK_ID").setText("02");
+    ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+
+    const std::string id = text("MASTERBILLID");
+    EXPECT_EQ(id, "S200802270001");
+    auto rows = [&](const char* col) {
+        std::vector<std::string> out;
+        for (auto q = fx.sql().query(std::string("SELECT ") + col +
+                                         " FROM SAL_SUB WHERE MASTERBILLID = :ID ORDER BY KEYINTIME",
+                                     {{"ID", id}});
+             !q->eof(); q->next())
+            out.push_back(q->text(0));
+        return out;
+    };
+    EXPECT_EQ(rows("DISCOUNT"), (std::vector<std::string>{"85%", "100%"}));
+    EXPECT_EQ(rows("REMARK")[0], "2箱1個");
+    EXPECT_EQ(rows("STOCK_ID"), (std::vector<std::string>{"02", "02"}));
+    EXPECT_EQ(rows("CUST_ID"), (std::vector<std::string>{"C001", "C001"}));
+    EXPECT_EQ(rows("PACK_QTY")[0], "1");
+    EXPECT_EQ(one("SELECT CHG_DATE FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", id}}), "2008/02/27");
+}
+
+TEST_F(BillPost, SharesAreCappedByTheRemainderAndRecomputedEachPost) {
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    fillHeader();
+    for (int i = 0; i < 3; ++i) addLine({"P001", 1, 100});
+    auto shares = [this] {
+        std::vector<double> out;
+        for (lines().first(); !lines().eof(); lines().next()) out.push_back(lines().field("TAX_PLUS").number());
+        return out;
+    };
+    master().field("TOTAL_AMT").setNumber(300);
+    master().field("TFREE_AMT").setNumber(0);
+    master().field("TOTAL_TAX").setNumber(10);
+    bill::allocateShares(ed());
+    EXPECT_EQ(shares(), (std::vector<double>{3, 3, 3}));
+    master().field("TOTAL_TAX").setNumber(20);
+    bill::allocateShares(ed());
+    EXPECT_EQ(shares(), (std::vector<double>{7, 7, 6}));
+    master().field("TOTAL_TAX").setNumber(0);
+    bill::allocateShares(ed());
+    EXPECT_EQ(shares(), (std::vector<double>{0, 0, 0}));
+    master().field("TOTAL_TAX").setNumber(20);
+    master().field("TOTAL_AMT").setNumber(0);
+    bill::allocateShares(ed());
+    EXPECT_EQ(shares(), (std::vector<double>{0, 0, 0}));
+}
+
+TEST_F(BillPost, CostClosedTypedDateIsRefusedAtThePost) {
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    fillHeader();
+    addLine({});
+    fx.sql().execute("INSERT INTO X_DAYACC_MASTER (SAL_DATE) VALUES ('2008/02/27')");
+    EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
+    EXPECT_TRUE(saw(bill::msg::kCostClosedEntry));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
+}

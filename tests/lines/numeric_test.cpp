@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "lines/Lines.h"
+
+using namespace morvel::lines;
+
+TEST(Rounding, IntegerHalfAwayFromZeroIn64Bits) {
+    struct Case { double x; int64_t want; } cases[] = {
+        {2.5, 3}, {-2.5, -3}, {0.5, 1}, {-0.5, -1}, {0.49999999999999994, 0}, {1.4999, 1},
+        {3000000000.0, 3000000000LL}, {-3000000000.4, -3000000000LL}, {0, 0}, {99.5, 100},
+    };
+    for (auto c : cases) EXPECT_EQ(roundInt(c.x), c.want) << c.x;
+}
+
+TEST(Rounding, DecimalsFollowTheDecimalExpansion) {
+    struct Case { double x; int n; double want; } cases[] = {
+        {1.005, 2, 1.00},      // stored just below 1.005
+        {10.125, 2, 10.13},    // exactly representable: away from zero
+        {-10.125, 2, -10.13},
+        {10.124999, 2, 10.12},
+        {2.5, 0, 3},
+        {1.23456, 4, 1.235},   // counts outside 0..3 round to three decimals
+        {1.23456, -1, 1.235},
+        {0.05, 1, 0.1},
+        {999.95, 1, 1000.0},
+        {0.0004, 3, 0.0},
+    };
+    for (auto c : cases) EXPECT_DOUBLE_EQ(roundTo(c.x, c.n), c.want) << c.x << " to " << c.n;
+}
+
+TEST(Rounding, TotalDecimalsClampToTheirRange) {
+    EXPECT_DOUBLE_EQ(roundTotalDot(2, 10.125), 10.13);
+    EXPECT_DOUBLE_EQ(roundTotalDot(2, 10.124999), 10.12);
+    EXPECT_DOUBLE_EQ(roundTotalDot(0, 1000.4), 1000);
+    EXPECT_DOUBLE_EQ(roundTotalDot(-1, 1000.5), 1001);     // below the range: as 0
+    EXPECT_DOUBLE_EQ(roundTotalDot(7, 1.23456), 1.235);    // above the range: as 3
+}
+
+TEST(ChineseNumerals, WorkedExamples) {
+    struct Case { double x; const char* want; } cases[] = {
+        {0, "零"},
+        {10, "壹拾"},
+        {105, "壹佰零伍"},
+        {1010, "壹仟零壹拾"},
+        {10005, "壹萬零伍"},
+        {20000, "貳萬"},
+        {100500, "壹拾萬零伍佰"},
+        {1000010, "壹佰萬零壹拾"},
+        {10000100, "壹仟萬零壹佰"},
+        {100001234, "壹億零壹仟貳佰參拾肆"},
+        {100010000, "壹億零壹萬"},
+        {12.34, "壹拾貳點參肆"},
+        {0.5, "零點伍"},
+        {-12.5, "負壹拾貳點伍"},
+        {100000005, "壹億零伍"},
+        {1000000, "壹佰萬"},
+        {1000000000000, "壹兆"},
+        {1050, "壹仟零伍拾"},
+        {123456789012, "壹仟貳佰參拾肆億伍仟陸佰柒拾捌萬玖仟零壹拾貳"},
+    };
+    for (auto c : cases) EXPECT_EQ(chineseMoney(c.x), c.want) << c.x;
+}
+
+TEST(LineTexts, MarginAndPackRemark) {
+    EXPECT_EQ(marginText(45, 60), "75%");
+    EXPECT_EQ(marginText(1, 3), "33%");
+    EXPECT_EQ(marginText(5, 0), "100%");
+    EXPECT_EQ(formatWhole(0.4), "");
+    EXPECT_EQ(formatWhole(2.5), "3");
+    EXPECT_EQ(packBreakdown(30, 12, "箱", "個"), "2箱6個");
+    EXPECT_EQ(packBreakdown(24, 12, "箱", "個"), "2箱");
+    EXPECT_EQ(packBreakdown(25, 12, "箱", "個"), "2箱1個");
+    EXPECT_EQ(packBreakdown(5, 12, "箱", "個"), "");
+}

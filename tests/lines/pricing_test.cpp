@@ -1,0 +1,163 @@
+// Pricing rules, quotations and promotions against a real database.
+#include "LinesFixture.h"
+#include "lines/messages.h"
+
+using namespace morvel;
+using namespace morvel::test;
+namespace msg = morvel::lines::msg;
+
+using Pricing = LinesTest;
+
+TEST_F(Pricing, BillDiscountGateWorkedExample) {
+    product("P1", {{"PSALE_PRICE", 200.0}});
+    product("P2", {{"PSALE_PRICE", 200.0}, {"MEM_DISCOUNT", "N"}});
+    product("P3", {{"PSALE_PRICE", 200.0}});
+    // Today's price promotion of P3 rules out a second discount; an expired one of P1 does not count.
+    row("PSALE_SUB", {{"MASTERBILLID", "M1"}, {"TEMPPRODID", "P3"}, {"SEC_DIS", "N"},
+                      {"INI_DATE", "2008/02/01"}, {"END_DATE", "2008/02/29"}});
+    row("PSALE_SUB", {{"MASTERBILLID", "M0"}, {"TEMPPRODID", "P1"}, {"SEC_DIS", "N"},
+                      {"INI_DATE", "2008/01/01"}, {"END_DATE", "2008/01/31"}});
+    openBill();
+    setHead("U_DIS", 95.0);
+    struct Case { const char* code; double uDis; double vPrice; const char* second; } cases[] = {
+        {"P1", 95, 190, "Y"}, {"P2", 100, 200, "Y"}, {"P3", 100, 200, "N"},
+    };
+    for (auto c : cases) {
+        ASSERT_TRUE(scan(c.code));
+        EXPECT_DOUBLE_EQ(num("B_PRICE"), 200) << c.code;
+        EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis) << c.code;
+        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vPrice) << c.code;
+        EXPECT_EQ(state().secondDiscount, c.second) << c.code;
+        sub().cancel();
+    }
+}
+
+TEST_F(Pricing, EachRuleInCodeSchemeZero) {
+    product("P1", {{"PROD_BARCODE", "BC1"}, {"PSALE_PRICE", 200.0}, {"P_PRICE", 150.0}, {"P_PRICE2", 140.0},
+                   {"N_PRICE", 180.0}, {"CR_PRICE", 210.0}, {"P_LTCOST", 120.0}, {"STD_COST", 80.0},
+                   {"PD_CLASSID", "A"}});
+    product("P2", {{"PSALE_PRICE", 200.0}, {"P_PRICE", 150.0}, {"P_LTCOST", 0.0}});
+    row("CUST_PDCLASS_DIS", {{"CUST_ID", "C001"}, {"PD_CLASSID", "A"}, {"DISCOUNT", 85.0}, {"PER_PROFIT", 125.0}});
+    row("STORY_SAL", {{"CUST_ID", "C001"}, {"PROD_ID", "P1"}, {"TEMPPRODID", "P1"}, {"U_PRICE", 190.0},
+                      {"U_DIS", 95.0}, {"SALE_PRICE", 230.0}});
+    openBill();
+    ed().prefs.PID_CLASS = 3;
+    struct Case { const char* code; const char* rule; double bPrice; double uDis; } cases[] = {
+        {"P1", "0", 200, 100},
+        {"P1", "", 200, 100},     // an empty or unreadable rule counts as rule 0
+        {"P1", "x", 200, 100},
+        {"P1", "1", 190, 95},     // the customer's last price and discount
+        {"P2", "1", 200, 100},    // no history: the starting store price
+        {"P1", "2", 200, 85},     // the customer's discount for the product's class
+        {"BC1", "2", 200, 100},   // the class is found by the code as typed only
+        {"P1", "3", 120, 100},    // last purchase cost
+        {"P2", "3", 150, 100},    // no last cost: the purchase price stays
+        {"P1", "4", 100, 100},    // 125 % of the standard cost 80
+        {"P1", "5", 180, 100},    // rules 5 to 8 keep their own column through the unit pass
+        {"P1", "6", 150, 100},
+        {"P1", "7", 140, 100},
+        {"P1", "8", 210, 100},
+    };
+    for (auto c : cases) {
+        setHead("PRICE_FLAG", c.rule);
+        ASSERT_TRUE(scan(c.code)) << c.code << " rule " << c.rule;
+        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice) << c.code << " rule '" << c.rule << "'";
+        EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis) << c.code << " rule '" << c.rule << "'";
+        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.bPrice * c.uDis / 100) << c.code << " rule '" << c.rule << "'";
+        EXPECT_TRUE(shown().empty());
+        sub().cancel();
+    }
+}
+
+TEST_F(Pricing, PackLinePriceHistoryMatchesTheTypedCode) {
+    product("P1", {{"PSALE_PRICE", 10.0}});
+    row("PROD_SALE", {{"PROD_ID", "P1"}, {"SAL_BARCODE", "SB6"}, {"PACK_QTY", 6}, {"SAL_UNITNAME", "組"},
+                      {"SAL_PRICE", 55.0}});
+    // The unit history must not pick up what was sold under the six-pack barcode, and the other way round.
+    row("STORY_SAL", {{"CUST_ID", "C001"}, {"PROD_ID", "P1"}, {"TEMPPRODID", "SB6"}, {"U_PRICE", 50.0},
+                      {"U_DIS", 100.0}, {"SALE_PRICE", 60.0}, {"CHG_DATE", "2008/01/01"}});
+    row("STORY_SAL", {{"CUST_ID", "C001"}, {"PROD_ID", "P1"}, {"TEMPPRODID", "SB6"}, {"U_PRICE", 52.0},
+                      {"U_DIS", 100.0}, {"SALE_PRICE", 60.0}, {"CHG_DATE", "2008/02/01"}});
+    row("STORY_SAL", {{"CUST_ID", "C001"}, {"PROD_ID", "P1"}, {"TEMPPRODID", "P1"}, {"U_PRICE", 9.0},
+                      {"U_DIS", 100.0}, {"SALE_PRICE", 11.0}, {"CHG_DATE", "2008/01/01"}});
+    openBill();
+    ed().settings.PROD_CODE = 1;
+    setHead("PRICE_FLAG", "1");
+    ASSERT_TRUE(scan("P1"));
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), 9);
+    sub().cancel();
+    ASSERT_TRUE(scan("SB6"));
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), 52);  // newest first in this scheme
+    EXPECT_DOUBLE_EQ(num("SALE_PRICE"), 60);
+}
+
+TEST_F(Pricing, CustomerQuotationLatestValidWins) {
+    product("P1", {{"PSALE_PRICE", 200.0}});
+    product("P2", {{"PSALE_PRICE", 200.0}});
+    product("P3", {{"PSALE_PRICE", 200.0}});
+    struct Quote { const char* bill; const char* date; const char* cust; const char* cls; const char* prod; double price; double dis; double give; };
+    for (Quote q : {Quote{"Q1", "2008/01/01", "C001", "", "P1", 170, 100, 0}, Quote{"Q2", "2008/02/01", "C001", "", "P1", 160, 95, 2},
+                    Quote{"Q3", "2008/03/01", "C001", "", "P1", 150, 90, 5}, Quote{"Q4", "2008/02/01", "", "K1", "P2", 77, 100, 0}}) {
+        row("RORDER_MASTER", {{"MASTERBILLID", q.bill}, {"FR_DATE", q.date}, {"CUST_ID", q.cust}, {"CUST_CLASSID", q.cls}});
+        row("RORDER_SUB", {{"MASTERBILLID", q.bill}, {"KEYINTIME", "1"}, {"PROD_ID", q.prod}, {"TEMPPRODID", q.prod},
+                           {"B_PRICE", q.price}, {"U_DIS", q.dis}, {"SALE_PRICE", 250.0}, {"V_GIVE_QTY", q.give}});
+    }
+    openBill();
+    ed().shared.quotationSwitch = 0;
+    ASSERT_TRUE(scan("P1"));  // the quotation dated after the bill is ignored
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), 160);
+    EXPECT_DOUBLE_EQ(num("U_DIS"), 95);
+    EXPECT_DOUBLE_EQ(num("V_GIVE_QTY"), 2);
+    EXPECT_DOUBLE_EQ(num("SALE_PRICE"), 250);
+    EXPECT_TRUE(state().quotationApplied);
+    EXPECT_NE(ed().controls["Memo_Info"].text.find(msg::kQuotationUsed), std::string::npos);
+    ASSERT_TRUE(post());
+    // A new line starts without the earlier quotation: its fill takes the product's prices.
+    ASSERT_TRUE(scan("P3"));
+    EXPECT_DOUBLE_EQ(num("PSALE_PRICE"), 200);
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), 200);
+    EXPECT_FALSE(state().quotationApplied);
+    sub().cancel();
+    // The customer's class quotation prices the line but is not the customer's own.
+    ASSERT_TRUE(scan("P2"));
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), 77);
+    EXPECT_FALSE(state().quotationApplied);
+}
+
+TEST_F(Pricing, PromotionsGeneralCustomerAndClass) {
+    product("P1", {{"PSALE_PRICE", 200.0}});
+    product("P2", {{"PSALE_PRICE", 200.0}});
+    product("P3", {{"PSALE_PRICE", 200.0}});
+    row("PSALE_MASTER", {{"MASTERBILLID", "G1"}, {"INI_DATE", "2008/02/01"}, {"END_DATE", "2008/02/29"}, {"BILL_TYPE", "0"}});
+    row("PSALE_SUB", {{"MASTERBILLID", "G1"}, {"TEMPPRODID", "P1"}, {"PSALE_FLAG", "0"}, {"NEW_COST", 70.0}, {"PSALE_PRICE", 180.0}});
+    row("PSALE_MASTER", {{"MASTERBILLID", "G0"}, {"INI_DATE", "2008/01/01"}, {"END_DATE", "2008/02/26"}});
+    row("PSALE_SUB", {{"MASTERBILLID", "G0"}, {"TEMPPRODID", "P3"}, {"PSALE_FLAG", "0"}, {"PSALE_PRICE", 1.0}});
+    row("SALPROMOTION_MASTER", {{"MASTERBILLID", "S1"}, {"CUST_ID", "C001"}, {"INI_DATE", "2008/02/27"}, {"END_DATE", "2008/02/27"}});
+    row("SALPROMOTION_SUB", {{"MASTERBILLID", "S1"}, {"KEYINTIME", "1"}, {"TEMPPRODID", "P2"}, {"PSALE_FLAG", "1"},
+                             {"SP_COST", 150.0}, {"PSALE_PRICE", 190.0}, {"N_QTY", 10.0}, {"G_QTY", 2.0}});
+    row("SALPROMOTION_MASTER", {{"MASTERBILLID", "S2"}, {"CUST_CLASSID", "K1"}, {"CLASS_PRO", "Y"},
+                                {"INI_DATE", "2008/02/01"}, {"END_DATE", "2008/03/01"}});
+    row("SALPROMOTION_SUB", {{"MASTERBILLID", "S2"}, {"KEYINTIME", "1"}, {"PROD_ID", "P3"}, {"PSALE_FLAG", "0"},
+                             {"SP_COST", 111.0}, {"PSALE_PRICE", 120.0}});
+    openBill();
+    ed().shared.promotionSwitch = 0;
+    ASSERT_TRUE(scan("P1"));
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), 180);
+    EXPECT_DOUBLE_EQ(num("PSALE_PRICE"), 180);
+    EXPECT_DOUBLE_EQ(num("STD_COST"), 70);
+    EXPECT_FALSE(state().promotionApplied);
+    EXPECT_NE(ed().controls["Memo_Info"].text.find(msg::kPromotionUsed), std::string::npos);
+    sub().cancel();
+    ASSERT_TRUE(scan("P2"));  // the customer's own, giving quantity and free goods
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), 150);
+    EXPECT_DOUBLE_EQ(num("PSALE_PRICE"), 190);
+    EXPECT_DOUBLE_EQ(num("V_QTY"), 10);
+    EXPECT_DOUBLE_EQ(num("GIVE_QTY"), 2);
+    EXPECT_DOUBLE_EQ(num("AMT"), 1500);
+    EXPECT_TRUE(state().promotionApplied);
+    sub().cancel();
+    ASSERT_TRUE(scan("P3"));  // the class promotion; the expired general one is ignored
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), 111);
+    EXPECT_DOUBLE_EQ(num("PSALE_PRICE"), 120);
+    EXPECT_FALSE(state().promotionApplied);
+}

@@ -1,0 +1,109 @@
+// Line amounts and the bill totals by tax kind.
+#include "LinesFixture.h"
+
+using namespace morvel;
+using namespace morvel::test;
+
+using Amounts = LinesTest;
+using Totals = LinesTest;
+
+TEST_F(Amounts, PriceDiscountQuantityAndMargin) {
+    openBill();
+    ed().settings.PROD_CODE = 2;
+    ASSERT_TRUE(scan("X"));
+    ASSERT_TRUE(set("V_QTY", 3.0));
+    ASSERT_TRUE(set("U_DIS", 85.0));
+    ASSERT_TRUE(set("B_PRICE", 200.0));
+    EXPECT_DOUBLE_EQ(num("V_PRICE"), 170);
+    EXPECT_DOUBLE_EQ(num("AMT"), 510);
+    EXPECT_DOUBLE_EQ(num("B_AMT"), 600);
+    struct Case { double uPrice; double salePrice; const char* want; } cases[] = {
+        {45, 60, "75%"}, {1, 3, "33%"}, {5, 0, "100%"}, {2, 3, "67%"},
+    };
+    for (auto c : cases) {
+        ASSERT_TRUE(set("SALE_PRICE", c.salePrice));
+        ASSERT_TRUE(set("U_PRICE", c.uPrice));
+        EXPECT_EQ(text("DISCOUNT"), c.want);
+    }
+}
+
+TEST_F(Amounts, WholeNumberAmountsAtPost) {
+    openBill();
+    ed().settings.PROD_CODE = 2;
+    ed().settings.TOTAL_KINDS = 1;
+    ASSERT_TRUE(scan("X"));
+    ASSERT_TRUE(set("U_DIS", 100.0));
+    ASSERT_TRUE(set("V_QTY", 3.0));
+    ASSERT_TRUE(set("B_PRICE", 33.3));
+    EXPECT_DOUBLE_EQ(num("AMT"), 3 * 33.3);
+    ASSERT_TRUE(post());
+    EXPECT_DOUBLE_EQ(num("AMT"), 100);
+    EXPECT_DOUBLE_EQ(num("B_AMT"), 100);
+}
+
+namespace {
+struct LineSpec {
+    double amount;
+    double taxFree;  // the part of the amount that is tax-free (a tax-free product line)
+};
+}  // namespace
+
+TEST_F(Totals, ByTaxKind) {
+    openBill();
+    ed().settings.PROD_CODE = 2;
+    struct Case {
+        const char* kind;
+        std::vector<LineSpec> lines;
+        double amt, tax, money, free;
+    } cases[] = {
+        {"0", {{600.4, 0}, {400, 0}}, 1000, 50, 1050, 0},
+        {"1", {{1050, 0}, {100, 100}}, 1000, 50, 1150, 100},
+        {"1", {{100, 0}}, 95, 5, 100, 0},
+        {"2", {{1000.4, 0}, {100, 100}}, 0, 0, 1100, 1100},
+        {"3", {{600.4, 0}, {400, 0}}, 1000, 0, 1000, 0},
+        {"0", {{1000, 0}, {50.4, 50.4}}, 1000, 50, 1100, 50},
+    };
+    for (auto& c : cases) {
+        while (!sub().isEmpty()) ASSERT_TRUE(ed().run([&] { sub().deleteRecord(); }));
+        setHead("TAX_KIND", c.kind);
+        for (auto l : c.lines) {
+            ASSERT_TRUE(scan("X"));
+            ASSERT_TRUE(set("U_DIS", 100.0));
+            ASSERT_TRUE(set("V_QTY", 1.0));
+            ASSERT_TRUE(set("B_PRICE", l.amount));
+            if (l.taxFree > 0) {
+                ASSERT_TRUE(set("TAX_KIND", "免稅"));
+                ASSERT_TRUE(set("QTY", 1.0));
+                ASSERT_TRUE(set("U_PRICE", l.taxFree));
+            }
+            ASSERT_TRUE(post());
+        }
+        EXPECT_DOUBLE_EQ(head("TOTAL_AMT"), c.amt) << "kind " << c.kind;
+        EXPECT_DOUBLE_EQ(head("TOTAL_TAX"), c.tax) << "kind " << c.kind;
+        EXPECT_DOUBLE_EQ(head("TOTAL_MONEY"), c.money) << "kind " << c.kind;
+        EXPECT_DOUBLE_EQ(head("TFREE_AMT"), c.free) << "kind " << c.kind;
+    }
+}
+
+TEST_F(Totals, FollowDeletesAndTaxKindChanges) {
+    product("P1", {{"HEA_TAX", 0.5}});
+    openBill();
+    ed().settings.TOTAL_DOT = 1;
+    for (double qty : {10.0, 5.0}) {
+        ASSERT_TRUE(scan("P1"));
+        ASSERT_TRUE(set("V_QTY", qty));
+        ASSERT_TRUE(set("U_DIS", 90.0));
+        ASSERT_TRUE(post());
+    }
+    EXPECT_DOUBLE_EQ(head("TB_AMT"), 75);
+    EXPECT_DOUBLE_EQ(head("TOTAL_AMT"), 67.5);
+    EXPECT_DOUBLE_EQ(head("TOTAL_TAX"), 3.4);  // 3.375 at one decimal
+    EXPECT_DOUBLE_EQ(head("THEA_AMT"), 7.5);
+    ASSERT_TRUE(ed().run([&] { sub().deleteRecord(); }));
+    EXPECT_DOUBLE_EQ(head("TOTAL_AMT"), 45);
+    EXPECT_DOUBLE_EQ(head("TB_AMT"), 50);
+    setHead("TAX_KIND", "2");
+    EXPECT_DOUBLE_EQ(head("TOTAL_MONEY"), 45);
+    EXPECT_DOUBLE_EQ(head("TFREE_AMT"), 45);
+    EXPECT_DOUBLE_EQ(head("TOTAL_TAX"), 0);
+}
