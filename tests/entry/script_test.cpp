@@ -137,11 +137,14 @@ TEST(ScriptRunner, SetTypeAnswerAndClock) {
     EXPECT_EQ(s.ed().CDS_SaleMaster.field("U_DIS").number(), 95);
     s.ed().CDS_SaleMaster.cancel();
 
+    // The typed date box takes input only while a bill is being edited (it is locked while browsing).
     std::string typed;
     s.ed().controls["Ed_BillDate"];
     s.ed().controls.onExit["Ed_BillDate"] = [&] { typed = s.ed().controls["Ed_BillDate"].text; };
+    s.ed().CDS_SaleMaster.edit();
     s.run(R"({"type":"Ed_BillDate","value":"2008/03/01"})");
     EXPECT_EQ(typed, "2008/03/01");
+    s.ed().CDS_SaleMaster.cancel();
     s.run(R"({"type":"Rg_ViewMode","value":"生鮮"})");
     EXPECT_EQ(s.ed().prefs.VIEW_MODE, 1);
     s.run(R"({"button":"存檔後新增"})");
