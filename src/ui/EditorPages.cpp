@@ -157,12 +157,15 @@ QWidget* EditorWindow::buildHeaderPanel() {
     // Row 6: invoice, home-delivery number, fresh-goods entry.
     auto* r6 = newRow();
     QLabel* invoiceLabel = label(QStringLiteral("發票號碼"));
-    onDoubleClick(invoiceLabel, ctl::InvoiceLabel);
+    pressOnDoubleClick(invoiceLabel, QStringLiteral("發票號碼"));
     r6->addWidget(invoiceLabel);
     r6->addWidget(fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true,
                              6 * em));
     r6->addWidget(fieldEdit(m, "INVOICE_DATE", 6 * em));
-    r6->addWidget(handlerButton(ctl::InvoiceButton, QStringLiteral("…"), QStringLiteral("取得發票號碼")));
+    QToolButton* invoice = captionButton(QStringLiteral("取得發票號碼"));
+    invoice->setText(QStringLiteral("…"));
+    invoice->setToolTip(QStringLiteral("取得發票號碼"));
+    r6->addWidget(invoice);
     r6->addWidget(fieldEdit(m, "INVOICE_NUM", 7 * em));
     r6->addWidget(label(QStringLiteral("宅配單號")));
     r6->addWidget(fieldEdit(m, "HOME_BILLID", 7 * em));
@@ -241,7 +244,7 @@ QWidget* EditorWindow::buildLowerPages() {
             l->setContentsMargins(0, 0, 0, 0);
             l->setSpacing(0);
             l->addWidget(fieldEdit(m, "ACC_DATE", 6 * em));
-            l->addWidget(handlerButton(ctl::AccDatePicker, QStringLiteral("▾"), QStringLiteral("帳款日期")));
+            l->addWidget(controlDatePicker(ctl::AccDatePicker));
             pair(2, 0, "帳款日期", acc);
         }
         pair(0, 1, "結帳方式", fieldCombo(m, "BILLAC_TYPE", {"一般", "月結現金", "現收", "寄賣", "押趟"}, true, 6 * em));
