@@ -1,5 +1,8 @@
 // The working folder made by `morvel init`, and the demo data in its database.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -10,16 +13,35 @@
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
 #include "platform/recordset/RecordSet.h"
+#include "support/FbServer.h"
 #include "support/TestDb.h"
 
 namespace morvel {
 namespace {
 namespace fs = std::filesystem;
 
+/// The embedded engine takes its root and lock folder from the environment once per process, so
+/// the process keeps one root of its own rather than that of the first folder a test removes.
+void useProcessRoot() {
+    struct Root {
+        std::string dir = test::makeTestDir("fbroot");
+        Root() {
+            db::writeFirebirdRoot(dir);
+            db::prepareEmbedded(dir);
+        }
+        ~Root() {
+            std::error_code ec;
+            if (!test::keepTestDirs()) fs::remove_all(dir, ec);
+        }
+    };
+    static Root root;
+}
+
 /// One demo folder for the whole suite: creating a database takes a while.
 class DemoFolder : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        useProcessRoot();
         dir_ = new std::string(test::makeTestDir("workfolder") + "/host");
         InitOptions o;
         o.demo = true;
@@ -206,6 +228,18 @@ TEST_F(DemoFolder, SavedBillsAreNumberedAndTotalledAsTheEditorWould) {
               0);
 }
 
+TEST_F(DemoFolder, ClosedPeriodsEndBeforeTheOpenDemoBills) {
+    EXPECT_EQ(rows("SELECT MAX(SAL_DATE) FROM X_DAYPOS_MASTER").at(0).at(0), "2008/01/15");
+    EXPECT_EQ(rows("SELECT MAX(SAL_DATE) FROM X_DAYACC_MASTER").at(0).at(0), "2008/01/10");
+    EXPECT_EQ(rows("SELECT SUBSTRING(MAX(RDB$RELATION_NAME) FROM 6 FOR 8) FROM RDB$RELATIONS "
+                   "WHERE RDB$RELATION_NAME LIKE 'BKDEP%'").at(0).at(0),
+              "20071231");
+    EXPECT_EQ(rows("SELECT SUBSTRING(MAX(RDB$RELATION_NAME) FROM 9 FOR 8) FROM RDB$RELATIONS "
+                   "WHERE RDB$RELATION_NAME LIKE 'TEMPDEP_%'").at(0).at(0),
+              "20071231");
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAL_MASTER WHERE BILL_DATE > '2008/01/15'"), 20);
+}
+
 TEST_F(DemoFolder, InvoiceRangesCoverTheDemoPeriodAndLater) {
     for (const char* date : {"2008/02/27", "2008/03/15", "2026/06/30"})
         EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM EINVOICE_WORD WHERE MCH_NO = 'ZZZZ' AND STATE = 'B' AND "
@@ -216,6 +250,7 @@ TEST_F(DemoFolder, InvoiceRangesCoverTheDemoPeriodAndLater) {
 
 class WorkFolderInit : public ::testing::Test {
 protected:
+    void SetUp() override { useProcessRoot(); }
     void TearDown() override {
         if (!base_.empty() && !test::keepTestDirs()) {
             std::error_code ec;
@@ -260,6 +295,65 @@ TEST_F(WorkFolderInit, FailureAfterStartingTakesBackWhatItMade) {
     o.server = "127.0.0.1/1:/nowhere/morvel.fdb";
     EXPECT_THROW(initWorkFolder(dir, o), std::exception);
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(WorkFolderInit, FoldersOfOneProcessHaveDatabasesOfTheirOwn) {
+    // Later folders of a process start from a copy of the first fresh database: each must still
+    // start empty and stay apart from the others.
+    InitOptions first;
+    first.demo = true;
+    first.userid = "B001";
+    InitOptions second;
+    second.userid = "B002";
+    initWorkFolder(base_ + "/one", first);
+    initWorkFolder(base_ + "/two", second);
+    auto employees = [](const std::string& dir) {
+        db::Connection c("test", db::readNamedConnection(dir));
+        c.open();
+        std::set<std::string> ids;
+        for (auto q = c.query("SELECT EMPLOYEE_ID FROM EMPLOYEE"); !q->eof(); q->next()) ids.insert(q->text(0));
+        const bool hasProducts = !c.query("SELECT FIRST 1 PROD_ID FROM PRODUCT")->eof();
+        return std::make_pair(ids, hasProducts);
+    };
+    auto [oneIds, oneProducts] = employees(base_ + "/one");
+    auto [twoIds, twoProducts] = employees(base_ + "/two");
+    EXPECT_TRUE(oneIds.count("B001"));
+    EXPECT_FALSE(oneIds.count("B002"));
+    EXPECT_TRUE(oneProducts);
+    EXPECT_EQ(twoIds, std::set<std::string>{"B002"});
+    EXPECT_FALSE(twoProducts);
+}
+
+TEST_F(WorkFolderInit, ServerFolderPointsAtTheServerAndKeepsNoPassword) {
+    test::FbServer& server = test::FbServer::shared();
+    const std::string address = server.address(server.dir() + "/workfolder-" + std::to_string(::getpid()) + ".fdb");
+    // The server's user and password reach the programs through the environment only.
+    struct Env {
+        Env(const std::string& user, const std::string& password) {
+            ::setenv("ISC_USER", user.c_str(), 1);
+            ::setenv("ISC_PASSWORD", password.c_str(), 1);
+        }
+        ~Env() {
+            ::unsetenv("ISC_USER");
+            ::unsetenv("ISC_PASSWORD");
+        }
+    } env(server.user(), server.password());
+    const std::string dir = base_ + "/host";
+    InitOptions o;
+    o.server = address;
+    o.userid = "B002";
+    initWorkFolder(dir, o);
+
+    IniFile tarvik(dir + "/Tarvik");
+    EXPECT_EQ(tarvik.readString("Tarvik", "Database"), address);
+    EXPECT_FALSE(tarvik.hasKey("Tarvik", "Password"));
+    EXPECT_FALSE(fs::exists(dir + "/morvel.fdb"));
+    db::Connection c("test", db::readNamedConnection(dir));
+    c.open();
+    auto q = c.query("SELECT EMPLOYEE_ID FROM EMPLOYEE");
+    ASSERT_FALSE(q->eof());
+    EXPECT_EQ(q->text("EMPLOYEE_ID"), "B002");
+    c.close();
 }
 
 }  // namespace
