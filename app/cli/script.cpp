@@ -1,17 +1,14 @@
 // `morvel script DIR FILE`: the editor driven headless from a script of operator actions.
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "entry/Script.h"
 
 int cmdScript(int argc, char** argv) {
     std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
-    // Accept the arguments with or without the program and command names in front.
-    while (!args.empty() && (args.front() == "script" || args.front().find("morvel") != std::string::npos))
-        args.erase(args.begin());
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             std::cout << morvel::script::helpText();

@@ -15,6 +15,10 @@ void loadDemoData(db::Connection& c, const InitOptions& o) {
         c.rollback();
         throw;
     }
+    // Period closings leave backup tables named after the closing date; the period closed at the
+    // end of 2007 blocks nothing the demo bills need.
+    c.execute("CREATE TABLE BKDEP20071231 (MASTERBILLID VARCHAR(20))");
+    c.execute("CREATE TABLE TEMPDEP_20071231 (MASTERBILLID VARCHAR(20))");
 }
 
 }  // namespace morvel

@@ -1,8 +1,11 @@
 #include "entry/WorkFolder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "entry/DemoData.h"
@@ -86,7 +89,10 @@ void writeQuorvanDat(const fs::path& dir, const InitOptions& o) {
             cols.push_back({key, FieldType::Integer, 0});
             int64_t n = 0;
             parseInteger(value, n);
-            row.push_back(value.empty() ? Value() : Value(n));
+            if (value.empty())
+                row.emplace_back();
+            else
+                row.emplace_back(n);
         } else {
             cols.push_back({key, FieldType::Text, 30});
             row.push_back(Value(value));
@@ -141,6 +147,46 @@ void insertOperator(db::Connection& c, const InitOptions& o) {
                   {{"STOCK_ID", o.stockid}, {"STOCK_NAME", "總倉"}});
 }
 
+// Creating a database runs each definition of the schema in a transaction of its own, which takes
+// a while on a disk that syncs every commit. A process that lays out several embedded folders (the
+// test suites do) keeps the first fresh database as a template and copies it for the next ones, as
+// long as the schema text is the same. The template is removed when the process ends.
+class DatabaseTemplate {
+public:
+    ~DatabaseTemplate() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove(path_, ec);
+    }
+    void create(const db::ConnectionConfig& config) {
+        const std::string schema = readSchemaSql();
+        std::error_code ec;
+        if (!path_.empty() && schema == schema_ && fs::is_regular_file(path_, ec)) {
+            fs::copy_file(path_, config.database, ec);
+            if (!ec) return;
+            fs::remove(config.database, ec);
+        }
+        db::createDatabase(config, schema);
+        const fs::path copy = fs::temp_directory_path() / ("morvel-init-" + std::to_string(::getpid()) + ".fdb");
+        fs::remove(copy, ec);
+        if (fs::copy_file(config.database, copy, ec)) {
+            if (!path_.empty() && path_ != copy.string()) fs::remove(path_, ec);
+            path_ = copy.string();
+            schema_ = schema;
+        }
+    }
+
+private:
+    std::string path_;
+    std::string schema_;
+};
+
+void createEmbeddedDatabase(const db::ConnectionConfig& config) {
+    static std::mutex mutex;
+    static DatabaseTemplate tmpl;
+    std::lock_guard<std::mutex> lock(mutex);
+    tmpl.create(config);
+}
+
 // Options are checked before anything is made.
 void validate(const InitOptions& o) {
     for (const auto& [key, value] : o.rights) {
@@ -163,7 +209,10 @@ void build(const fs::path& dir, const InitOptions& o) {
     if (embedded) db::prepareEmbedded(dir.string());
 
     db::ConnectionConfig config = db::readNamedConnection(dir.string());
-    db::createDatabase(config, readSchemaSql());
+    if (embedded)
+        createEmbeddedDatabase(config);
+    else
+        db::createDatabase(config, readSchemaSql());
     {
         db::Connection c("SQLConnection2", config);
         c.open();
@@ -191,20 +240,20 @@ const std::vector<std::pair<std::string, std::string>>& defaultQuorvanSettings()
     // A new folder starts with the editor's own defaults, a 5 % sales tax and bill numbers "S" +
     // date + four digits.
     static const std::vector<std::pair<std::string, std::string>> values{
-        {"CUST_SHARED", "0"}, {"SAL_CACUFREE", "0"}, {"BOX_SHOW", "0"},   {"LOWER_QTY", "0"},
-        {"LOWER_SQTY", "0"},  {"LOWER_COST", "0"},   {"SAL_ECOST_WARM", "0"}, {"PROD_CODE", "0"},
-        {"TOTAL_KINDS", "0"}, {"COST_KIND", "0"},    {"SAL_ED_HEAD", "0"}, {"TAX_SAL", "0.05"},
-        {"QTY_DOT", "0"},     {"PRICE_DOT", "2"},    {"TOTAL_DOT", "0"},  {"TAX_DOT", "0"},
-        {"DEP_NO", ""},       {"ACC_LINK", "N"},     {"SAL_ID", "0"},     {"Sal_Acc_Chk", "0"},
+        {"CUST_SHARED", "0"},    {"SAL_CACUFREE", "0"}, {"BOX_SHOW", "0"},       {"LOWER_QTY", "0"},
+        {"LOWER_SQTY", "0"},     {"LOWER_COST", "0"},   {"SAL_ECOST_WARM", "0"}, {"PROD_CODE", "0"},
+        {"TOTAL_KINDS", "0"},    {"COST_KIND", "0"},    {"SAL_ED_HEAD", "0"},    {"TAX_SAL", "0.05"},
+        {"QTY_DOT", "0"},        {"PRICE_DOT", "2"},    {"TOTAL_DOT", "0"},      {"TAX_DOT", "0"},
+        {"DEP_NO", ""},          {"ACC_LINK", "N"},     {"SAL_ID", "0"},         {"Sal_Acc_Chk", "0"},
         {"SBKS_PERS_WORM", "0"}, {"AUTO_DEL_BUY", "1"}, {"ITEMCOUNT_SHOW", "1"}, {"SALCHKUD", "0"},
-        {"SAL_WORD", "S"},    {"ACC_SALIN", "4111"},
+        {"SAL_WORD", "S"},       {"ACC_SALIN", "4111"},
     };
     return values;
 }
 
 const std::vector<std::string>& powerRightKeys() {
     static const std::vector<std::string> keys{"S_INSERT", "S_DELETE", "S_EDIT", "S_POST",
-                                               "S_BROWSE", "S_PRINT", "S_AGREE"};
+                                               "S_BROWSE", "S_PRINT",  "S_AGREE"};
     return keys;
 }
 

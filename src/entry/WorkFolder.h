@@ -43,6 +43,8 @@ std::string readSchemaSql();
 /// Creates the working folder `dir` (missing or empty; anything else is refused): private Firebird
 /// root, named connection Tarvik, database with the schema (and demo data when asked), Quorvan.ini,
 /// Quorvan.dat, Power.dat and Bill.ini. On failure nothing of what it made is left behind.
+/// An embedded folder points the process at the folder's Firebird root unless FIREBIRD is already
+/// set; the engine keeps the first root it was given for the life of the process.
 void initWorkFolder(const std::string& dir, const InitOptions& o);
 
 }  // namespace morvel

@@ -1,5 +1,8 @@
 // The working folder made by `morvel init`, and the demo data in its database.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -10,16 +13,35 @@
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
 #include "platform/recordset/RecordSet.h"
+#include "support/FbServer.h"
 #include "support/TestDb.h"
 
 namespace morvel {
 namespace {
 namespace fs = std::filesystem;
 
+/// The embedded engine takes its root and lock folder from the environment once per process, so
+/// the process keeps one root of its own rather than that of the first folder a test removes.
+void useProcessRoot() {
+    struct Root {
+        std::string dir = test::makeTestDir("fbroot");
+        Root() {
+            db::writeFirebirdRoot(dir);
+            db::prepareEmbedded(dir);
+        }
+        ~Root() {
+            std::error_code ec;
+            if (!test::keepTestDirs()) fs::remove_all(dir, ec);
+        }
+    };
+    static Root root;
+}
+
 /// One demo folder for the whole suite: creating a database takes a while.
 class DemoFolder : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        useProcessRoot();
         dir_ = new std::string(test::makeTestDir("workfolder") + "/host");
         InitOptions o;
         o.demo = true;
@@ -61,8 +83,8 @@ protected:
 std::string* DemoFolder::dir_ = nullptr;
 
 TEST_F(DemoFolder, HoldsEverySettingsFileAndTheDatabase) {
-    for (const char* name : {"Quorvan.ini", "Quorvan.dat", "Power.dat", "Bill.ini", "Tarvik", "morvel.fdb",
-                             "firebird/firebird.conf"})
+    for (const char* name :
+         {"Quorvan.ini", "Quorvan.dat", "Power.dat", "Bill.ini", "Tarvik", "morvel.fdb", "firebird/firebird.conf"})
         EXPECT_TRUE(fs::exists(fs::path(*dir_) / name)) << name;
 
     IniFile ini(*dir_ + "/Quorvan.ini");
@@ -119,35 +141,48 @@ TEST_F(DemoFolder, DemoDataHasItsCounts) {
     EXPECT_GE(count("SELECT COUNT(*) FROM PROD_SALE WHERE PACK_QTY > 1"), 50);
     EXPECT_GE(count("SELECT COUNT(*) FROM SAL_MASTER"), 30);
     EXPECT_GE(count("SELECT COUNT(*) FROM SAL_SUB"), 90);
-    for (const char* table : {"CUSTOMER", "STORE_QTY", "STORY_SAL", "ORDER_MASTER", "ORDER_SUB", "RORDER_SUB",
-                              "SALPROMOTION_SUB", "PSALE_SUB", "PTSALE_SUB", "POS_MASTERS", "POS_SUBS",
-                              "EINVOICE_WORD", "CUST_SRVINFO", "CUST_PD_STOP", "CUST_PDCLASS_DIS", "PROD_UNIT",
-                              "ACC_DEPART", "ACC_KIND", "CARTER", "PROJ_ITEM", "ADVBUY_SUB", "ACC_MAIN", "ACC_MAST",
-                              "REC_SUB", "SALBK_SUB", "INSTORAGE_SUB", "CIN_STOCKSUB", "X_DAYPOS_MASTER",
-                              "X_DAYACC_MASTER", "TEMP_SALID", "POSTOSALE", "CPETITION_MASTER"})
+    for (const char* table :
+         {"CUSTOMER",      "STORE_QTY",        "STORY_SAL",       "ORDER_MASTER",    "ORDER_SUB",
+          "RORDER_SUB",    "SALPROMOTION_SUB", "PSALE_SUB",       "PTSALE_SUB",      "POS_MASTERS",
+          "POS_SUBS",      "EINVOICE_WORD",    "CUST_SRVINFO",    "CUST_PD_STOP",    "CUST_PDCLASS_DIS",
+          "PROD_UNIT",     "ACC_DEPART",       "ACC_KIND",        "CARTER",          "PROJ_ITEM",
+          "ADVBUY_SUB",    "ACC_MAIN",         "ACC_MAST",        "REC_SUB",         "SALBK_SUB",
+          "INSTORAGE_SUB", "CIN_STOCKSUB",     "X_DAYPOS_MASTER", "X_DAYACC_MASTER", "TEMP_SALID",
+          "POSTOSALE",     "CPETITION_MASTER"})
         EXPECT_GT(count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
 }
 
 TEST_F(DemoFolder, EveryReferenceFindsItsRow) {
     const char* orphans[] = {
-        "SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE m.MASTERBILLID = "
+        "s.MASTERBILLID)",
         "SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = s.PROD_ID)",
         "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM CUSTOMER c WHERE c.CUST_ID = m.CUST_ID)",
-        "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM EMPLOYEE e WHERE e.EMPLOYEE_ID = m.SALES_ID)",
-        "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM SAL_SUB s WHERE s.MASTERBILLID = m.MASTERBILLID)",
+        "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM EMPLOYEE e WHERE e.EMPLOYEE_ID = "
+        "m.SALES_ID)",
+        "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM SAL_SUB s WHERE s.MASTERBILLID = "
+        "m.MASTERBILLID)",
         "SELECT COUNT(*) FROM PROD_SALE s WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = s.PROD_ID)",
         "SELECT COUNT(*) FROM STORE_QTY q WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = q.PROD_ID)",
         "SELECT COUNT(*) FROM STORE_QTY q WHERE NOT EXISTS (SELECT 1 FROM STOCK_ITEM s WHERE s.STOCK_ID = q.STOCK_ID)",
-        "SELECT COUNT(*) FROM ORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM ORDER_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM ORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM ORDER_MASTER m WHERE m.MASTERBILLID = "
+        "s.MASTERBILLID)",
         "SELECT COUNT(*) FROM ORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = s.TEMPPRODID)",
-        "SELECT COUNT(*) FROM RORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM RORDER_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
-        "SELECT COUNT(*) FROM SALPROMOTION_SUB s WHERE NOT EXISTS (SELECT 1 FROM SALPROMOTION_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
-        "SELECT COUNT(*) FROM PSALE_SUB s WHERE NOT EXISTS (SELECT 1 FROM PSALE_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
-        "SELECT COUNT(*) FROM POS_SUBS s WHERE NOT EXISTS (SELECT 1 FROM POS_MASTERS m WHERE m.SAL_DATE = s.SAL_DATE AND m.SAL_NO = s.SAL_NO)",
+        "SELECT COUNT(*) FROM RORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM RORDER_MASTER m WHERE m.MASTERBILLID = "
+        "s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM SALPROMOTION_SUB s WHERE NOT EXISTS (SELECT 1 FROM SALPROMOTION_MASTER m WHERE "
+        "m.MASTERBILLID = s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM PSALE_SUB s WHERE NOT EXISTS (SELECT 1 FROM PSALE_MASTER m WHERE m.MASTERBILLID = "
+        "s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM POS_SUBS s WHERE NOT EXISTS (SELECT 1 FROM POS_MASTERS m WHERE m.SAL_DATE = s.SAL_DATE "
+        "AND m.SAL_NO = s.SAL_NO)",
         "SELECT COUNT(*) FROM CUST_PD_STOP s WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = s.PROD_ID)",
-        "SELECT COUNT(*) FROM ACC_MAST a WHERE NOT EXISTS (SELECT 1 FROM ACC_MAIN m WHERE m.MASTERBILLID = a.MASTERBILLID)",
-        "SELECT COUNT(*) FROM REC_SUB r WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE m.MASTERBILLID = r.TRAN_BILLID)",
-        "SELECT COUNT(*) FROM CUSTOMER c WHERE c.CUST_IDAC IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CUSTOMER h WHERE h.CUST_ID = c.CUST_IDAC)",
+        "SELECT COUNT(*) FROM ACC_MAST a WHERE NOT EXISTS (SELECT 1 FROM ACC_MAIN m WHERE m.MASTERBILLID = "
+        "a.MASTERBILLID)",
+        "SELECT COUNT(*) FROM REC_SUB r WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE m.MASTERBILLID = "
+        "r.TRAN_BILLID)",
+        "SELECT COUNT(*) FROM CUSTOMER c WHERE c.CUST_IDAC IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CUSTOMER h WHERE "
+        "h.CUST_ID = c.CUST_IDAC)",
     };
     for (const char* sql : orphans) EXPECT_EQ(count(sql), 0) << sql;
 }
@@ -195,8 +230,8 @@ TEST_F(DemoFolder, SavedBillsAreNumberedAndTotalledAsTheEditorWould) {
     }
     // Header totals: money = tax-free + subtotal + tax; unpaid = money - received now; lines carry
     // the header's customer, date and number.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER WHERE ABS(TOTAL_MONEY - TFREE_AMT - TOTAL_AMT - TOTAL_TAX) > 0.001"),
-              0);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM SAL_MASTER WHERE ABS(TOTAL_MONEY - TFREE_AMT - TOTAL_AMT - TOTAL_TAX) > 0.001"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER WHERE ABS(TOTAL_MONEY - NOW_REC - SURPLUS) > 0.001"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB s JOIN SAL_MASTER m ON m.MASTERBILLID = s.MASTERBILLID "
                     "WHERE s.CUST_ID <> m.CUST_ID OR s.BILL_DATE <> m.BILL_DATE"),
@@ -206,16 +241,34 @@ TEST_F(DemoFolder, SavedBillsAreNumberedAndTotalledAsTheEditorWould) {
               0);
 }
 
+TEST_F(DemoFolder, ClosedPeriodsEndBeforeTheOpenDemoBills) {
+    EXPECT_EQ(rows("SELECT MAX(SAL_DATE) FROM X_DAYPOS_MASTER").at(0).at(0), "2008/01/15");
+    EXPECT_EQ(rows("SELECT MAX(SAL_DATE) FROM X_DAYACC_MASTER").at(0).at(0), "2008/01/10");
+    EXPECT_EQ(rows("SELECT SUBSTRING(MAX(RDB$RELATION_NAME) FROM 6 FOR 8) FROM RDB$RELATIONS "
+                   "WHERE RDB$RELATION_NAME LIKE 'BKDEP%'")
+                  .at(0)
+                  .at(0),
+              "20071231");
+    EXPECT_EQ(rows("SELECT SUBSTRING(MAX(RDB$RELATION_NAME) FROM 9 FOR 8) FROM RDB$RELATIONS "
+                   "WHERE RDB$RELATION_NAME LIKE 'TEMPDEP_%'")
+                  .at(0)
+                  .at(0),
+              "20071231");
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAL_MASTER WHERE BILL_DATE > '2008/01/15'"), 20);
+}
+
 TEST_F(DemoFolder, InvoiceRangesCoverTheDemoPeriodAndLater) {
     for (const char* date : {"2008/02/27", "2008/03/15", "2026/06/30"})
         EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM EINVOICE_WORD WHERE MCH_NO = 'ZZZZ' AND STATE = 'B' AND "
-                                    "INI_DATE <= '") + date + "' AND END_DATE >= '" + date + "'"),
+                                    "INI_DATE <= '") +
+                        date + "' AND END_DATE >= '" + date + "'"),
                   1)
             << date;
 }
 
 class WorkFolderInit : public ::testing::Test {
 protected:
+    void SetUp() override { useProcessRoot(); }
     void TearDown() override {
         if (!base_.empty() && !test::keepTestDirs()) {
             std::error_code ec;
@@ -240,7 +293,10 @@ TEST_F(WorkFolderInit, RefusesAFolderThatIsNotEmptyAndLeavesItAlone) {
 }
 
 TEST_F(WorkFolderInit, RefusesBadOptionsBeforeMakingAnything) {
-    struct Case { const char* name; InitOptions o; };
+    struct Case {
+        const char* name;
+        InitOptions o;
+    };
     std::vector<Case> cases(2);
     cases[0].name = "unknown right";
     cases[0].o.rights = {{"S_FLY", 1}};
@@ -260,6 +316,65 @@ TEST_F(WorkFolderInit, FailureAfterStartingTakesBackWhatItMade) {
     o.server = "127.0.0.1/1:/nowhere/morvel.fdb";
     EXPECT_THROW(initWorkFolder(dir, o), std::exception);
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(WorkFolderInit, FoldersOfOneProcessHaveDatabasesOfTheirOwn) {
+    // Later folders of a process start from a copy of the first fresh database: each must still
+    // start empty and stay apart from the others.
+    InitOptions first;
+    first.demo = true;
+    first.userid = "B001";
+    InitOptions second;
+    second.userid = "B002";
+    initWorkFolder(base_ + "/one", first);
+    initWorkFolder(base_ + "/two", second);
+    auto employees = [](const std::string& dir) {
+        db::Connection c("test", db::readNamedConnection(dir));
+        c.open();
+        std::set<std::string> ids;
+        for (auto q = c.query("SELECT EMPLOYEE_ID FROM EMPLOYEE"); !q->eof(); q->next()) ids.insert(q->text(0));
+        const bool hasProducts = !c.query("SELECT FIRST 1 PROD_ID FROM PRODUCT")->eof();
+        return std::make_pair(ids, hasProducts);
+    };
+    auto [oneIds, oneProducts] = employees(base_ + "/one");
+    auto [twoIds, twoProducts] = employees(base_ + "/two");
+    EXPECT_TRUE(oneIds.count("B001"));
+    EXPECT_FALSE(oneIds.count("B002"));
+    EXPECT_TRUE(oneProducts);
+    EXPECT_EQ(twoIds, std::set<std::string>{"B002"});
+    EXPECT_FALSE(twoProducts);
+}
+
+TEST_F(WorkFolderInit, ServerFolderPointsAtTheServerAndKeepsNoPassword) {
+    test::FbServer& server = test::FbServer::shared();
+    const std::string address = server.address(server.dir() + "/workfolder-" + std::to_string(::getpid()) + ".fdb");
+    // The server's user and password reach the programs through the environment only.
+    struct Env {
+        Env(const std::string& user, const std::string& password) {
+            ::setenv("ISC_USER", user.c_str(), 1);
+            ::setenv("ISC_PASSWORD", password.c_str(), 1);
+        }
+        ~Env() {
+            ::unsetenv("ISC_USER");
+            ::unsetenv("ISC_PASSWORD");
+        }
+    } env(server.user(), server.password());
+    const std::string dir = base_ + "/host";
+    InitOptions o;
+    o.server = address;
+    o.userid = "B002";
+    initWorkFolder(dir, o);
+
+    IniFile tarvik(dir + "/Tarvik");
+    EXPECT_EQ(tarvik.readString("Tarvik", "Database"), address);
+    EXPECT_FALSE(tarvik.hasKey("Tarvik", "Password"));
+    EXPECT_FALSE(fs::exists(dir + "/morvel.fdb"));
+    db::Connection c("test", db::readNamedConnection(dir));
+    c.open();
+    auto q = c.query("SELECT EMPLOYEE_ID FROM EMPLOYEE");
+    ASSERT_FALSE(q->eof());
+    EXPECT_EQ(q->text("EMPLOYEE_ID"), "B002");
+    c.close();
 }
 
 }  // namespace

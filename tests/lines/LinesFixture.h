@@ -20,7 +20,6 @@ protected:
     EditorFixture fx;
 
     void SetUp() override {
-        row("STOCK_ITEM", {{"STOCK_ID", "01"}, {"STOCK_NAME", "總倉"}});
         row("STOCK_ITEM", {{"STOCK_ID", "02"}, {"STOCK_NAME", "分倉"}});
         row("CUSTOMER", {{"CUST_ID", "C001"}, {"CUST_NAME", "客戶一"}, {"CUST_CLASSID", "K1"},
                          {"PRICE_FLAG", "0"}, {"TAX_KIND", "0"}, {"U_DIS", 100.0}, {"PRO_USE", 1}, {"CQ_USE", 1}});

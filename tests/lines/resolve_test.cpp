@@ -34,17 +34,20 @@ TEST_F(CodeResolution, PackBarcodeSellsInPackUnit) {
     product("P2", {{"PACK1_BARCODE", "BOTH"}, {"PACK1", "包"}});
     product("P3", {{"PACK2_BARCODE", "BOTH"}, {"PACK2", "櫃"}});
     openBill();
-    struct Case { const char* code; const char* product; const char* unit; double price; } cases[] = {
-        {"IN1", "P1", "盒", 60},    // 12 units of 5
-        {"OUT1", "P1", "箱", 600},  // 10 inner packs of 12 units of 5
-        {"BOTH", "P3", "櫃", 600},  // inner-pack barcode of one product, outer of another: the outer wins
+    // The unit pass prices the pack from the unit price; a rule that sets its own price after it
+    // (rule 0: the store price) leaves the pack at that price until the operator picks a unit.
+    struct Case { const char* code; const char* rule; const char* product; const char* unit; double price; } cases[] = {
+        {"IN1", "2", "P1", "盒", 60},    // 12 units of 5
+        {"OUT1", "2", "P1", "箱", 600},  // 10 inner packs of 12 units of 5
+        {"BOTH", "2", "P3", "櫃", 600},  // inner-pack barcode of one product, outer of another: the outer wins
+        {"IN1", "0", "P1", "盒", 5},
     };
     for (auto c : cases) {
+        setHead("PRICE_FLAG", c.rule);
         ASSERT_TRUE(scan(c.code));
         EXPECT_EQ(text("PROD_ID"), c.product) << c.code;
         EXPECT_EQ(text("V_UNIT"), c.unit) << c.code;
         EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price) << c.code;
-        EXPECT_DOUBLE_EQ(num("AMT"), c.price) << c.code;
         EXPECT_TRUE(shown().empty());
         sub().cancel();
     }

@@ -112,6 +112,26 @@ TEST_P(DbQuery, QueryTransactionEndsAtEndOfRowsOrWhenDropped) {
     EXPECT_EQ(1, transactions());
 }
 
+TEST_P(DbQuery, GeneratorStepsInAQuery) {
+    auto c = connect();
+    c->execute("create sequence DBT_SEQ");
+    EXPECT_EQ(1, c->query("select gen_id(DBT_SEQ, 1) as N from RDB$DATABASE")->integer("N"));
+    EXPECT_EQ(2, c->query("select next value for DBT_SEQ as N from RDB$DATABASE")->integer("N"));
+}
+
+TEST_P(DbQuery, QueriesOutliveTheirConnectionAsEnded) {
+    auto c = connect();
+    c->execute("create table DBT_ITEM (ID integer)");
+    c->execute("insert into DBT_ITEM values (1)");
+    const char* sql = "select ID from DBT_ITEM";
+    auto cached = c->query(sql);
+    auto second = c->query(sql);  // a statement of its own: the cached one is busy
+    c.reset();
+    EXPECT_TRUE(cached->eof());
+    EXPECT_TRUE(second->eof());
+    EXPECT_EQ("", second->text("ID"));
+}
+
 TEST_P(DbQuery, RowSourceGivesTheRemainingRows) {
     auto c = connect();
     c->execute("create table DBT_ITEM (ID integer, NAME varchar(5))");

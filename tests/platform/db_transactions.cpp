@@ -158,6 +158,26 @@ TEST_P(DbTransactions, ConnectionOpensOnFirstUseAndClosesWithItsTransactionRolle
     EXPECT_EQ(1, count(c));
 }
 
+TEST_P(DbTransactions, DroppedConnectionReportsOnceThenConnectsAnew) {
+    auto c = connect();
+    auto killer = connect();
+    auto drop = [&] {
+        auto id = c->query("select CURRENT_CONNECTION as ID from RDB$DATABASE")->value("ID");
+        killer->execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID", {{"ID", id}});
+    };
+    drop();
+    EXPECT_THROW(c->query("select ID from DBT_ROW"), db::DatabaseError);
+    EXPECT_FALSE(c->connected());
+    EXPECT_EQ(1, count(*c));
+
+    c->startTransaction();
+    c->execute("insert into DBT_ROW values (2, 20)");
+    drop();
+    EXPECT_THROW(c->execute("insert into DBT_ROW values (3, 30)"), db::DatabaseError);
+    EXPECT_FALSE(c->inTransaction()) << "the transaction went with the connection";
+    EXPECT_EQ(1, count(*c)) << "nothing of it was committed";
+}
+
 TEST_P(DbTransactions, TransactionMisuseIsAnError) {
     auto c = connect();
     EXPECT_THROW(c->commit(), db::DatabaseError);

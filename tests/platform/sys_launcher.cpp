@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 
 #include "TempDir.h"
@@ -29,6 +28,22 @@ std::string waitForFile(const TempDir& dir, const std::string& name) {
     for (int i = 0; i < 1000 && !std::filesystem::exists(dir.file(name)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return dir.read(name);
+}
+
+// Children of this process that ended and were never waited for.
+int zombieChildren() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...; comm may hold blanks, so read after its closing parenthesis.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state;
+        pid_t ppid;
+        if (rest >> state >> ppid && ppid == ::getpid() && state == 'Z') ++count;
+    }
+    return count;
 }
 
 bool isLoaded(const std::string& path) {
@@ -57,6 +72,9 @@ TEST(HostLauncherPaths, SiblingsAreFilesOfTheHostFolderOnly) {
 TEST(HostLauncherPrograms, ArgumentsArriveExactlyWithoutAShell) {
     TempDir dir;
     const auto program = writeEchoProgram(dir, "Ledvora", dir.file("argv.txt"));
+    dir.write("Parent", "#!/bin/sh\necho $PPID > '" + dir.file("parent.tmp") + "' && mv '" + dir.file("parent.tmp") +
+                            "' '" + dir.file("parent.txt") + "'\n");
+    ::chmod(dir.file("Parent").c_str(), 0755);
     HostLauncher launcher(dir.path().string());
     const std::vector<std::string> args = {"S200802270001", "", "two words", "\"quoted\"", "$HOME", "*", "a;b|c", "G"};
     EXPECT_TRUE(launcher.programExists("Ledvora.exe"));
@@ -65,11 +83,12 @@ TEST(HostLauncherPrograms, ArgumentsArriveExactlyWithoutAShell) {
     std::string expected = program + "\n";
     for (const auto& a : args) expected += a + "\n";
     EXPECT_EQ(waitForFile(dir, "argv.txt"), expected);
+    ASSERT_TRUE(launcher.startProgram("Parent.exe", {}));
 
-    // The starter was reaped and the program was adopted elsewhere: nothing is left to wait for.
-    int status;
-    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+    // Nothing is left for the editor to wait for: the starter was reaped and the program is not a
+    // child of ours (other tests may have children of their own running).
+    EXPECT_EQ(zombieChildren(), 0);
+    EXPECT_NE(waitForFile(dir, "parent.txt"), std::to_string(::getpid()) + "\n");
 }
 
 TEST(HostLauncherPrograms, MissingProgramIsFalseAndUnstartableOneThrows) {

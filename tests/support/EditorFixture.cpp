@@ -1,8 +1,14 @@
 #include "support/EditorFixture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
+#include "entry/WorkFolder.h"
+#include "platform/db/Fb.h"
+#include "platform/files/DataPacket.h"
+#include "platform/files/Ini.h"
 #include "support/TestDb.h"
 
 namespace morvel::test {
@@ -25,13 +31,110 @@ struct ProcessRoot {
 
 void useProcessRoot() { static ProcessRoot root; }
 
+/// Folders are throwaway: a database without synchronous writes makes every test faster.
+void makeWritesAsync(const std::string& path) {
+    using namespace db::fb;
+    try {
+        Status st;
+        Ref<IXpbBuilder> dpb(util()->getXpbBuilder(st.get(), IXpbBuilder::DPB, nullptr, 0));
+        dpb->insertString(st.get(), isc_dpb_user_name, "SYSDBA");
+        dpb->insertInt(st.get(), isc_dpb_force_write, 0);
+        Ref<IProvider> provider(master()->getDispatcher());
+        IAttachment* att = provider->attachDatabase(st.get(), path.c_str(), dpb->getBufferLength(st.get()),
+                                                    dpb->getBuffer(st.get()));
+        att->detach(st.get());
+    } catch (const FbException& e) {
+        throw toError(e);
+    }
+}
+
+/// What the database of a folder depends on; settings and rights live in files alone.
+/// Without demo data the database holds only the operator's row and warehouse.
+std::string databaseKey(const InitOptions& o) {
+    if (!o.demo) return "|" + o.userid + "|" + o.stockid;
+    return "demo|" + o.userid + "|" + o.pdDepid + "|" + o.storeid + "|" + o.stockid;
+}
+
+/// Replaces values of the one-row record-set file `path` (adding text fields for new keys), keeping
+/// every other field and value.
+void rewriteSettingsFile(const std::string& path, const std::map<std::string, Value>& values) {
+    if (values.empty()) return;
+    RecordSet in("in");
+    loadDataPacket(in, path);
+    RecordSet out("out");
+    for (const auto& f : in.fields()) {
+        switch (f->type()) {
+            case FieldType::Text: out.addText(f->name(), std::max(f->size(), 100)); break;
+            case FieldType::Number: out.addNumber(f->name()); break;
+            case FieldType::Integer: out.addInteger(f->name()); break;
+        }
+    }
+    for (const auto& [key, v] : values)
+        if (!out.findField(key)) out.addText(key, 100);
+    auto rows = in.rowSource();
+    out.openFrom(*rows);
+    if (out.isEmpty()) out.append();
+    else out.edit();
+    for (const auto& [key, v] : values) out.field(key).set(v);
+    out.post();
+    saveDataPacket(out, path);
+}
+
+/// Building a folder costs a database; a process builds each kind of folder once and copies it.
+struct Templates {
+    std::map<std::string, std::string> dirs;
+    ~Templates() {
+        if (keepTestDirs()) return;
+        std::error_code ec;
+        for (const auto& [k, d] : dirs) std::filesystem::remove_all(d, ec);
+    }
+    const std::string& folderFor(const InitOptions& o) {
+        auto& dir = dirs[databaseKey(o)];
+        if (dir.empty()) {
+            std::string made = makeTestDir("template");
+            InitOptions plain = o;
+            plain.settings.clear();
+            plain.rights.clear();
+            initWorkFolder(made, plain);
+            makeWritesAsync(made + "/morvel.fdb");
+            dir = made;
+        }
+        return dir;
+    }
+};
+
+void copyWorkFolder(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+                           fs::copy_options::overwrite_existing);
+    IniFile tarvik(to + "/Tarvik");
+    tarvik.writeString("Tarvik", "Database", to + "/morvel.fdb");
+    tarvik.save();
+}
+
 }  // namespace
 
 EditorFixture::EditorFixture(InitOptions o) {
     useProcessRoot();
     dir = makeTestDir("editor");
     clock.set(DateTime{2008, 2, 27, 10, 11, 12, 345});
-    initWorkFolder(dir, o);
+    if (!o.server.empty()) {
+        initWorkFolder(dir, o);
+        return;
+    }
+    static Templates templates;
+    copyWorkFolder(templates.folderFor(o), dir);
+    std::map<std::string, Value> settings, rights;
+    for (const auto& [k, v] : o.settings) settings[k] = Value(v);
+    for (const auto& [k, v] : o.rights) rights[k] = Value(static_cast<int64_t>(v));
+    IniFile ini(file("Quorvan.ini"));
+    ini.writeString("privite", "userid", o.userid);
+    ini.writeString("privite", "storeid", o.storeid);
+    ini.writeString("privite", "stockid", o.stockid);
+    ini.writeString("privite", "PD_DEPID", o.pdDepid);
+    ini.save();
+    rewriteSettingsFile(file("Quorvan.dat"), settings);
+    rewriteSettingsFile(file("Power.dat"), rights);
 }
 
 EditorFixture::~EditorFixture() {
@@ -66,71 +169,3 @@ db::Connection& EditorFixture::sql() {
 }
 
 }  // namespace morvel::test
-
-#if !__has_include("entry/WorkFolder.h")
-// Until the working folder builder lands: the smallest folder the editor opens on.
-#include <fstream>
-#include <sstream>
-
-#include "platform/files/DataPacket.h"
-#include "platform/files/Ini.h"
-
-namespace morvel {
-
-void initWorkFolder(const std::string& dir, const InitOptions& o) {
-    namespace fs = std::filesystem;
-    fs::create_directories(dir);
-    db::writeFirebirdRoot(dir);
-    std::ifstream schema(fs::path(MORVEL_SOURCE_DIR) / "sql" / "schema.sql");
-    std::stringstream sql;
-    sql << schema.rdbuf();
-    db::ConnectionConfig c;
-    c.database = dir + "/morvel.fdb";
-    c.user = "SYSDBA";
-    c.forcedWrites = false;
-    db::createDatabase(c, sql.str());
-    std::ofstream(dir + "/Tarvik") << "[Tarvik]\nDatabase=morvel.fdb\nUser_Name=SYSDBA\n";
-    db::Connection conn("init", c);
-    conn.open();
-    conn.execute("insert into EMPLOYEE (EMPLOYEE_ID, EMPLOYEE_NAME) values (:ID, 'Operator')", {{"ID", Value(o.userid)}});
-    conn.execute("insert into STOCK_ITEM (STOCK_ID) values (:S)", {{"S", Value(o.stockid)}});
-    IniFile ini(dir + "/Quorvan.ini");
-    ini.writeString("privite", "userid", o.userid);
-    ini.writeString("privite", "storeid", o.storeid);
-    ini.writeString("privite", "stockid", o.stockid);
-    ini.writeString("privite", "PD_DEPID", o.pdDepid);
-    ini.save();
-    IniFile bill(dir + "/Bill.ini");
-    bill.writeInteger("FormMorvel", "PID_CLASS", 0);
-    bill.save();
-    RecordSet dat("Quorvan");
-    const char* keys[] = {"CUST_SHARED", "SAL_CACUFREE", "BOX_SHOW", "LOWER_QTY", "LOWER_SQTY", "LOWER_COST",
-                          "SAL_ECOST_WARM", "TOTAL_KINDS", "COST_KIND", "SAL_ED_HEAD", "TAX_SAL", "QTY_DOT",
-                          "PRICE_DOT", "TOTAL_DOT", "TAX_DOT", "DEP_NO", "ACC_LINK", "SAL_ID", "Sal_Acc_Chk",
-                          "SBKS_PERS_WORM", "AUTO_DEL_BUY", "ITEMCOUNT_SHOW", "SALCHKUD", "SAL_WORD", "ACC_SALIN"};
-    for (const char* k : keys) dat.addText(k, 20);
-    dat.addInteger("PROD_CODE");
-    struct None : RowSource {
-        std::vector<ColumnDef> cols;
-        const std::vector<ColumnDef>& columns() const override { return cols; }
-        bool fetch(std::vector<Value>&) override { return false; }
-    } none;
-    dat.openFrom(none);
-    dat.append();
-    for (const auto& [k, v] : o.settings) dat.field(k).set(Value(v));
-    dat.post();
-    saveDataPacket(dat, dir + "/Quorvan.dat");
-    RecordSet power("Power");
-    power.addText("Form_name", 30);
-    const char* rights[] = {"S_INSERT", "S_DELETE", "S_EDIT", "S_POST", "S_BROWSE", "S_PRINT", "S_AGREE"};
-    for (const char* r : rights) power.addInteger(r);
-    power.openFrom(none);
-    power.append();
-    power.field("Form_name").setText("FormMorvel");
-    for (const char* r : rights) power.field(r).setInteger(o.rights.count(r) ? o.rights.at(r) : 1);
-    power.post();
-    saveDataPacket(power, dir + "/Power.dat");
-}
-
-}  // namespace morvel
-#endif

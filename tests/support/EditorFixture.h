@@ -10,24 +10,7 @@
 #include "platform/sys/Launcher.h"
 #include "platform/sys/Prompter.h"
 
-#if __has_include("entry/WorkFolder.h")
 #include "entry/WorkFolder.h"
-#else
-#include <map>
-namespace morvel {
-struct InitOptions {
-    bool demo = false;
-    std::string server;
-    std::map<std::string, std::string> settings;
-    std::map<std::string, int> rights;
-    std::string userid = "A001";
-    std::string pdDepid;
-    std::string storeid = "S01";
-    std::string stockid = "01";
-};
-void initWorkFolder(const std::string& dir, const InitOptions& o);
-}  // namespace morvel
-#endif
 
 namespace morvel::test {
 

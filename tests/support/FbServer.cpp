@@ -58,6 +58,16 @@ bool listening(int port) {
     return ok;
 }
 
+// Alive and not yet a zombie; the server is no child of ours, so its exit is seen here, not by waitpid.
+bool running(pid_t pid) {
+    if (::kill(pid, 0) != 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
+}
+
 std::string randomPassword() {
     static const char chars[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     std::random_device rd;
@@ -75,8 +85,10 @@ std::string readAll(const fs::path& p) {
 
 // Starts a program by absolute path with the environment plus FIREBIRD/FIREBIRD_LOCK of `root`,
 // its output going to `log`.
+// With `detached`, the program is started from a short-lived intermediate process, so it is not a
+// child of the test process: tests that check they leave no children behind are not disturbed.
 pid_t spawn(const std::vector<std::string>& argv, const fs::path& root, const fs::path& log,
-            const fs::path& input = {}) {
+            const fs::path& input = {}, bool detached = false) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string v(*e);
@@ -98,7 +110,29 @@ pid_t spawn(const std::vector<std::string>& argv, const fs::path& root, const fs
     posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
+    int rc = 0;
+    if (!detached) {
+        rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
+    } else {
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+        pid_t middle = ::fork();
+        if (middle == 0) {
+            ::close(fds[0]);
+            pid_t p = -1;
+            int r = posix_spawn(&p, args[0], &fa, nullptr, args.data(), envp.data());
+            int msg[2] = {r, p};
+            (void)!::write(fds[1], msg, sizeof msg);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        int msg[2] = {errno, -1};
+        if (middle < 0 || ::read(fds[0], msg, sizeof msg) != sizeof msg) msg[0] = msg[0] ? msg[0] : EIO;
+        ::close(fds[0]);
+        if (middle > 0) ::waitpid(middle, nullptr, 0);
+        rc = msg[0];
+        pid = msg[1];
+    }
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) throw std::runtime_error("Cannot start " + argv[0] + ": " + std::strerror(rc));
     return pid;
@@ -135,10 +169,10 @@ FbServer::FbServer() : dir_(makeTestDir("fbserver")), port_(freePort()), passwor
         throw std::runtime_error("Cannot create the test server's security database: " +
                                  readAll(fs::path(dir_) / "isql.log"));
 
-    pid_ = spawn({"/usr/sbin/firebird"}, root, log);
+    pid_ = spawn({"/usr/sbin/firebird"}, root, log, {}, true);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!listening(port_)) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        if (!running(pid_)) {
             pid_ = -1;
             throw std::runtime_error("The test server stopped at start: " + readAll(log));
         }
@@ -150,13 +184,8 @@ FbServer::FbServer() : dir_(makeTestDir("fbserver")), port_(freePort()), passwor
 FbServer::~FbServer() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (waitpid(pid_, &status, WNOHANG) == 0) {
-            ::kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-        }
+        for (int i = 0; i < 500 && running(pid_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (running(pid_)) ::kill(pid_, SIGKILL);
     }
     if (keepTestDirs()) return;
     std::error_code ec;

@@ -388,19 +388,22 @@ struct Connection::Impl {
         if (!att) self.open();
     }
 
-    std::string tpb() const {
+    // Read committed, record version, waiting on locks up to the lock timeout. A query's own
+    // transaction is read-only: the bill list's cursor stays open while the operator browses, and a
+    // read-only read-committed transaction holds back no garbage collection meanwhile.
+    std::string tpb(bool readOnly) const {
         Status st;
         Ref<IXpbBuilder> b(util()->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0));
         b->insertTag(st.get(), isc_tpb_read_committed);
         b->insertTag(st.get(), isc_tpb_rec_version);
-        b->insertTag(st.get(), isc_tpb_write);
+        b->insertTag(st.get(), readOnly ? isc_tpb_read : isc_tpb_write);
         b->insertTag(st.get(), isc_tpb_wait);
         if (config.lockTimeoutSeconds > 0) b->insertInt(st.get(), isc_tpb_lock_timeout, config.lockTimeoutSeconds);
         return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
     }
 
-    ITransaction* begin() {
-        std::string t = tpb();
+    ITransaction* begin(bool readOnly = false) {
+        std::string t = tpb(readOnly);
         Status st;
         return att->startTransaction(st.get(), static_cast<unsigned>(t.size()),
                                      reinterpret_cast<const unsigned char*>(t.data()));
@@ -435,6 +438,30 @@ struct Connection::Impl {
     }
 
     void finishQueries();
+
+    // After the server or the network dropped the attachment nothing on it can be used again:
+    // forget it, so that the next use connects anew.
+    void abandon() {
+        finishQueries();
+        tra.reset();
+        cache.clear();
+        att.reset();
+    }
+    DatabaseError failed(const FbException& e) {
+        DatabaseError err = toError(e);
+        if (isConnectionLost(err.gdsCode)) abandon();
+        return err;
+    }
+    static bool isConnectionLost(int code) {
+        switch (code) {
+            case isc_network_error: case isc_net_read_err: case isc_net_write_err: case isc_att_shutdown:
+            case isc_shutdown: case isc_conn_lost: case isc_lost_db_connection:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     void dropCache() {
         for (auto it = cache.begin(); it != cache.end();)
             it = it->second->busy ? std::next(it) : cache.erase(it);
@@ -494,8 +521,11 @@ public:
             if (ownTra_ && tra_) tra_->release();
             rs_ = nullptr;
             tra_ = nullptr;
+            owned_.reset();
             if (!quiet) throw toError(e);
         }
+        // A statement of its own goes now, while its connection is surely still attached.
+        owned_.reset();
     }
 
 private:
@@ -508,7 +538,9 @@ private:
             }
         } catch (const FbException& e) {
             auto err = toError(e);
+            Connection::Impl* conn = conn_;
             finish(true);
+            if (Connection::Impl::isConnectionLost(err.gdsCode)) conn->abandon();
             throw err;
         }
         finish(false);
@@ -614,7 +646,7 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
     ITransaction* tra = impl_->tra.get();
     bool own = tra == nullptr;
     try {
-        if (own) tra = impl_->begin();
+        if (own) tra = impl_->begin(true);
         std::unique_ptr<Prepared> owned;
         Prepared* p = impl_->prepare(sql, tra, owned);
         InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
@@ -631,6 +663,7 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
                 tra->release();
             }
         }
+        if (Impl::isConnectionLost(err.gdsCode)) impl_->abandon();
         throw err;
     }
 }
@@ -688,6 +721,7 @@ int64_t runStatement(Connection& self, Connection::Impl& c, std::string_view sql
                 tra->release();
             }
         }
+        if (Connection::Impl::isConnectionLost(err.gdsCode)) c.abandon();
         throw err;
     }
 }
@@ -710,7 +744,7 @@ void Connection::startTransaction() {
     try {
         impl_->tra.reset(impl_->begin());
     } catch (const FbException& e) {
-        throw toError(e);
+        throw impl_->failed(e);
     }
 }
 
@@ -723,7 +757,7 @@ void Connection::commit() {
         impl_->tra.detach();
     } catch (const FbException& e) {
         // The transaction stays open; the caller decides to roll back.
-        throw toError(e);
+        throw impl_->failed(e);
     }
 }
 
@@ -736,7 +770,7 @@ void Connection::rollback() {
         impl_->tra.detach();
     } catch (const FbException& e) {
         impl_->tra.reset();
-        throw toError(e);
+        throw impl_->failed(e);
     }
 }
 

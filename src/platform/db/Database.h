@@ -40,7 +40,7 @@ struct ConnectionConfig {
     std::string user;
     std::string password;
     std::string role;
-    int lockTimeoutSeconds = 10;
+    int lockTimeoutSeconds = 10;  // how long a statement waits on a row another transaction holds; 0: no limit
     /// Forced (synchronous) page writes of a created database; off only for throwaway databases.
     bool forcedWrites = true;
     bool isRemote() const;
@@ -88,11 +88,14 @@ public:
 
     const std::string& name() const;
     void open();
+    /// Ends open queries, rolls back an open transaction and detaches. A connection the server or
+    /// the network dropped reports that error once, is then closed, and connects anew on next use.
     void close();
     bool connected() const;
 
-    /// Runs a query. Outside a transaction it runs in its own read-committed transaction, which
-    /// commits when the result is read to its end or destroyed.
+    /// Runs a query. Outside a transaction it runs in its own read-only read-committed transaction,
+    /// which commits when the result is read to its end or destroyed. Inside one it joins it;
+    /// commit or rollback ends every query still open there (they read as at end).
     std::unique_ptr<Query> query(std::string_view sql, const Params& params = {});
     /// Runs a statement without result; returns the number of rows it affected. Outside a
     /// transaction it commits on its own (and a failing one rolls back alone). Prepared statements
