@@ -3,7 +3,7 @@
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
-#include "lines/resolve.h"
+#include "lines/handlers.h"
 
 namespace morvel::lines {
 
