@@ -78,7 +78,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     r1->addWidget(billId);
     r1->addWidget(handlerButton(ctl::BillIdButton, QStringLiteral("…"), QStringLiteral("單據編號")));
     r1->addWidget(label(QStringLiteral("轉入單別")));
-    r1->addWidget(fieldRadio(m, "TRNIN_FLAG", {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}, 4));
+    r1->addWidget(fieldRadio(m, "TRNIN_FLAG", {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}, 2));
     r1->addWidget(label(QStringLiteral("訂購單號")));
     QComboBox* source = fieldCombo(m, "SOURCEID", {}, true, 9 * em);
     controls_->add(ctl::SourceId, source, ControlLinks::Kind::Bound);
@@ -135,7 +135,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
         g->addWidget(label(QStringLiteral("收貨人")), 0, 0);
         g->addWidget(fieldEdit(m, "REC_MEM", 6 * em), 0, 1);
         g->addWidget(label(QStringLiteral("電話")), 0, 2);
-        g->addWidget(fieldEdit(m, "REC_PHONE", 7 * em), 0, 3);
+        g->addWidget(fieldEdit(m, "REC_PHONE", 9 * em), 0, 3);
         g->addWidget(label(QStringLiteral("收貨地址")), 1, 0);
         g->addWidget(fieldEdit(m, "REC_ADD"), 1, 1, 1, 3);
         r34->addWidget(shipTo, 1);
@@ -192,8 +192,10 @@ QWidget* EditorWindow::buildHeaderPanel() {
 
     // The information memo, beside the rows while the window is wide enough.
     auto* info = new QPlainTextEdit;
-    info->setMinimumWidth(12 * em);
-    info->setMaximumWidth(16 * em);
+    // The memo takes what the rows leave; it must not hold the window wider than a small screen.
+    info->setMinimumWidth(4 * em);
+    info->setMaximumWidth(18 * em);
+    info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     info->setContextMenuPolicy(Qt::ActionsContextMenu);
     info->addActions(menu(QStringLiteral("edit"))->actions());
     controls_->add(ctl::InfoMemo, info, ControlLinks::Kind::Memo);
@@ -268,7 +270,7 @@ QWidget* EditorWindow::buildLowerPages() {
                                fieldRadio(m, "PRICE_FLAG",
                                           {"商品售價", "歷史售價", "參考折扣", "末次進價", "固定獲利", "一般價A",
                                            "大批價B", "小批價C", "貸價D"},
-                                          {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, 5)),
+                                          {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, 3)),
                        1);
         row->addWidget(controlRadio(ctl::ViewMode, "輸入模式", {"一般", "生鮮"}, 1));
         auto* col = new QGridLayout;

@@ -27,6 +27,7 @@
 #include "entry/messages.h"
 #include "ui/ControlLinks.h"
 #include "ui/DataLinks.h"
+#include "ui/FlowLayout.h"
 #include "ui/LineGrid.h"
 #include "ui/Text.h"
 
@@ -65,6 +66,10 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     setWindowTitle(qs(msg::FormCaption));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
+    // A compact face, so that the whole map fits an 800-pixel screen.
+    QFont face = font();
+    face.setPixelSize(12);
+    setFont(face);
     controls_ = new ControlLinks(editor_, this);
 
     auto* root = new QVBoxLayout(this);
@@ -361,9 +366,7 @@ void EditorWindow::buildMenus() {
 QWidget* EditorWindow::buildTopBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("TopBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    auto* row = new FlowLayout(bar, 2);
     for (const toolbar::Button& b : toolbar::buttons()) {
         const QString caption = qs(b.caption);
         if (caption == qs(toolbar::Search)) {
@@ -384,7 +387,6 @@ QWidget* EditorWindow::buildTopBar() {
         }
         row->addWidget(button);
     }
-    row->addSpacing(8);
     auto* other = new QToolButton;
     other->setObjectName(QStringLiteral("OtherFunctions"));
     other->setText(QStringLiteral("其他功能"));
@@ -393,7 +395,6 @@ QWidget* EditorWindow::buildTopBar() {
     other->setFocusPolicy(Qt::NoFocus);
     row->addWidget(other);
     row->addWidget(controlCheck(ctl::PrintDirect, "直接印表"));
-    row->addStretch(1);
     QLabel* agree = fieldLabel(editor_.CDS_SaleMaster, "AGREE");
     agree->setMinimumWidth(24);
     agree->setAlignment(Qt::AlignCenter);
