@@ -128,9 +128,13 @@ private slots:
 
     void followUpListIsReadEachTimeItsPageShows() {
         WindowFixture w;
-        w.f.sql().execute("insert into CUST_SRVINFO (NEXT_PROCE) values ('回電')");
-        w.f.sql().execute("insert into CUST_SRVINFO (NEXT_PROCE) values ('回電')");
-        w.f.sql().execute("insert into CUST_SRVINFO (NEXT_PROCE) values ('送樣品')");
+        auto note = [&](const char* id, const char* text) {
+            w.f.sql().execute("insert into CUST_SRVINFO (SOURCE_ID, SOURCE_FLAG, NEXT_PROCE) values (:ID, 'G', :T)",
+                              {{"ID", Value(id)}, {"T", Value(text)}});
+        };
+        note("S1", "回電");
+        note("S2", "回電");
+        note("S3", "送樣品");
         QVERIFY(w.start());
         auto* list = qobject_cast<QListWidget*>(w.window->findControl(ctl::FollowUpList));
         QVERIFY(list);
@@ -138,7 +142,7 @@ private slots:
         pages->setCurrentIndex(2);
         QCOMPARE(pages->tabText(2), QStringLiteral("再洽資料"));
         QCOMPARE(list->count(), 2);
-        w.f.sql().execute("insert into CUST_SRVINFO (NEXT_PROCE) values ('報價')");
+        note("S4", "報價");
         pages->setCurrentIndex(0);
         QCOMPARE(list->count(), 2);
         pages->setCurrentIndex(2);

@@ -1,0 +1,321 @@
+#pragma once
+// What the benchmark programs share: the scale working folders, an editor on a folder, the bare
+// engine (Firebird's own API with statements prepared once), and a reporter that prints the ratio of
+// each editor path to its bare counterpart with its goal.
+#include <benchmark/benchmark.h>
+#include <firebird/Interface.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "entry/BenchData.h"
+#include "entry/Editor.h"
+#include "platform/db/Database.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Launcher.h"
+#include "platform/sys/Prompter.h"
+
+namespace morvel::benchsupport {
+
+/// The working folders run.sh prepares: MORVEL_BENCH_BIG (the default sizes, 1,000,000 bills) and
+/// MORVEL_BENCH_SMALL (the same customers, 1,000 bills).
+inline std::string folder(const char* variable, const char* fallback) {
+    const char* v = std::getenv(variable);
+    std::string dir = v && *v ? v : fallback;
+    if (!std::filesystem::exists(std::filesystem::path(dir) / "Tarvik")) {
+        std::fprintf(stderr, "%s: no working folder at %s (run bench/run.sh, or morvel bench-data)\n", variable,
+                     dir.c_str());
+        std::exit(2);
+    }
+    return std::filesystem::absolute(dir).string();
+}
+inline std::string bigFolder() { return folder("MORVEL_BENCH_BIG", "/work/bench-data/big"); }
+inline std::string smallFolder() { return folder("MORVEL_BENCH_SMALL", "/work/bench-data/small"); }
+
+/// Sizes of the folder, as counted in its database (the codes the benchmarks type depend on them).
+struct FolderSizes {
+    int64_t products = 0, customers = 0, bills = 0;
+};
+inline FolderSizes countFolder(Editor& e) {
+    FolderSizes s;
+    s.products = e.read().query("select count(*) from PRODUCT where PROD_ID starting with 'B'")->integer(0);
+    s.customers = e.read().query("select count(*) from CUSTOMER where CUST_ID starting with 'K'")->integer(0);
+    s.bills = e.read().query("select count(*) from SAL_MASTER")->integer(0);
+    return s;
+}
+
+/// An editor on a working folder with the test seams, its clock on the day the offers cover.
+struct Session {
+    explicit Session(const std::string& dir, bool showNow = true) {
+        clock.set(std::string(bench::kToday) + " 09:00:00.000");
+        editor = std::make_unique<Editor>(dir, prompter, clock, launcher);
+        if (showNow) editor->show();
+    }
+    ~Session() {
+        editor.reset();
+    }
+    ScriptedPrompter prompter;
+    FixedClock clock;
+    RecordingLauncher launcher;
+    std::unique_ptr<Editor> editor;
+    Editor& ed() { return *editor; }
+
+    /// Texts shown since the last call, forgotten.
+    std::string takeShown() {
+        std::string out;
+        for (auto& r : prompter.take()) out += (out.empty() ? "" : " | ") + r.text;
+        launcher.launches.clear();
+        return out;
+    }
+};
+
+/// Firebird's object API with nothing in between: one attachment, statements prepared once,
+/// parameters written straight into the message buffer by the statement's own offsets.
+class Bare {
+public:
+    using Status = Firebird::ThrowStatusWrapper;
+
+    explicit Bare(const std::string& database) : st_(master()->getStatus()) {
+        using namespace Firebird;
+        IXpbBuilder* dpb = util()->getXpbBuilder(&st_, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st_, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&st_, isc_dpb_lc_ctype, "UTF8");
+        provider_ = master()->getDispatcher();
+        att_ = provider_->attachDatabase(&st_, database.c_str(), dpb->getBufferLength(&st_), dpb->getBuffer(&st_));
+        dpb->dispose();
+        IXpbBuilder* tpb = util()->getXpbBuilder(&st_, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st_, isc_tpb_read_committed);
+        tpb->insertTag(&st_, isc_tpb_rec_version);
+        tpb->insertTag(&st_, isc_tpb_write);
+        tpb->insertTag(&st_, isc_tpb_wait);
+        tpb_.assign(reinterpret_cast<const char*>(tpb->getBuffer(&st_)), tpb->getBufferLength(&st_));
+        tpb->dispose();
+    }
+    ~Bare() {
+        try {
+            if (tra_) tra_->rollback(&st_);
+            for (auto& s : statements_) s->free();
+            statements_.clear();
+            att_->detach(&st_);
+        } catch (...) {
+        }
+        provider_->release();
+        st_.dispose();
+    }
+
+    /// A prepared statement with "?" parameters.
+    class Stmt {
+    public:
+        Stmt(Bare& b, const std::string& sql) : b_(b) {
+            Firebird::ITransaction* t = b.tra();
+            stmt_ = b.att_->prepare(&b.st_, t, 0, sql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+            in_ = stmt_->getInputMetadata(&b.st_);
+            out_ = stmt_->getOutputMetadata(&b.st_);
+            inBuf_.assign(in_->getMessageLength(&b.st_), 0);
+            outBuf_.assign(out_->getMessageLength(&b.st_), 0);
+        }
+        void free() {
+            in_->release();
+            out_->release();
+            stmt_->free(&b_.st_);
+        }
+        Stmt& set(unsigned i, const std::string& text) {
+            const unsigned off = in_->getOffset(&b_.st_, i);
+            std::memset(&inBuf_[in_->getNullOffset(&b_.st_, i)], 0, 2);
+            const unsigned type = in_->getType(&b_.st_, i) & ~1u;
+            const unsigned cap = in_->getLength(&b_.st_, i);
+            if (type == SQL_VARYING) {
+                const uint16_t len = static_cast<uint16_t>(std::min<size_t>(text.size(), cap));
+                std::memcpy(&inBuf_[off], &len, 2);
+                std::memcpy(&inBuf_[off + 2], text.data(), len);
+            } else if (type == SQL_TEXT) {
+                std::memset(&inBuf_[off], ' ', cap);
+                std::memcpy(&inBuf_[off], text.data(), std::min<size_t>(text.size(), cap));
+            } else {
+                throw std::logic_error("text for a parameter that is not text");
+            }
+            return *this;
+        }
+        Stmt& set(unsigned i, double v) {
+            const unsigned off = in_->getOffset(&b_.st_, i);
+            std::memset(&inBuf_[in_->getNullOffset(&b_.st_, i)], 0, 2);
+            switch (in_->getType(&b_.st_, i) & ~1u) {
+                case SQL_DOUBLE: std::memcpy(&inBuf_[off], &v, 8); break;
+                case SQL_LONG: { int32_t x = static_cast<int32_t>(v); std::memcpy(&inBuf_[off], &x, 4); break; }
+                case SQL_INT64: { int64_t x = static_cast<int64_t>(v); std::memcpy(&inBuf_[off], &x, 8); break; }
+                default: return set(i, std::to_string(v));
+            }
+            return *this;
+        }
+        /// Runs a query and fetches its first row; true when there was one.
+        bool fetchOne() {
+            Firebird::IResultSet* rs = stmt_->openCursor(&b_.st_, b_.tra(), in_, inBuf_.data(), out_, 0);
+            const bool row = rs->fetchNext(&b_.st_, outBuf_.data()) == Firebird::IStatus::RESULT_OK;
+            rs->close(&b_.st_);
+            return row;
+        }
+        /// Runs a query and fetches up to `limit` rows; returns how many.
+        int fetchAll(int limit = 1 << 30) {
+            Firebird::IResultSet* rs = stmt_->openCursor(&b_.st_, b_.tra(), in_, inBuf_.data(), out_, 0);
+            int n = 0;
+            while (n < limit && rs->fetchNext(&b_.st_, outBuf_.data()) == Firebird::IStatus::RESULT_OK) ++n;
+            rs->close(&b_.st_);
+            return n;
+        }
+        void execute() { stmt_->execute(&b_.st_, b_.tra(), in_, inBuf_.data(), nullptr, nullptr); }
+        unsigned params() const { return in_->getCount(&b_.st_); }
+
+    private:
+        Bare& b_;
+        Firebird::IStatement* stmt_ = nullptr;
+        Firebird::IMessageMetadata* in_ = nullptr;
+        Firebird::IMessageMetadata* out_ = nullptr;
+        std::vector<unsigned char> inBuf_, outBuf_;
+    };
+
+    Stmt& prepare(const std::string& sql) {
+        statements_.push_back(std::make_unique<Stmt>(*this, sql));
+        return *statements_.back();
+    }
+    /// The open transaction, started when none is.
+    Firebird::ITransaction* tra() {
+        if (!tra_) tra_ = att_->startTransaction(&st_, static_cast<unsigned>(tpb_.size()),
+                                                 reinterpret_cast<const unsigned char*>(tpb_.data()));
+        return tra_;
+    }
+    void commit() {
+        if (tra_) tra_->commit(&st_);
+        tra_ = nullptr;
+    }
+    void rollback() {
+        if (tra_) tra_->rollback(&st_);
+        tra_ = nullptr;
+    }
+
+private:
+    static Firebird::IMaster* master() { return Firebird::fb_get_master_interface(); }
+    static Firebird::IUtil* util() { return master()->getUtilInterface(); }
+
+    Status st_;
+    Firebird::IProvider* provider_ = nullptr;
+    Firebird::IAttachment* att_ = nullptr;
+    Firebird::ITransaction* tra_ = nullptr;
+    std::string tpb_;
+    std::vector<std::unique_ptr<Stmt>> statements_;
+};
+
+/// The database file of a working folder.
+inline std::string databaseOf(const std::string& dir) { return db::readNamedConnection(dir).database; }
+
+/// Peak resident memory of this process so far, in megabytes.
+inline double peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+/// A goal printed under the benchmark table: `editor` / `bare` (or the editor's figure alone) against
+/// a limit. Figures are the benchmarks' real times per iteration (or a counter, when named).
+struct Goal {
+    std::string title;
+    std::string editor;  // benchmark name
+    std::string bare;    // benchmark name, or empty for an absolute limit on `editor`
+    double limit;        // ratio limit, or absolute limit in `unit`; 0 only shows the figures
+    std::string unit;    // "x" for a ratio; "ms" or "MB" for an absolute limit
+    std::string counter; // take this counter instead of the time
+    std::string bareCounter = {};  // the bare side's counter when it differs
+};
+
+/// The console table as usual, then one line per goal:
+/// "GOAL <title> | editor <v> | bare <v> | ratio <r> | goal <limit> | PASS/MISS".
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    explicit GoalReporter(std::vector<Goal> goals) : goals_(std::move(goals)) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration && r.aggregate_name != "median") continue;
+            const std::string name = r.run_type == Run::RT_Iteration ? r.benchmark_name()
+                                                                     : r.run_name.str();
+            Figures& f = figures_[name];
+            f.ms = r.GetAdjustedRealTime() * toMs(r.time_unit);
+            for (const auto& [k, c] : r.counters) f.counters[k] = c.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const Goal& g : goals_) {
+            double e = 0, b = 0;
+            if (!value(g.editor, g.counter, e) || (!g.bare.empty() && !value(g.bare, g.bareCounter.empty() ? g.counter : g.bareCounter, b))) {
+                std::printf("GOAL %s | not measured\n", g.title.c_str());
+                continue;
+            }
+            const std::string unit = g.counter.empty() ? "ms" : g.unit == "x" ? "" : g.unit;
+            if (g.limit <= 0) {
+                std::printf("GOAL %s | editor %.3f %s | bare %.3f %s | ratio %.2f | goal - | INFO\n", g.title.c_str(), e,
+                            unit.c_str(), b, unit.c_str(), b > 0 ? e / b : 0);
+            } else if (g.bare.empty()) {
+                std::printf("GOAL %s | editor %.3f %s | bare - | ratio - | goal < %.3g %s | %s\n", g.title.c_str(), e,
+                            unit.c_str(), g.limit, g.unit.c_str(), e < g.limit ? "PASS" : "MISS");
+            } else {
+                const double ratio = b > 0 ? e / b : 0;
+                std::printf("GOAL %s | editor %.3f %s | bare %.3f %s | ratio %.2f | goal <= %.2gx | %s\n",
+                            g.title.c_str(), e, unit.c_str(), b, unit.c_str(), ratio, g.limit,
+                            ratio <= g.limit ? "PASS" : "MISS");
+            }
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    struct Figures {
+        double ms = 0;
+        std::map<std::string, double> counters;
+    };
+    static double toMs(benchmark::TimeUnit u) {
+        switch (u) {
+            case benchmark::kNanosecond: return 1e-6;
+            case benchmark::kMicrosecond: return 1e-3;
+            case benchmark::kMillisecond: return 1;
+            default: return 1e3;
+        }
+    }
+    bool value(const std::string& name, const std::string& counter, double& out) const {
+        // A benchmark's name carries suffixes (iterations, manual time, repeats): match by prefix.
+        for (const auto& [n, f] : figures_) {
+            if (n != name && n.rfind(name + "/", 0) != 0 && n.rfind(name + "_median", 0) != 0) continue;
+            if (counter.empty()) {
+                out = f.ms;
+                return true;
+            }
+            auto it = f.counters.find(counter);
+            if (it == f.counters.end()) return false;
+            out = it->second;
+            return true;
+        }
+        return false;
+    }
+    std::vector<Goal> goals_;
+    std::map<std::string, Figures> figures_;
+};
+
+/// main() of a benchmark program: runs the benchmarks and prints the goals.
+inline int runWithGoals(int argc, char** argv, std::vector<Goal> goals) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    GoalReporter reporter(std::move(goals));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace morvel::benchsupport

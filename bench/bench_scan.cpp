@@ -1,0 +1,280 @@
+// A code typed into a new line until the line is priced, checked and posted, through the record set
+// as the grid does it, for both code schemes, the pricing rules 0, 1 and 2 and a quotation and a
+// promotion hit; against the sum of the bare indexed lookups the resolution needs, in one read
+// transaction. Then the growth of one bill: the 1st, 100th and 1,000th line.
+#include <chrono>
+
+#include "BenchSupport.h"
+#include "bill/Bill.h"
+
+using namespace morvel;
+using namespace morvel::benchsupport;
+
+namespace {
+
+enum class Code { ProductId, Pack2Barcode, SaleBarcode };
+enum class Pick { Plain, History, Quoted, Promoted };
+
+struct Case {
+    const char* name;
+    int scheme;  // PROD_CODE
+    int rule;    // the customer's pricing rule
+    Code code;
+    Pick pick;
+};
+
+const Case kCases[] = {
+    {"s0_rule0", 0, 0, Code::ProductId, Pick::Plain},
+    {"s0_rule1", 0, 1, Code::ProductId, Pick::History},
+    {"s0_rule2", 0, 2, Code::ProductId, Pick::Plain},
+    {"s0_quotation", 0, 0, Code::ProductId, Pick::Quoted},
+    {"s0_promotion", 0, 0, Code::ProductId, Pick::Promoted},
+    {"s0_pack_barcode", 0, 0, Code::Pack2Barcode, Pick::Plain},
+    {"s1_rule0", 1, 0, Code::ProductId, Pick::Plain},
+    {"s1_rule1", 1, 1, Code::ProductId, Pick::History},
+    {"s1_rule2", 1, 2, Code::ProductId, Pick::Plain},
+    {"s1_sale_barcode", 1, 0, Code::SaleBarcode, Pick::Plain},
+};
+
+constexpr int kLinesPerBill = 200;  // a bill is begun anew so that growth stays out of these figures
+
+/// Products of a case, spread over the catalogue; each is typed in turn.
+std::vector<int64_t> products(const Case& c, const FolderSizes& sz) {
+    std::vector<int64_t> out;
+    const int64_t customer = c.rule;  // customerWithRule(rule) is the rule-th customer
+    for (int64_t k = 0; out.size() < 256; ++k) {
+        int64_t p = 0;
+        switch (c.pick) {
+            case Pick::History: p = bench::historyProduct(customer, k % 100, sz.products); break;
+            case Pick::Quoted: p = (k * 7919 % (sz.products / 10)) * 10 + 7; break;
+            case Pick::Promoted: p = (k * 7919 % (sz.products / 10)) * 10 + 3; break;
+            case Pick::Plain: p = (k * 7919) % sz.products; break;
+        }
+        if (p >= sz.products) continue;
+        if (c.pick == Pick::Plain && (bench::isQuoted(p) || bench::isPromoted(p))) continue;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::string codeOf(const Case& c, int64_t p, int64_t productCount) {
+    switch (c.code) {
+        case Code::Pack2Barcode: return bench::pack2Barcode(p);
+        case Code::SaleBarcode: return bench::saleBarcode(p + productCount);  // the dozen of p
+        default: return bench::productId(p);
+    }
+}
+
+/// Begins a bill for the customer (cancelling one in progress).
+void beginBill(Session& s, const std::string& customer) {
+    Editor& e = s.ed();
+    if (e.CDS_SaleMaster.isEditing()) {
+        e.CDS_SaleSub.cancelUpdates();
+        e.CDS_SaleMaster.cancel();
+    }
+    e.run([&] { bill::newBill(e); });
+    e.run([&] { e.CDS_SaleMaster.field("CUST_ID").set(customer); });
+    s.takeShown();
+}
+
+/// Types a code into a new line and posts it; the texts shown, if any.
+std::string scanLine(Session& s, const std::string& code) {
+    Editor& e = s.ed();
+    e.run([&] {
+        e.CDS_SaleSub.append();
+        e.CDS_SaleSub.field("TEMPPRODID").set(code);
+        e.CDS_SaleSub.post();
+    });
+    return s.prompter.shown.empty() ? std::string() : s.takeShown();
+}
+
+struct Shared {
+    std::unique_ptr<Session> session;
+    FolderSizes sizes;
+};
+Shared& shared() {
+    static Shared sh;
+    if (!sh.session) {
+        sh.session = std::make_unique<Session>(bigFolder());
+        sh.sizes = countFolder(sh.session->ed());
+    }
+    return sh;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void scanEditor(benchmark::State& state, const Case& c) {
+    Shared& sh = shared();
+    Session& s = *sh.session;
+    s.ed().settings.PROD_CODE = c.scheme;
+    const std::string customer = bench::customerWithRule(c.rule);
+    const auto list = products(c, sh.sizes);
+    beginBill(s, customer);
+    // The first lines prepare the statements: they are the editor's once per session.
+    for (int i = 0; i < 3; ++i) scanLine(s, codeOf(c, list[i], sh.sizes.products));
+    std::vector<double> times;
+    size_t i = 0;
+    int inBill = 3;
+    for (auto _ : state) {
+        const std::string code = codeOf(c, list[i++ % list.size()], sh.sizes.products);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string shown = scanLine(s, code);
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(t);
+        times.push_back(t * 1e3);
+        if (!shown.empty() || s.ed().CDS_SaleSub.isEditing()) {
+            state.SkipWithError(("line not posted for " + code + ": " + shown).c_str());
+            break;
+        }
+        if (++inBill == kLinesPerBill) {
+            beginBill(s, customer);
+            inBill = 0;
+        }
+    }
+    state.counters["median_ms"] = median(times);
+    if (s.ed().CDS_SaleMaster.isEditing()) {
+        s.ed().CDS_SaleSub.cancelUpdates();
+        s.ed().CDS_SaleMaster.cancel();
+    }
+}
+
+/// The lookups a line needs, each by an index, all in one read transaction.
+void scanBare(benchmark::State& state, const Case& c) {
+    Shared& sh = shared();
+    const auto list = products(c, sh.sizes);
+    const std::string customer = bench::customerWithRule(c.rule);
+    const std::string cls = std::string(1, "WRCG"[c.rule % 4]);
+    Bare b(databaseOf(bigFolder()));
+    // Finding the product by the code as typed.
+    Bare::Stmt* byCode = nullptr;
+    Bare::Stmt* byPack1 = nullptr;
+    Bare::Stmt* byPack2 = nullptr;
+    Bare::Stmt* bySale = nullptr;
+    if (c.scheme == 1) byCode = &b.prepare("select first 1 * from PRODUCT where PROD_ID = ? or PROD_BARCODE = ? or PROD_ID2 = ?");
+    else byCode = &b.prepare("select first 1 * from PRODUCT where PROD_ID = ?");
+    if (c.code == Code::Pack2Barcode) {
+        byPack1 = &b.prepare("select first 1 PROD_ID from PRODUCT where PACK1_BARCODE = ?");
+        byPack2 = &b.prepare("select first 1 * from PRODUCT where PACK2_BARCODE = ?");
+    }
+    if (c.code == Code::SaleBarcode) {
+        bySale = &b.prepare("select first 1 * from PROD_SALE where SAL_BARCODE = ?");
+    }
+    auto& product = b.prepare("select first 1 * from PRODUCT where PROD_ID = ?");
+    auto& stop = b.prepare("select first 1 PROD_ID from CUST_PD_STOP where PROD_ID = ? and CUST_ID = ?");
+    auto& history = b.prepare("select first 1 U_PRICE, U_DIS, SALE_PRICE from STORY_SAL where CUST_ID = ? and PROD_ID = ?");
+    auto& stock = b.prepare("select first 1 NOW_QTY, SAFE_QTY from STORE_QTY where PROD_ID = ? and STOCK_ID = ?");
+    auto& secondDis = b.prepare("select first 1 SEC_DIS from PSALE_SUB where TEMPPRODID = ? and INI_DATE <= ? and END_DATE >= ?");
+    auto& classDis = b.prepare("select first 1 DISCOUNT, PER_PROFIT from CUST_PDCLASS_DIS where CUST_ID = ? and PD_CLASSID = ?");
+    auto& quoteOwn = b.prepare("select first 1 S.B_PRICE from RORDER_SUB S join RORDER_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
+                               " where M.FR_DATE <= ? and M.CUST_ID = ? and S.PROD_ID = ?");
+    auto& quoteClass = b.prepare("select first 1 S.B_PRICE from RORDER_SUB S join RORDER_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
+                                 " where M.FR_DATE <= ? and M.CUST_CLASSID = ? and S.PROD_ID = ?");
+    auto& promoGeneral = b.prepare("select first 1 S.PSALE_PRICE from PSALE_SUB S join PSALE_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
+                                   " where M.INI_DATE <= ? and M.END_DATE >= ? and S.TEMPPRODID = ?");
+    auto& promoOwn = b.prepare("select first 1 S.PSALE_PRICE from SALPROMOTION_SUB S join SALPROMOTION_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
+                               " where M.CUST_ID = ? and M.INI_DATE <= ? and M.END_DATE >= ? and S.TEMPPRODID = ?");
+    auto& promoClass = b.prepare("select first 1 S.PSALE_PRICE from SALPROMOTION_SUB S join SALPROMOTION_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
+                                 " where M.CUST_CLASSID = ? and M.INI_DATE <= ? and M.END_DATE >= ? and S.PROD_ID = ?");
+    b.commit();
+    const std::string today = bench::kToday;
+    size_t i = 0;
+    for (auto _ : state) {
+        const int64_t p = list[i++ % list.size()];
+        const std::string code = codeOf(c, p, sh.sizes.products);
+        const std::string id = bench::productId(p);
+        const auto start = std::chrono::steady_clock::now();
+        int hits = 0;
+        if (c.scheme == 1) byCode->set(0, code).set(1, code).set(2, code);
+        else byCode->set(0, code);
+        hits += byCode->fetchOne();
+        if (byPack1) {
+            hits += byPack1->set(0, code).fetchOne();
+            hits += byPack2->set(0, code).fetchOne();
+        }
+        if (bySale) {
+            hits += bySale->set(0, code).fetchOne();
+            hits += product.set(0, id).fetchOne();
+        }
+        hits += stop.set(0, id).set(1, customer).fetchOne();
+        hits += history.set(0, customer).set(1, id).fetchOne();
+        hits += stock.set(0, id).set(1, "01").fetchOne();
+        if (c.rule == 0) hits += secondDis.set(0, code).set(1, today).set(2, today).fetchOne();
+        if (c.rule == 2) hits += classDis.set(0, customer).set(1, "C00").fetchOne();
+        hits += quoteOwn.set(0, today).set(1, customer).set(2, id).fetchOne();
+        hits += quoteClass.set(0, today).set(1, cls).set(2, id).fetchOne();
+        hits += promoGeneral.set(0, today).set(1, today).set(2, code).fetchOne();
+        hits += promoOwn.set(0, customer).set(1, today).set(2, today).set(3, code).fetchOne();
+        hits += promoClass.set(0, cls).set(1, today).set(2, today).set(3, id).fetchOne();
+        b.commit();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+/// One bill of 1,000 lines per iteration; each line timed on its own.
+void growth(benchmark::State& state) {
+    Shared& sh = shared();
+    Session& s = *sh.session;
+    s.ed().settings.PROD_CODE = 0;
+    const Case plain = kCases[0];
+    const auto list = products(plain, sh.sizes);
+    const std::string customer = bench::customerWithRule(0);
+    std::vector<std::vector<double>> at(1000);
+    // One bill's worth first, so that every statement is prepared before anything is timed.
+    beginBill(s, customer);
+    for (int i = 0; i < 20; ++i) scanLine(s, codeOf(plain, list[i % list.size()], sh.sizes.products));
+    for (auto _ : state) {
+        beginBill(s, customer);
+        double total = 0;
+        for (int n = 0; n < 1000; ++n) {
+            const std::string code = codeOf(plain, list[n % list.size()], sh.sizes.products);
+            const auto start = std::chrono::steady_clock::now();
+            const std::string shown = scanLine(s, code);
+            const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!shown.empty()) {
+                state.SkipWithError(("line not posted: " + shown).c_str());
+                return;
+            }
+            at[n].push_back(t * 1e6);
+            total += t;
+        }
+        state.SetIterationTime(total);
+    }
+    // Each position's figure is the median over the lines around it and the iterations.
+    auto around = [&](int line) {
+        std::vector<double> v;
+        for (int n = std::max(0, line - 5); n < std::min(1000, line + 5); ++n) v.insert(v.end(), at[n].begin(), at[n].end());
+        return median(v);
+    };
+    state.counters["line_1_us"] = around(0);
+    state.counters["line_100_us"] = around(99);
+    state.counters["line_1000_us"] = around(994);
+    s.ed().CDS_SaleSub.cancelUpdates();
+    s.ed().CDS_SaleMaster.cancel();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Goal> goals;
+    for (const Case& c : kCases) {
+        const std::string editor = std::string("BM_Scan/editor/") + c.name;
+        const std::string bare = std::string("BM_Scan/bare/") + c.name;
+        benchmark::RegisterBenchmark(editor.c_str(), [&c](benchmark::State& s) { scanEditor(s, c); })
+            ->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+        benchmark::RegisterBenchmark(bare.c_str(), [&c](benchmark::State& s) { scanBare(s, c); })
+            ->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+        goals.push_back({std::string("scan ") + c.name + " vs bare lookups", editor, bare, 2.0, "x", ""});
+        goals.push_back({std::string("scan ") + c.name + " median under 2 ms", editor, "", 2.0, "ms", "median_ms"});
+    }
+    benchmark::RegisterBenchmark("BM_Growth/editor", growth)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    goals.push_back({"growth: line 1000 vs line 1", "BM_Growth/editor", "BM_Growth/editor", 1.2, "x", "line_1000_us", "line_1_us"});
+    goals.push_back({"growth: line 100 vs line 1", "BM_Growth/editor", "BM_Growth/editor", 1.2, "x", "line_100_us", "line_1_us"});
+    const int rc = runWithGoals(argc, argv, goals);
+    shared().session.reset();
+    return rc;
+}
