@@ -28,6 +28,7 @@
 #include "ui/ControlLinks.h"
 #include "ui/DataLinks.h"
 #include "ui/FlowLayout.h"
+#include "ui/HeaderKeys.h"
 #include "ui/LineGrid.h"
 #include "ui/Text.h"
 
@@ -127,6 +128,7 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
         watch.sets.push_back(s);
     }
 
+    installHeaderKeyRule(this);
     resize(1024, 768);
     updateToolbar(editor_);
     refreshAll();

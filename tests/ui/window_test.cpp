@@ -1,6 +1,7 @@
 // The window's own behaviour: the browse right at opening, the close question, the width rule, the
 // follow-up page, the line grid's columns, and the map of pages, menus and captions.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,6 +125,23 @@ private slots:
         QCOMPARE(w.window->width(), width);
         QCOMPARE(!w.window->findControl(ctl::InfoMemo)->isHidden(), memo);
         QCOMPARE(w.window->lowerPages()->tabText(w.window->lowerPages()->currentIndex()), page);
+    }
+
+    void enterAndEscapeWalkTheHeader() {
+        WindowFixture w;
+        QVERIFY(w.start());
+        w.showActive();
+        w.ed().key("F7");
+        auto* name = w.window->findChild<QLineEdit*>(QStringLiteral("CDS_SaleMaster.REC_MEM"));
+        QVERIFY(name);
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        QTest::keyClick(name, Qt::Key_Return);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next && next != name);
+        QTest::keyClick(next, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+        QVERIFY2(w.window->isVisible(), "Escape in the header does not close the window");
     }
 
     void followUpListIsReadEachTimeItsPageShows() {
