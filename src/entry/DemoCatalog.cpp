@@ -243,7 +243,7 @@ void addProducts(Catalog& cat) {
                 else
                     p.barcode = ean13(twelve);
                 p.name = std::string(item.variants[vi]) + item.name;
-                p.spec = item.sizes[si];
+                p.scale = item.sizes[si];
                 p.unit = item.unit;
                 p.pack1 = item.pack1;
                 p.pack1Qty = item.pack1Qty;

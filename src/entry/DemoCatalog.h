@@ -24,7 +24,7 @@ private:
 };
 
 struct Product {
-    std::string id, id2, barcode, name, spec, unit;
+    std::string id, id2, barcode, name, scale, unit;
     std::string pack1, pack1Barcode, pack2, pack2Barcode, inPack;
     double pack1Qty = 1, pack2Qty = 1;
     std::string classId, className, itemId, itemName, providerId, category, flag, taxKind, stockQty;

@@ -47,7 +47,7 @@ struct LineSpec {
     double vGive;
 };
 
-struct BillSpec {
+struct BillPlan {
     std::string date, cust, dept = "D01", stock = "01";
     std::string agree = "N", upload, invoiceClass = "0,不開", invoiceNum, invoiceDate;
     std::string projId, sourceId, sourceDate, salDate, salNo, nextDate, nextProce, note;
@@ -128,7 +128,7 @@ private:
         return s;
     }
 
-    SavedBill saveBill(const BillSpec& b) {
+    SavedBill saveBill(const BillPlan& b) {
         const Customer& cu = cat_.customer(b.cust);
         const std::string id =
             "S" + b.date.substr(0, 4) + b.date.substr(5, 2) + b.date.substr(8, 2) + digits(++perDate_[b.date], 4);
@@ -164,7 +164,7 @@ private:
                              {"KEYINTIME", key},
                              {"PROD_ID", p.id},
                              {"PROD_NAME", p.name},
-                             {"PROD_SCALE", p.spec},
+                             {"PROD_SCALE", p.scale},
                              {"QTY", qty},
                              {"UNITNAME", p.unit},
                              {"U_PRICE", roundTo(uPrice, 4)},
@@ -333,8 +333,8 @@ private:
         return it == names.end() ? id : it->second;
     }
 
-    static BillSpec spec(const char* date, const char* cust, void (*tweak)(BillSpec&) = nullptr) {
-        BillSpec b;
+    static BillPlan plan(const char* date, const char* cust, void (*tweak)(BillPlan&) = nullptr) {
+        BillPlan b;
         b.date = date;
         b.cust = cust;
         if (tweak) tweak(b);
@@ -342,92 +342,92 @@ private:
     }
 
     void bills() {
-        auto bill = [&](BillSpec b, int lineCount) {
+        auto bill = [&](BillPlan b, int lineCount) {
             if (b.lines.empty()) b.lines = randomLines(lineCount);
             SavedBill s = saveBill(b);
             saved_[s.id] = s;
             return s.id;
         };
         // January: the first half lies in the closed sales period.
-        overdue_ = bill(spec("2008/01/05", "C902", [](BillSpec& b) { b.note = "月底前付款"; }), 3);
-        approved_ = bill(spec("2008/01/08", "C001",
-                              [](BillSpec& b) {
+        overdue_ = bill(plan("2008/01/05", "C902", [](BillPlan& b) { b.note = "月底前付款"; }), 3);
+        approved_ = bill(plan("2008/01/08", "C001",
+                              [](BillPlan& b) {
                                   b.agree = "Y";
                                   b.paid = true;
                               }),
                          4);
-        BillSpec school = spec("2008/01/12", "C004", [](BillSpec& b) {
+        BillPlan school = plan("2008/01/12", "C004", [](BillPlan& b) {
             b.projId = "PJ001";
             b.note = "營養午餐第一批";
         });
         school.lines = {
             {&cat_.product("F0027"), 0, 40, 0}, {&cat_.product("D0041"), 1, 5, 0}, {&cat_.product("P0011"), 0, 30, 0}};
         project_ = bill(school, 0);
-        bill(spec("2008/01/18", "C904", [](BillSpec& b) { b.paid = true; }), 3);
-        vouchered_ = bill(spec("2008/01/21", "C005", [](BillSpec& b) { b.paid = true; }), 5);
-        bill(spec("2008/01/22", "C010"), 2);
-        settled_ = bill(spec("2008/01/25", "C002"), 4);
-        zeroPatch_ = bill(spec("2008/01/28", "C003"), 3);
-        bill(spec("2008/01/28", "C014",
-                  [](BillSpec& b) {
+        bill(plan("2008/01/18", "C904", [](BillPlan& b) { b.paid = true; }), 3);
+        vouchered_ = bill(plan("2008/01/21", "C005", [](BillPlan& b) { b.paid = true; }), 5);
+        bill(plan("2008/01/22", "C010"), 2);
+        settled_ = bill(plan("2008/01/25", "C002"), 4);
+        zeroPatch_ = bill(plan("2008/01/28", "C003"), 3);
+        bill(plan("2008/01/28", "C014",
+                  [](BillPlan& b) {
                       b.dept = "D02";
                       b.stock = "03";
                   }),
              2);
         // February.
-        bill(spec("2008/02/01", "C006",
-                  [](BillSpec& b) {
+        bill(plan("2008/02/01", "C006",
+                  [](BillPlan& b) {
                       b.dept = "D02";
                       b.stock = "03";
                   }),
              3);
-        bill(spec("2008/02/04", "C007",
-                  [](BillSpec& b) {
+        bill(plan("2008/02/04", "C007",
+                  [](BillPlan& b) {
                       b.invoiceClass = "3,三聯式";
                       b.invoiceNum = "CD10000001";
                       b.invoiceDate = "2008/02/04";
                   }),
              4);
-        bill(spec("2008/02/05", "C008",
-                  [](BillSpec& b) {
+        bill(plan("2008/02/05", "C008",
+                  [](BillPlan& b) {
                       b.invoiceClass = "6,電子式";
                       b.invoiceNum = "AB12345678";
                       b.invoiceDate = "2008/02/05";
                   }),
              3);
-        bill(spec("2008/02/12", "C009",
-                  [](BillSpec& b) {
+        bill(plan("2008/02/12", "C009",
+                  [](BillPlan& b) {
                       b.upload = "Y";
                       b.paid = true;
                   }),
              6);
-        posBill_ = bill(spec("2008/02/14", "C000",
-                             [](BillSpec& b) {
+        posBill_ = bill(plan("2008/02/14", "C000",
+                             [](BillPlan& b) {
                                  b.salDate = "2008/02/14";
                                  b.salNo = "000088";
                                  b.paid = true;
                              }),
                         2);
-        bill(spec("2008/02/15", "C011",
-                  [](BillSpec& b) {
+        bill(plan("2008/02/15", "C011",
+                  [](BillPlan& b) {
                       b.sourceId = "O200802010001";
                       b.sourceDate = "2008/02/01";
                   }),
              3);
-        followUp_ = bill(spec("2008/02/18", "C012",
-                              [](BillSpec& b) {
+        followUp_ = bill(plan("2008/02/18", "C012",
+                              [](BillPlan& b) {
                                   b.nextDate = "2008/03/01";
                                   b.nextProce = "送貨後回訪";
                               }),
                          3);
-        bill(spec("2008/02/19", "C906"), 4);
+        bill(plan("2008/02/19", "C906"), 4);
         const char* later[] = {"C013", "C015", "C016", "C017", "C018", "C019", "C020", "C021",
                                "C022", "C023", "C024", "C025", "C026", "C027", "C028", "C029"};
         const char* dates[] = {"2008/02/20", "2008/02/20", "2008/02/21", "2008/02/21", "2008/02/21", "2008/02/22",
                                "2008/02/22", "2008/02/23", "2008/02/25", "2008/02/25", "2008/02/25", "2008/02/25",
                                "2008/02/26", "2008/02/26", "2008/02/26", "2008/02/26"};
         for (int i = 0; i < 16; ++i) {
-            BillSpec b = spec(dates[i], later[i]);
+            BillPlan b = plan(dates[i], later[i]);
             const Customer& cu = cat_.customer(b.cust);
             b.dept = cu.pdDepid.empty() ? "D01" : cu.pdDepid;
             b.stock = b.dept == "D02" ? "03" : stockid_;

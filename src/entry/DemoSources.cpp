@@ -149,7 +149,7 @@ private:
                            {"BAR_CODE", p->barcode},
                            {"PROD_ID2", p->id2},
                            {"PROD_NAME", p->name},
-                           {"PROD_SCALE", p->spec},
+                           {"PROD_SCALE", p->scale},
                            {"UNITNAME", p->unit},
                            {"STOCK_QTY", p->stockQty},
                            {"V_BAR_CODE", p->barcode},

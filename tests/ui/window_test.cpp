@@ -173,7 +173,7 @@ private slots:
         QTest::addColumn<int>("viewMode");
         QTest::addColumn<QString>("visible");
         // Columns: 序 code name pack boxes count unit qty unit price-before discount price amount free
-        // list warehouse margin spec barcode remark serial.
+        // list warehouse margin scale barcode remark serial.
         QTest::newRow("defaults") << "0" << "1" << 0 << "111110011111111111111";
         QTest::newRow("BOX_SHOW 1") << "1" << "1" << 0 << "111000011111111111111";
         QTest::newRow("ITEMCOUNT_SHOW 0") << "0" << "0" << 0 << "111111111111111111111";
