@@ -11,14 +11,15 @@ namespace {
 
 void printInitHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: morvel init DIR [--demo] [--server HOST/PORT:PATH]\n\n"
+                 "usage: morvel init DIR [--demo] [--server HOST/PORT:PATH] [--setting KEY=VALUE]...\n\n"
                  "Creates the working folder DIR (it must be missing or empty) as a host program's folder:\n"
                  "Quorvan.ini, Quorvan.dat, Power.dat, Bill.ini, the named connection Tarvik and the\n"
                  "database with its tables.\n\n"
                  "  --demo                 fill the database with demo products, customers and bills\n"
                  "  --server HOST/PORT:PATH  create the database on a Firebird server instead of the\n"
                  "                         embedded file DIR/morvel.fdb; the user and password come from\n"
-                 "                         ISC_USER and ISC_PASSWORD and are not written to the folder\n");
+                 "                         ISC_USER and ISC_PASSWORD and are not written to the folder\n"
+                 "  --setting KEY=VALUE    a Quorvan.dat value in place of its default (PROD_CODE=1)\n");
 }
 
 }  // namespace
@@ -40,6 +41,15 @@ int cmdInit(int argc, char** argv) {
                 return 2;
             }
             options.server = argv[++i];
+        } else if (arg == "--setting") {
+            // One Quorvan.dat value, KEY=VALUE (scenarios that need another code scheme, for one).
+            std::string kv = i + 1 < argc ? argv[++i] : "";
+            auto eq = kv.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "morvel init: --setting needs KEY=VALUE\n");
+                return 2;
+            }
+            options.settings[kv.substr(0, eq)] = kv.substr(eq + 1);
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "morvel init: unknown option '%s'\n", argv[i]);
             printInitHelp(stderr);

@@ -28,6 +28,7 @@ void addFields(RecordSet& set, std::initializer_list<FieldDef> defs) {
 /// Opening the list fires after-open and then after-scroll for the same bill: its lines load once.
 struct LineLoading {
     bool openedJustNow = false;
+    bool cancellingInsert = false;
 };
 
 /// A line set with no rows, for a bill list that has no current bill.
@@ -214,6 +215,16 @@ void defineRecords(Editor& editor) {
             loading.openedJustNow = false;
             return;
         }
+        if (editor.shared.headerLoaded) loadLines(editor);
+    });
+    // Dropping a new bill brings back the bill that was current before it, and so its lines.
+    header.on(RecordSet::Event::BeforeCancel, [&editor](RecordSet& m) {
+        editor.part<LineLoading>().cancellingInsert = m.state() == DataSetState::Insert;
+    });
+    header.on(RecordSet::Event::AfterCancel, [&editor](RecordSet&) {
+        auto& loading = editor.part<LineLoading>();
+        if (!loading.cancellingInsert) return;
+        loading.cancellingInsert = false;
         if (editor.shared.headerLoaded) loadLines(editor);
     });
 }

@@ -116,8 +116,9 @@ void allocateShares(Editor& editor) {
                                        {"TOTAL_DISCOUNT", "DIS1_MILUS", false},
                                        {"TOTAL_DISCOUNT2", "DIS2_MILUS", false},
                                        {"TOTAL_MONEY", "TAMT", false}}};
-    std::array<double, 4> remainder{};
-    for (size_t k = 0; k < shares.size(); ++k) remainder[k] = m.field(shares[k].total).number();
+    // The totals as they stand before the walk: the line posts below may recompute the header.
+    std::array<double, 4> total{}, remainder{};
+    for (size_t k = 0; k < shares.size(); ++k) remainder[k] = total[k] = m.field(shares[k].total).number();
 
     // Every line gets its share afresh: a share left from an earlier post of other totals would
     // otherwise stay on the line.
@@ -128,7 +129,7 @@ void allocateShares(Editor& editor) {
             double amount = s.field("AMT").number();
             if (shares[k].taxable) amount -= s.field("FREE_AMT").number();
             const double share =
-                base == 0 ? 0 : static_cast<double>(lines::roundInt(amount / base * m.field(shares[k].total).number()));
+                base == 0 ? 0 : static_cast<double>(lines::roundInt(amount / base * total[k]));
             value[k] = remainder[k] > 0 ? std::min(share, remainder[k]) : 0;
             remainder[k] -= value[k];
         }

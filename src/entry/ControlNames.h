@@ -63,13 +63,10 @@ inline constexpr std::array<const char*, 25> all = {
 inline constexpr const char* BillIdEdit = "Ed_MasterBillId";    // double-click searches by number
 inline constexpr const char* BillIdButton = "Btn_BillIdSearch";  // small button beside the number
 inline constexpr const char* CustLabel = "Lbl_Cust";            // double-click opens customer maintenance
-inline constexpr const char* InvoiceLabel = "Lbl_InvoiceNum";   // double-click corrects the number
-inline constexpr const char* InvoiceButton = "Btn_GetInvoice";  // hint "取得發票號碼"
 inline constexpr const char* ProjButton = "Btn_Proj";           // button of the project box
 inline constexpr const char* SubGridButton = "Btn_SubGrid";     // hint "終止輸入欄"
 inline constexpr const char* HistoryButton = "Btn_History";     // narrow "*" of the history page
 inline constexpr const char* HistoryGrid = "Grid_History";      // the customer's recent sales
-inline constexpr const char* UnitMenu = "Menu_Unit";            // unit column menu; items named when it opens
 
 /// The handler (editor.controls.onChange) of the edit button in a line-grid column.
 inline std::string gridButton(const std::string& field) { return "Grid." + field + ".Button"; }

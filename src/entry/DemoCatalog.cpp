@@ -14,14 +14,14 @@ struct Category {
     const char* itemName;  // PD_ITEMNAME
     const char* provider;  // PROVIDER_ID
     bool taxFree;
-    double heaTax;         // levy per base unit
+    double heaTax;  // levy per base unit
 };
 
 const Category kCategories[] = {
-    {'F', "F01", "食品", "P001", false, 0}, {'D', "D01", "飲料", "P002", false, 0},
+    {'F', "F01", "食品", "P001", false, 0},   {'D', "D01", "飲料", "P002", false, 0},
     {'H', "H01", "日用品", "P003", false, 0}, {'S', "S01", "文具", "P004", false, 0},
-    {'A', "A01", "菸酒", "P005", false, 0},  {'P', "P01", "生鮮", "P006", true, 0},
-    {'E', "E01", "家電", "P007", false, 0}, {'X', "X01", "其他", "P008", false, 0},
+    {'A', "A01", "菸酒", "P005", false, 0},   {'P', "P01", "生鮮", "P006", true, 0},
+    {'E', "E01", "家電", "P007", false, 0},   {'X', "X01", "其他", "P008", false, 0},
 };
 
 struct ClassName {
@@ -29,9 +29,9 @@ struct ClassName {
     const char* name;
 };
 const ClassName kClasses[] = {
-    {"F1", "零食"}, {"F2", "主食"}, {"F3", "調味"}, {"D1", "茶飲"}, {"D2", "碳酸"}, {"D3", "飲用水"},
-    {"H1", "清潔"}, {"H2", "紙品"}, {"H3", "個人護理"}, {"S1", "文具"}, {"A1", "酒類"}, {"P1", "蔬果"},
-    {"P2", "肉品"}, {"E1", "小家電"}, {"X1", "費用"},
+    {"F1", "零食"},   {"F2", "主食"}, {"F3", "調味"}, {"D1", "茶飲"},     {"D2", "碳酸"},
+    {"D3", "飲用水"}, {"H1", "清潔"}, {"H2", "紙品"}, {"H3", "個人護理"}, {"S1", "文具"},
+    {"A1", "酒類"},   {"P1", "蔬果"}, {"P2", "肉品"}, {"E1", "小家電"},   {"X1", "費用"},
 };
 
 // One line of the catalogue: every variant in every size becomes a product.
@@ -52,10 +52,30 @@ struct Item {
 
 const std::vector<Item>& items() {
     static const std::vector<Item> list{
-        {'F', "F1", "蘇打餅乾", {"300g"}, {"原味", "蔥香", "起司", "芝麻", "全麥", "海苔"}, "包", "盒", 12, "箱", 10, 35},
+        {'F',
+         "F1",
+         "蘇打餅乾",
+         {"300g"},
+         {"原味", "蔥香", "起司", "芝麻", "全麥", "海苔"},
+         "包",
+         "盒",
+         12,
+         "箱",
+         10,
+         35},
         {'F', "F1", "夾心酥", {"150g"}, {"巧克力", "草莓", "花生", "檸檬", "香草"}, "包", "盒", 12, "箱", 8, 30},
         {'F', "F1", "洋芋片", {"60g", "150g"}, {"原味", "海苔", "烤肉", "雞汁", "辣味"}, "包", "盒", 10, "箱", 6, 25},
-        {'F', "F2", "泡麵", {"袋裝", "碗裝"}, {"紅燒牛肉", "鮮蝦魚板", "香菇雞", "麻油雞", "肉燥", "泡菜"}, "包", "袋", 5, "箱", 6, 22},
+        {'F',
+         "F2",
+         "泡麵",
+         {"袋裝", "碗裝"},
+         {"紅燒牛肉", "鮮蝦魚板", "香菇雞", "麻油雞", "肉燥", "泡菜"},
+         "包",
+         "袋",
+         5,
+         "箱",
+         6,
+         22},
         {'F', "F2", "鮪魚罐頭", {"185g"}, {"油漬", "水煮", "辣味", "蔬菜"}, "罐", "盒", 3, "箱", 16, 45},
         {'F', "F2", "米", {"2kg", "3kg"}, {"池上", "蓬萊", "糙", "壽司"}, "包", "", 1, "", 1, 180},
         {'F', "F3", "醬油", {"590ml", "1000ml"}, {"純釀", "薄鹽", "蔭油", "壺底"}, "瓶", "箱", 12, "", 1, 75},
@@ -72,9 +92,29 @@ const std::vector<Item>& items() {
         {'F', "F1", "口香糖", {"條裝", "罐裝"}, {"薄荷", "水果", "無糖"}, "個", "盒", 20, "箱", 12, 15},
         {'F', "F1", "巧克力", {"條", "盒"}, {"牛奶", "黑", "杏仁"}, "個", "盒", 12, "箱", 10, 35},
         {'F', "F2", "火鍋料", {"300g"}, {"魚餃", "燕餃", "貢丸", "蛋餃"}, "包", "箱", 20, "", 1, 65},
-        {'D', "D1", "茶", {"600ml", "1250ml"}, {"無糖綠", "微糖綠", "茉莉綠", "烏龍", "紅", "奶", "麥"}, "瓶", "盒", 6, "箱", 4, 25},
+        {'D',
+         "D1",
+         "茶",
+         {"600ml", "1250ml"},
+         {"無糖綠", "微糖綠", "茉莉綠", "烏龍", "紅", "奶", "麥"},
+         "瓶",
+         "盒",
+         6,
+         "箱",
+         4,
+         25},
         {'D', "D1", "咖啡", {"240ml", "400ml"}, {"拿鐵", "黑", "曼特寧", "焦糖"}, "罐", "盒", 6, "箱", 4, 30},
-        {'D', "D1", "果汁", {"450ml", "1000ml"}, {"柳橙", "蘋果", "葡萄", "芭樂", "蔓越莓"}, "瓶", "盒", 6, "箱", 4, 35},
+        {'D',
+         "D1",
+         "果汁",
+         {"450ml", "1000ml"},
+         {"柳橙", "蘋果", "葡萄", "芭樂", "蔓越莓"},
+         "瓶",
+         "盒",
+         6,
+         "箱",
+         4,
+         35},
         {'D', "D2", "汽水", {"330ml", "1250ml"}, {"可樂", "檸檬", "沙士", "薑汁"}, "罐", "盒", 6, "箱", 4, 25},
         {'D', "D3", "水", {"600ml", "1500ml"}, {"礦泉", "鹼性", "蒸餾"}, "瓶", "箱", 24, "", 1, 20},
         {'D', "D1", "豆漿", {"400ml"}, {"無糖", "微糖", "黑豆"}, "瓶", "箱", 24, "", 1, 25},
@@ -162,12 +202,6 @@ std::string itf14(char indicator, const std::string& twelve) {
     return s + static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-std::string digits(int n, int width) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*d", width, n);
-    return buf;
-}
-
 /// A unified business number that passes the weighted checksum (weights 1,2,1,2,1,2,4,1).
 std::string businessNumber(Rng& rng) {
     static const int w[8] = {1, 2, 1, 2, 1, 2, 4, 1};
@@ -190,8 +224,8 @@ std::string businessNumber(Rng& rng) {
 void addProducts(Catalog& cat) {
     Rng rng(20080227);
     int seq = 0;
-    int freshBarcode = 123450;   // weighed goods carry six-digit codes
-    int applianceBarcode = 1;    // appliances are sold with serial barcodes "<barcode>-<serial>"
+    int freshBarcode = 123450;  // weighed goods carry six-digit codes
+    int applianceBarcode = 1;   // appliances are sold with serial barcodes "<barcode>-<serial>"
     std::map<char, int> perCategory;
     for (const Item& item : items()) {
         const Category& c = categoryOf(item.cat);
@@ -209,7 +243,7 @@ void addProducts(Catalog& cat) {
                 else
                     p.barcode = ean13(twelve);
                 p.name = std::string(item.variants[vi]) + item.name;
-                p.spec = item.sizes[si];
+                p.scale = item.sizes[si];
                 p.unit = item.unit;
                 p.pack1 = item.pack1;
                 p.pack1Qty = item.pack1Qty;
@@ -243,8 +277,10 @@ void addProducts(Catalog& cat) {
                 p.ltCost = seq % 7 == 0 ? 0 : std::round(price * 0.71);
                 // A few loss leaders: the bulk price lies below the standard cost.
                 if (seq % 23 == 0) p.pPrice = p.stdCost - 1;
-                if (seq % 13 == 0) p.hasUDis = false;
-                else if (seq % 11 == 0) p.uDis = 95;
+                if (seq % 13 == 0)
+                    p.hasUDis = false;
+                else if (seq % 11 == 0)
+                    p.uDis = 95;
                 p.memDiscount = seq % 17 == 0 ? "" : (seq % 9 == 0 ? "N" : "Y");
                 p.heaTax = item.heaTax;
                 p.freeTax = c.taxFree ? p.price : 0;
@@ -296,8 +332,7 @@ void addCustomers(Catalog& cat) {
                                   "永和", "中和", "新莊", "三重", "汐止", "桃園", "中壢", "新竹", "竹北",
                                   "台中", "豐原", "彰化", "員林", "台南", "高雄", "鳳山", "屏東", "宜蘭",
                                   "花蓮", "台東", "基隆", "苗栗", "南投", "斗六", "嘉義", "新營", "岡山"};
-    static const char* kinds[] = {"商行", "超市", "小吃店", "國小", "便利店", "餐廳", "批發行", "百貨",
-                                  "雜貨店"};
+    static const char* kinds[] = {"商行", "超市", "小吃店", "國小", "便利店", "餐廳", "批發行", "百貨", "雜貨店"};
     static const char* classOfKind[] = {"W", "R", "C", "G", "R", "C", "W", "R", "R"};
     static const char* sales[] = {"E001", "E002", "E003", "E004"};
     static const char* phones[] = {"02-2700", "02-2758", "02-2511", "02-2765", "04-2220", "07-3350"};
@@ -357,12 +392,24 @@ void addCustomers(Catalog& cat) {
         tweak(c);
         cat.customers.push_back(c);
     };
-    special("C901", "長春商行", [](Customer& c) { c.state = "True"; });  // stopped
-    special("C902", "福德雜貨店", [](Customer& c) { c.limitDay = 30; });     // overdue unpaid bill
-    special("C903", "興隆批發行", [](Customer& c) { c.limitDay = 45; c.classId = "W"; c.priceFlag = "6"; });
-    special("C904", "和平超市", [](Customer& c) { c.limitDay = 60; });       // term set, all paid
-    special("C905", "光華餐廳", [](Customer& c) { c.proUse = 1; c.cqUse = 1; c.classId = "C"; });
-    special("C906", "建國百貨", [](Customer& c) { c.closeDay = 20; c.uDis = 98; c.accSalin = "4113"; });
+    special("C901", "長春商行", [](Customer& c) { c.state = "True"; });   // stopped
+    special("C902", "福德雜貨店", [](Customer& c) { c.limitDay = 30; });  // overdue unpaid bill
+    special("C903", "興隆批發行", [](Customer& c) {
+        c.limitDay = 45;
+        c.classId = "W";
+        c.priceFlag = "6";
+    });
+    special("C904", "和平超市", [](Customer& c) { c.limitDay = 60; });  // term set, all paid
+    special("C905", "光華餐廳", [](Customer& c) {
+        c.proUse = 1;
+        c.cqUse = 1;
+        c.classId = "C";
+    });
+    special("C906", "建國百貨", [](Customer& c) {
+        c.closeDay = 20;
+        c.uDis = 98;
+        c.accSalin = "4113";
+    });
 }
 
 }  // namespace
@@ -377,6 +424,24 @@ const Customer& Catalog::customer(const std::string& id) const {
     for (const Customer& c : customers)
         if (c.id == id) return c;
     throw std::logic_error("demo customer " + id + " missing");
+}
+
+std::string digits(int n, int width) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*d", width, n);
+    return buf;
+}
+
+std::string shortDate(const std::string& date) { return date.substr(2, 2) + date.substr(5, 2) + date.substr(8, 2); }
+
+Value textOrNull(const std::string& s) { return s.empty() ? Value() : Value(s); }
+Value textOrNull(const char* s) { return s && *s ? Value(s) : Value(); }
+
+std::string KeyClock::next(const std::string& date) {
+    ++tick_;
+    const int sec = 9 * 3600 + tick_ * 37;
+    return shortDate(date) + "-" + digits(sec / 3600 % 24, 2) + digits(sec / 60 % 60, 2) + digits(sec % 60, 2) + " " +
+           digits(tick_ * 7 % 1000, 3);
 }
 
 double roundTo(double v, int decimals) {

@@ -24,7 +24,7 @@ private:
 };
 
 struct Product {
-    std::string id, id2, barcode, name, spec, unit;
+    std::string id, id2, barcode, name, scale, unit;
     std::string pack1, pack1Barcode, pack2, pack2Barcode, inPack;
     double pack1Qty = 1, pack2Qty = 1;
     std::string classId, className, itemId, itemName, providerId, category, flag, taxKind, stockQty;
@@ -63,6 +63,23 @@ struct Catalog {
 /// Builds the catalogue (products, sale barcodes, customers); no database access.
 Catalog buildCatalog();
 
+/// Line keys as the editor makes them, "yymmdd-hhnnss zzz", a little later at every call.
+class KeyClock {
+public:
+    std::string next(const std::string& date);
+
+private:
+    int tick_ = 0;
+};
+
+/// Text for a column, or NULL when empty.
+Value textOrNull(const std::string& s);
+Value textOrNull(const char* s);
+/// n with at least `width` digits, zero-filled.
+std::string digits(int n, int width);
+/// "yyyy/mm/dd" to "yymmdd".
+std::string shortDate(const std::string& date);
+
 /// Inserts one row; table and column names are fixed by the caller, every value is bound.
 void insertRow(db::Connection& c, const char* table, const db::Params& values);
 
@@ -73,10 +90,16 @@ double roundTo(double v, int decimals);
 /// products, sale barcodes, stock, customers and their stop lists and class discounts.
 void loadDemoMasters(db::Connection& c, const Catalog& cat, const std::string& userid, const std::string& stockid);
 
-/// Documents and history: saved bills, open orders and other sources, quotations, promotions,
-/// trade history, point-of-sale staging rows, invoice ranges, follow-ups, vouchers, receipts,
-/// returns, purchases, consignments and closings.
-void loadDemoDocuments(db::Connection& c, const Catalog& cat, const std::string& userid,
-                       const std::string& storeid, const std::string& stockid);
+/// Price sources: quotations, general, customer and pick-any promotions, and invoice ranges.
+void loadDemoPriceSources(db::Connection& c, const Catalog& cat, KeyClock& keys);
+
+/// Source documents (orders, picking and web orders, lend bills, count orders), point-of-sale
+/// staging rows, sales returns, purchases, project items and consignments, and closings.
+void loadDemoSources(db::Connection& c, const Catalog& cat, KeyClock& keys, const std::string& storeid);
+
+/// Saved bills with their follow-ups, vouchers and receipts, the trade history, and through the two
+/// loaders above the price sources and the other documents.
+void loadDemoDocuments(db::Connection& c, const Catalog& cat, const std::string& userid, const std::string& storeid,
+                       const std::string& stockid);
 
 }  // namespace morvel::demo

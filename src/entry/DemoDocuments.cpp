@@ -7,32 +7,6 @@
 namespace morvel::demo {
 namespace {
 
-Value textOrNull(const std::string& s) { return s.empty() ? Value() : Value(s); }
-Value textOrNull(const char* s) { return s && *s ? Value(s) : Value(); }
-
-std::string digits(int n, int width) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*d", width, n);
-    return buf;
-}
-
-/// "yyyy/mm/dd" to "yymmdd".
-std::string shortDate(const std::string& date) { return date.substr(2, 2) + date.substr(5, 2) + date.substr(8, 2); }
-
-/// Line keys as the editor makes them: "yymmdd-hhnnss zzz".
-class KeyClock {
-public:
-    std::string next(const std::string& date) {
-        ++tick_;
-        const int sec = 9 * 3600 + tick_ * 37;
-        return shortDate(date) + "-" + digits(sec / 3600 % 24, 2) + digits(sec / 60 % 60, 2) + digits(sec % 60, 2) +
-               " " + digits(tick_ * 7 % 1000, 3);
-    }
-
-private:
-    int tick_ = 0;
-};
-
 /// Whole amounts in Chinese capital numerals (the bills' totals are whole numbers).
 std::string chineseAmount(double value) {
     static const char* numerals[] = {"零", "壹", "貳", "參", "肆", "伍", "陸", "柒", "捌", "玖"};
@@ -73,7 +47,7 @@ struct LineSpec {
     double vGive;
 };
 
-struct BillSpec {
+struct BillPlan {
     std::string date, cust, dept = "D01", stock = "01";
     std::string agree = "N", upload, invoiceClass = "0,不開", invoiceNum, invoiceDate;
     std::string projId, sourceId, sourceDate, salDate, salNo, nextDate, nextProce, note;
@@ -97,16 +71,10 @@ public:
 
     void load() {
         bills();
-        sources();
-        quotations();
-        promotions();
+        loadDemoPriceSources(c_, cat_, keys_);
+        loadDemoSources(c_, cat_, keys_, storeid_);
         history();
-        pointOfSale();
-        invoices();
         accounting();
-        returnsAndPurchases();
-        projects();
-        closings();
     }
 
 private:
@@ -128,13 +96,20 @@ private:
     /// Price before discount per base unit under the customer's pricing rule.
     double basePrice(const Product& p, const Customer& cu) const {
         switch (cu.priceFlag.empty() ? 0 : cu.priceFlag[0] - '0') {
-            case 3: return p.ltCost != 0 ? p.ltCost : p.pPrice;
-            case 4: return std::round(p.stdCost * 1.2);
-            case 5: return p.nPrice;
-            case 6: return p.pPrice;
-            case 7: return p.pPrice2;
-            case 8: return p.crPrice;
-            default: return p.price;
+            case 3:
+                return p.ltCost != 0 ? p.ltCost : p.pPrice;
+            case 4:
+                return std::round(p.stdCost * 1.2);
+            case 5:
+                return p.nPrice;
+            case 6:
+                return p.pPrice;
+            case 7:
+                return p.pPrice2;
+            case 8:
+                return p.crPrice;
+            default:
+                return p.price;
         }
     }
 
@@ -153,13 +128,16 @@ private:
         return s;
     }
 
-    SavedBill saveBill(const BillSpec& b) {
+    SavedBill saveBill(const BillPlan& b) {
         const Customer& cu = cat_.customer(b.cust);
-        const std::string id = "S" + b.date.substr(0, 4) + b.date.substr(5, 2) + b.date.substr(8, 2) +
-                               digits(++perDate_[b.date], 4);
+        const std::string id =
+            "S" + b.date.substr(0, 4) + b.date.substr(5, 2) + b.date.substr(8, 2) + digits(++perDate_[b.date], 4);
         const double billDis = cu.hasUDis ? cu.uDis : 100;
         double A = 0, F = 0, B = 0, H = 0;
-        struct Row { db::Params params; double amt; };
+        struct Row {
+            db::Params params;
+            double amt;
+        };
         std::vector<Row> rows;
         for (const LineSpec& l : b.lines) {
             const Product& p = *l.p;
@@ -182,25 +160,67 @@ private:
             const std::string key = keys_.next(b.date);
             const std::string packRemark =
                 p.pack1Qty > 1 && qty >= p.pack1Qty ? packText(p, qty) : wholeText(l.vQty) + vUnit;
-            rows.push_back({{
-                {"MASTERBILLID", id}, {"KEYINTIME", key}, {"PROD_ID", p.id}, {"PROD_NAME", p.name},
-                {"PROD_SCALE", p.spec}, {"QTY", qty}, {"UNITNAME", p.unit}, {"U_PRICE", roundTo(uPrice, 4)},
-                {"AMT", amt}, {"BILL_DATE", b.date}, {"STORE_ID", storeid_}, {"STOCK_ID", b.stock},
-                {"PROD_BARCODE", p.barcode}, {"SOURCEID", textOrNull(b.sourceId)},
-                {"TEMPPRODID", l.unitKind == 1 ? p.pack1Barcode : p.id}, {"V_QTY", l.vQty}, {"V_UNIT", vUnit},
-                {"V_PRICE", vPrice}, {"PACK1_QTY", p.pack1Qty}, {"PACK1_NAME", textOrNull(p.pack1)},
-                {"PACK2_QTY", p.pack2Qty}, {"PACK2_NAME", textOrNull(p.pack2)}, {"STOCK_QTY", p.stockQty},
-                {"PD_ITEMID", p.itemId}, {"ORDER_QTY", 0.0}, {"ORDER_UNIT", Value()}, {"DISCOUNT", discount},
-                {"REMARK", textOrNull(p.pack1Qty > 1 ? packText(p, qty) : "")}, {"SALE_PRICE", p.salePrice},
-                {"CUST_ID", b.cust}, {"FLAG", "銷貨"}, {"CHG_DATE", b.date}, {"CHG_USER", userid_},
-                {"PACK_QTY", 1.0}, {"AVG_COST", p.avgCost}, {"STD_COST", p.stdCost}, {"B_PRICE", bPrice},
-                {"U_DIS", uDis}, {"MS", "N"}, {"ACC_DATE", b.date}, {"GIVE_QTY", l.vGive * factor},
-                {"V_GIVE_QTY", l.vGive}, {"PSALE_PRICE", p.price}, {"FREE_TAX", freeTax},
-                {"FREE_AMT", freeTax * qty}, {"TAX_KIND", p.taxKind}, {"V_NAME", p.name}, {"B_AMT", bPrice * l.vQty},
-                {"BOX_QTY", 0.0}, {"BOX_PACKQTY", 1.0}, {"FR_SYN", Value()}, {"HEA_TAX", p.heaTax},
-                {"HEA_AMT", qty * p.heaTax}, {"PD_DEPID", b.dept}, {"PACK_REMARK", packRemark},
-                {"ITEM_COUNT", 0.0}, {"ITEM_UNIT", Value()}, {"PD_SERIAL_NO", Value()}}, amt});
-            history_.push_back({b.cust, p.id, l.unitKind == 1 ? p.pack1Barcode : p.id, uPrice, uDis, p.salePrice, b.date});
+            rows.push_back({{{"MASTERBILLID", id},
+                             {"KEYINTIME", key},
+                             {"PROD_ID", p.id},
+                             {"PROD_NAME", p.name},
+                             {"PROD_SCALE", p.scale},
+                             {"QTY", qty},
+                             {"UNITNAME", p.unit},
+                             {"U_PRICE", roundTo(uPrice, 4)},
+                             {"AMT", amt},
+                             {"BILL_DATE", b.date},
+                             {"STORE_ID", storeid_},
+                             {"STOCK_ID", b.stock},
+                             {"PROD_BARCODE", p.barcode},
+                             {"SOURCEID", textOrNull(b.sourceId)},
+                             {"TEMPPRODID", l.unitKind == 1 ? p.pack1Barcode : p.id},
+                             {"V_QTY", l.vQty},
+                             {"V_UNIT", vUnit},
+                             {"V_PRICE", vPrice},
+                             {"PACK1_QTY", p.pack1Qty},
+                             {"PACK1_NAME", textOrNull(p.pack1)},
+                             {"PACK2_QTY", p.pack2Qty},
+                             {"PACK2_NAME", textOrNull(p.pack2)},
+                             {"STOCK_QTY", p.stockQty},
+                             {"PD_ITEMID", p.itemId},
+                             {"ORDER_QTY", 0.0},
+                             {"ORDER_UNIT", Value()},
+                             {"DISCOUNT", discount},
+                             {"REMARK", textOrNull(p.pack1Qty > 1 ? packText(p, qty) : "")},
+                             {"SALE_PRICE", p.salePrice},
+                             {"CUST_ID", b.cust},
+                             {"FLAG", "銷貨"},
+                             {"CHG_DATE", b.date},
+                             {"CHG_USER", userid_},
+                             {"PACK_QTY", 1.0},
+                             {"AVG_COST", p.avgCost},
+                             {"STD_COST", p.stdCost},
+                             {"B_PRICE", bPrice},
+                             {"U_DIS", uDis},
+                             {"MS", "N"},
+                             {"ACC_DATE", b.date},
+                             {"GIVE_QTY", l.vGive * factor},
+                             {"V_GIVE_QTY", l.vGive},
+                             {"PSALE_PRICE", p.price},
+                             {"FREE_TAX", freeTax},
+                             {"FREE_AMT", freeTax * qty},
+                             {"TAX_KIND", p.taxKind},
+                             {"V_NAME", p.name},
+                             {"B_AMT", bPrice * l.vQty},
+                             {"BOX_QTY", 0.0},
+                             {"BOX_PACKQTY", 1.0},
+                             {"FR_SYN", Value()},
+                             {"HEA_TAX", p.heaTax},
+                             {"HEA_AMT", qty * p.heaTax},
+                             {"PD_DEPID", b.dept},
+                             {"PACK_REMARK", packRemark},
+                             {"ITEM_COUNT", 0.0},
+                             {"ITEM_UNIT", Value()},
+                             {"PD_SERIAL_NO", Value()}},
+                            amt});
+            history_.push_back(
+                {b.cust, p.id, l.unitKind == 1 ? p.pack1Barcode : p.id, uPrice, uDis, p.salePrice, b.date});
         }
 
         // Totals by the customer's tax kind at a 5 % rate, rounded to whole numbers.
@@ -228,27 +248,64 @@ private:
         const double nowRec = b.paid ? money : (b.nowRec >= 0 ? b.nowRec : 0);
         const double surplus = money - nowRec;
         const std::string salesId = cu.salesId.empty() ? userid_ : cu.salesId;
-        insertRow(c_, "SAL_MASTER", {
-            {"MASTERBILLID", id}, {"BILL_DATE", b.date}, {"SALES_ID", salesId}, {"SALES_NAME", salesName(salesId)},
-            {"CUST_ID", b.cust}, {"CUST_NAME", cu.name}, {"SOURCEID", textOrNull(b.sourceId)},
-            {"SOURCE_DATE", textOrNull(b.sourceDate)}, {"TOTAL_AMT", amt}, {"TOTAL_TAX", tax},
-            {"TOTAL_MONEY", money}, {"NOW_REC", nowRec}, {"TOTAL_DISCOUNT", 0.0}, {"SURPLUS", surplus},
-            {"RECED_AMT", money - surplus}, {"STORE_ID", storeid_}, {"STOCK_ID", b.stock},
-            {"STOCK_NAME", Value()}, {"FLAG", "銷貨"}, {"TAX_KIND", cu.taxKind}, {"FR_FLAG", "自送"},
-            {"NOTE", textOrNull(b.note)}, {"PRICE_FLAG", cu.priceFlag}, {"REC_MEM", cu.name},
-            {"REC_ADD", textOrNull(cu.address)}, {"REC_PHONE", textOrNull(cu.tel)},
-            {"INVOICE_NUM", textOrNull(b.invoiceNum)}, {"CHG_DATE", b.date}, {"CHG_USER", userid_},
-            {"HOME_BILLID", Value()}, {"U_DIS", billDis}, {"ACC_DATE", b.date},
-            {"INVOICE_CLASS", b.invoiceClass}, {"PROJ_ID", textOrNull(b.projId)},
-            {"TRNIN_FLAG", "0"}, {"DEP_NO", "200"}, {"NEXT_DATE", textOrNull(b.nextDate)},
-            {"NEXT_PROCE", textOrNull(b.nextProce)}, {"TOTAL_DISCOUNT2", 0.0},
-            {"CUST_IDAC", cu.idac.empty() ? cu.id : cu.idac}, {"BILLAC_TYPE", "一般"}, {"TFREE_AMT", tfree},
-            {"SECBILLID", Value()}, {"TB_AMT", tb}, {"AGREE", b.agree}, {"SEND_YN", "N"},
-            {"INVOICE_DATE", textOrNull(b.invoiceDate)}, {"THEA_AMT", R(H)}, {"PD_DEPID", b.dept},
-            {"SAL_DATE", textOrNull(b.salDate)}, {"SAL_NO", textOrNull(b.salNo)},
-            {"CARTER_ID", textOrNull(cu.cardId)}, {"UPLOAD", textOrNull(b.upload)}, {"FR_AMT", 0.0},
-            {"CMONEY", chineseAmount(money)}, {"BUSINESS_NUM", textOrNull(cu.businessNum)},
-            {"ACC_SALIN", cu.accSalin.empty() ? "4111" : cu.accSalin}});
+        insertRow(c_, "SAL_MASTER",
+                  {{"MASTERBILLID", id},
+                   {"BILL_DATE", b.date},
+                   {"SALES_ID", salesId},
+                   {"SALES_NAME", salesName(salesId)},
+                   {"CUST_ID", b.cust},
+                   {"CUST_NAME", cu.name},
+                   {"SOURCEID", textOrNull(b.sourceId)},
+                   {"SOURCE_DATE", textOrNull(b.sourceDate)},
+                   {"TOTAL_AMT", amt},
+                   {"TOTAL_TAX", tax},
+                   {"TOTAL_MONEY", money},
+                   {"NOW_REC", nowRec},
+                   {"TOTAL_DISCOUNT", 0.0},
+                   {"SURPLUS", surplus},
+                   {"RECED_AMT", money - surplus},
+                   {"STORE_ID", storeid_},
+                   {"STOCK_ID", b.stock},
+                   {"STOCK_NAME", Value()},
+                   {"FLAG", "銷貨"},
+                   {"TAX_KIND", cu.taxKind},
+                   {"FR_FLAG", "自送"},
+                   {"NOTE", textOrNull(b.note)},
+                   {"PRICE_FLAG", cu.priceFlag},
+                   {"REC_MEM", cu.name},
+                   {"REC_ADD", textOrNull(cu.address)},
+                   {"REC_PHONE", textOrNull(cu.tel)},
+                   {"INVOICE_NUM", textOrNull(b.invoiceNum)},
+                   {"CHG_DATE", b.date},
+                   {"CHG_USER", userid_},
+                   {"HOME_BILLID", Value()},
+                   {"U_DIS", billDis},
+                   {"ACC_DATE", b.date},
+                   {"INVOICE_CLASS", b.invoiceClass},
+                   {"PROJ_ID", textOrNull(b.projId)},
+                   {"TRNIN_FLAG", "0"},
+                   {"DEP_NO", "200"},
+                   {"NEXT_DATE", textOrNull(b.nextDate)},
+                   {"NEXT_PROCE", textOrNull(b.nextProce)},
+                   {"TOTAL_DISCOUNT2", 0.0},
+                   {"CUST_IDAC", cu.idac.empty() ? cu.id : cu.idac},
+                   {"BILLAC_TYPE", "一般"},
+                   {"TFREE_AMT", tfree},
+                   {"SECBILLID", Value()},
+                   {"TB_AMT", tb},
+                   {"AGREE", b.agree},
+                   {"SEND_YN", "N"},
+                   {"INVOICE_DATE", textOrNull(b.invoiceDate)},
+                   {"THEA_AMT", R(H)},
+                   {"PD_DEPID", b.dept},
+                   {"SAL_DATE", textOrNull(b.salDate)},
+                   {"SAL_NO", textOrNull(b.salNo)},
+                   {"CARTER_ID", textOrNull(cu.cardId)},
+                   {"UPLOAD", textOrNull(b.upload)},
+                   {"FR_AMT", 0.0},
+                   {"CMONEY", chineseAmount(money)},
+                   {"BUSINESS_NUM", textOrNull(cu.businessNum)},
+                   {"ACC_SALIN", cu.accSalin.empty() ? "4111" : cu.accSalin}});
 
         // Each line's share of the tax and the total, the last line taking what rounding left over.
         double taxLeft = tax, moneyLeft = money;
@@ -276,8 +333,8 @@ private:
         return it == names.end() ? id : it->second;
     }
 
-    static BillSpec spec(const char* date, const char* cust, void (*tweak)(BillSpec&) = nullptr) {
-        BillSpec b;
+    static BillPlan plan(const char* date, const char* cust, void (*tweak)(BillPlan&) = nullptr) {
+        BillPlan b;
         b.date = date;
         b.cust = cust;
         if (tweak) tweak(b);
@@ -285,41 +342,92 @@ private:
     }
 
     void bills() {
-        auto bill = [&](BillSpec b, int lineCount) {
+        auto bill = [&](BillPlan b, int lineCount) {
             if (b.lines.empty()) b.lines = randomLines(lineCount);
             SavedBill s = saveBill(b);
             saved_[s.id] = s;
             return s.id;
         };
         // January: the first half lies in the closed sales period.
-        overdue_ = bill(spec("2008/01/05", "C902", [](BillSpec& b) { b.note = "月底前付款"; }), 3);
-        approved_ = bill(spec("2008/01/08", "C001", [](BillSpec& b) { b.agree = "Y"; b.paid = true; }), 4);
-        BillSpec school = spec("2008/01/12", "C004", [](BillSpec& b) { b.projId = "PJ001"; b.note = "營養午餐第一批"; });
-        school.lines = {{&cat_.product("F0027"), 0, 40, 0}, {&cat_.product("D0041"), 1, 5, 0},
-                        {&cat_.product("P0011"), 0, 30, 0}};
+        overdue_ = bill(plan("2008/01/05", "C902", [](BillPlan& b) { b.note = "月底前付款"; }), 3);
+        approved_ = bill(plan("2008/01/08", "C001",
+                              [](BillPlan& b) {
+                                  b.agree = "Y";
+                                  b.paid = true;
+                              }),
+                         4);
+        BillPlan school = plan("2008/01/12", "C004", [](BillPlan& b) {
+            b.projId = "PJ001";
+            b.note = "營養午餐第一批";
+        });
+        school.lines = {
+            {&cat_.product("F0027"), 0, 40, 0}, {&cat_.product("D0041"), 1, 5, 0}, {&cat_.product("P0011"), 0, 30, 0}};
         project_ = bill(school, 0);
-        bill(spec("2008/01/18", "C904", [](BillSpec& b) { b.paid = true; }), 3);
-        vouchered_ = bill(spec("2008/01/21", "C005", [](BillSpec& b) { b.paid = true; }), 5);
-        bill(spec("2008/01/22", "C010"), 2);
-        settled_ = bill(spec("2008/01/25", "C002"), 4);
-        zeroPatch_ = bill(spec("2008/01/28", "C003"), 3);
-        bill(spec("2008/01/28", "C014", [](BillSpec& b) { b.dept = "D02"; b.stock = "03"; }), 2);
+        bill(plan("2008/01/18", "C904", [](BillPlan& b) { b.paid = true; }), 3);
+        vouchered_ = bill(plan("2008/01/21", "C005", [](BillPlan& b) { b.paid = true; }), 5);
+        bill(plan("2008/01/22", "C010"), 2);
+        settled_ = bill(plan("2008/01/25", "C002"), 4);
+        zeroPatch_ = bill(plan("2008/01/28", "C003"), 3);
+        bill(plan("2008/01/28", "C014",
+                  [](BillPlan& b) {
+                      b.dept = "D02";
+                      b.stock = "03";
+                  }),
+             2);
         // February.
-        bill(spec("2008/02/01", "C006", [](BillSpec& b) { b.dept = "D02"; b.stock = "03"; }), 3);
-        bill(spec("2008/02/04", "C007", [](BillSpec& b) { b.invoiceClass = "3,三聯式"; b.invoiceNum = "CD10000001"; b.invoiceDate = "2008/02/04"; }), 4);
-        bill(spec("2008/02/05", "C008", [](BillSpec& b) { b.invoiceClass = "6,電子式"; b.invoiceNum = "AB12345678"; b.invoiceDate = "2008/02/05"; }), 3);
-        bill(spec("2008/02/12", "C009", [](BillSpec& b) { b.upload = "Y"; b.paid = true; }), 6);
-        posBill_ = bill(spec("2008/02/14", "C000", [](BillSpec& b) { b.salDate = "2008/02/14"; b.salNo = "000088"; b.paid = true; }), 2);
-        bill(spec("2008/02/15", "C011", [](BillSpec& b) { b.sourceId = "O200802010001"; b.sourceDate = "2008/02/01"; }), 3);
-        followUp_ = bill(spec("2008/02/18", "C012", [](BillSpec& b) { b.nextDate = "2008/03/01"; b.nextProce = "送貨後回訪"; }), 3);
-        bill(spec("2008/02/19", "C906"), 4);
-        const char* later[] = {"C013", "C015", "C016", "C017", "C018", "C019", "C020", "C021", "C022",
-                               "C023", "C024", "C025", "C026", "C027", "C028", "C029"};
+        bill(plan("2008/02/01", "C006",
+                  [](BillPlan& b) {
+                      b.dept = "D02";
+                      b.stock = "03";
+                  }),
+             3);
+        bill(plan("2008/02/04", "C007",
+                  [](BillPlan& b) {
+                      b.invoiceClass = "3,三聯式";
+                      b.invoiceNum = "CD10000001";
+                      b.invoiceDate = "2008/02/04";
+                  }),
+             4);
+        bill(plan("2008/02/05", "C008",
+                  [](BillPlan& b) {
+                      b.invoiceClass = "6,電子式";
+                      b.invoiceNum = "AB12345678";
+                      b.invoiceDate = "2008/02/05";
+                  }),
+             3);
+        bill(plan("2008/02/12", "C009",
+                  [](BillPlan& b) {
+                      b.upload = "Y";
+                      b.paid = true;
+                  }),
+             6);
+        posBill_ = bill(plan("2008/02/14", "C000",
+                             [](BillPlan& b) {
+                                 b.salDate = "2008/02/14";
+                                 b.salNo = "000088";
+                                 b.paid = true;
+                             }),
+                        2);
+        bill(plan("2008/02/15", "C011",
+                  [](BillPlan& b) {
+                      b.sourceId = "O200802010001";
+                      b.sourceDate = "2008/02/01";
+                  }),
+             3);
+        followUp_ = bill(plan("2008/02/18", "C012",
+                              [](BillPlan& b) {
+                                  b.nextDate = "2008/03/01";
+                                  b.nextProce = "送貨後回訪";
+                              }),
+                         3);
+        bill(plan("2008/02/19", "C906"), 4);
+        const char* later[] = {"C013", "C015", "C016", "C017", "C018", "C019", "C020", "C021",
+                               "C022", "C023", "C024", "C025", "C026", "C027", "C028", "C029"};
         const char* dates[] = {"2008/02/20", "2008/02/20", "2008/02/21", "2008/02/21", "2008/02/21", "2008/02/22",
                                "2008/02/22", "2008/02/23", "2008/02/25", "2008/02/25", "2008/02/25", "2008/02/25",
                                "2008/02/26", "2008/02/26", "2008/02/26", "2008/02/26"};
         for (int i = 0; i < 16; ++i) {
-            BillSpec b = spec(dates[i], later[i]);
+            BillPlan b = plan(dates[i], later[i]);
             const Customer& cu = cat_.customer(b.cust);
             b.dept = cu.pdDepid.empty() ? "D01" : cu.pdDepid;
             b.stock = b.dept == "D02" ? "03" : stockid_;
@@ -331,168 +439,30 @@ private:
 
         insertRow(c_, "POSTOSALE", {{"MASTERBILLID", posBill_}, {"SAL_DATE", "2008/02/14"}, {"SAL_NO", "000088"}});
         // Follow-up items: the one of the bill, and a few older ones whose texts the list offers.
-        insertRow(c_, "CUST_SRVINFO", {{"SOURCE_ID", followUp_}, {"SOURCE_FLAG", "銷貨"}, {"CR_DATE", "2008/02/18"},
-                                       {"CUST_ID", "C012"}, {"NEXT_DATE", "2008/03/01"}, {"NEXT_PROCE", "送貨後回訪"},
-                                       {"SALES_ID", "E004"}, {"STATE", ""}, {"CHG_DATE", "2008/02/18"},
-                                       {"CR_TIME", "970218143015-120"}});
+        insertRow(c_, "CUST_SRVINFO",
+                  {{"SOURCE_ID", followUp_},
+                   {"SOURCE_FLAG", "銷貨"},
+                   {"CR_DATE", "2008/02/18"},
+                   {"CUST_ID", "C012"},
+                   {"NEXT_DATE", "2008/03/01"},
+                   {"NEXT_PROCE", "送貨後回訪"},
+                   {"SALES_ID", "E004"},
+                   {"STATE", ""},
+                   {"CHG_DATE", "2008/02/18"},
+                   {"CR_TIME", "970218143015-120"}});
         const char* phrases[] = {"報價單確認", "收款確認", "新品介紹", "送貨後回訪"};
         for (int i = 0; i < 4; ++i)
-            insertRow(c_, "CUST_SRVINFO", {{"SOURCE_ID", "CS20080" + std::to_string(110 + i)}, {"SOURCE_FLAG", "客服"},
-                                           {"CR_DATE", "2008/01/1" + std::to_string(i)}, {"CUST_ID", "C00" + std::to_string(i + 1)},
-                                           {"NEXT_DATE", "2008/02/2" + std::to_string(i)}, {"NEXT_PROCE", phrases[i]},
-                                           {"SALES_ID", "E001"}, {"STATE", ""}, {"CHG_DATE", "2008/01/10"},
-                                           {"CR_TIME", "970110090000-00"}});
-    }
-
-    void sourceDocument(const char* master, const char* sub, const std::string& id, const db::Params& head,
-                        const std::vector<std::tuple<const Product*, double, double, double>>& lines, bool orderSub) {
-        db::Params h{{"MASTERBILLID", id}};
-        h.insert(h.end(), head.begin(), head.end());
-        insertRow(c_, master, h);
-        for (const auto& [p, qty, out, give] : lines) {
-            db::Params l{{"MASTERBILLID", id}, {"KEYINTIME", keys_.next("2008/02/01")}, {"PROD_ID", p->id},
-                         {"PROD_NAME", p->name}, {"TEMPPRODID", p->id}, {"QTY", qty}, {"V_QTY", qty},
-                         {"V_UNIT", p->unit}, {"B_PRICE", p->price}, {"U_DIS", 100.0}, {"V_GIVE_QTY", give},
-                         {"STOCK_ID", Value()}};
-            if (orderSub) {
-                l.push_back({"OUT_QTY", out});
-                l.push_back({"GIVE_QTY", give});
-            }
-            insertRow(c_, sub, l);
-        }
-    }
-
-    void sources() {
-        auto P = [&](const char* id) { return &cat_.product(id); };
-        auto order = [&](const std::string& id, const char* cust, const char* flag, const char* dept, const char* remark,
-                         const std::vector<std::tuple<const Product*, double, double, double>>& lines) {
-            sourceDocument("ORDER_MASTER", "ORDER_SUB", id,
-                           {{"BILL_DATE", "2008/02/" + id.substr(7, 2)}, {"CUST_ID", cust},
-                            {"CUST_NAME", cat_.customer(cust).name}, {"SALES_ID", cat_.customer(cust).salesId},
-                            {"DISABLE_FLAG", textOrNull(flag)}, {"PD_DEPID", dept}, {"REMARK", remark}},
-                           lines, true);
-        };
-        // Open orders: two open lines and a delivered one; a gift-only line; one of the other
-        // department; a disabled order and one without a flag (neither is offered).
-        order("O200802010001", "C011", "False", "D01", "週五前送達",
-              {{P("F0001"), 20, 0, 0}, {P("D0003"), 12, 12, 0}, {P("H0005"), 6, 2, 1}});
-        order("O200802050001", "C001", "False", "D01", "贈品另送", {{P("F0030"), 10, 4, 0}, {P("X0002"), 0, 0, 3}});
-        order("O200802060001", "C006", "False", "D02", "台中門市補貨", {{P("D0010"), 48, 0, 2}, {P("A0003"), 24, 0, 0}});
-        order("O200802070001", "C013", "True", "D01", "客戶取消", {{P("S0001"), 100, 0, 0}});
-        order("O200802080001", "C015", "", "D01", "未確認", {{P("S0005"), 50, 0, 0}});
-        order("O200802090001", "C002", "False", "D01", "已全部出貨", {{P("F0012"), 5, 5, 0}});
-
-        sourceDocument("CHKORDER_MASTER", "CHKORDER_SUB", "K200802100001",
-                       {{"BILL_DATE", "2008/02/10"}, {"CUST_ID", "C001"}, {"CUST_NAME", cat_.customer("C001").name},
-                        {"PD_DEPID", "D01"}, {"NOTE", "揀貨完成"}},
-                       {{P("F0005"), 12, 0, 0}, {P("H0010"), 4, 0, 0}}, true);
-        sourceDocument("WEBORDER_MASTER", "WEBORDER_SUB", "W200802110001",
-                       {{"BILL_DATE", "2008/02/11"}, {"CUST_ID", "C005"}, {"CUST_NAME", cat_.customer("C005").name},
-                        {"NOTE", "網路訂單"}},
-                       {{P("D0020"), 6, 0, 0}, {P("D0021"), 6, 0, 0}}, false);
-        sourceDocument("LEND_MASTER", "LEND_SUB", "L200802120001",
-                       {{"BILL_DATE", "2008/02/12"}, {"CUST_ID", "C002"}, {"CUST_NAME", cat_.customer("C002").name},
-                        {"NOTE", "活動借用"}},
-                       {{P("E0001"), 2, 0, 0}}, false);
-        insertRow(c_, "LENDBK_MASTER", {{"MASTERBILLID", "B200802130001"}, {"BILL_DATE", "2008/02/13"},
-                                        {"CUST_ID", "C002"}, {"CUST_NAME", cat_.customer("C002").name},
-                                        {"NOTE", "借出歸還"}});
-        for (int i = 1; i <= 3; ++i)
-            insertRow(c_, "CPETITION_MASTER", {{"MASTERBILLID", "CP2008020" + std::to_string(i)},
-                                               {"BILL_DATE", "2008/02/0" + std::to_string(i)}, {"EMPLOYEE_ID", "E003"},
-                                               {"EMPLOYEE_NAME", "陳美玲"}, {"STORE_ID", storeid_}, {"TRAN_CODE", "N"},
-                                               {"CLOSED", "N"}, {"CHG_DATE", "2008/02/0" + std::to_string(i)},
-                                               {"CHG_USER", "E003"}, {"DEP_NO", "300"}, {"TFREE_AMT", 0.0},
-                                               {"SEND_YN", "N"}});
-    }
-
-    void quotation(const std::string& id, const char* cust, const char* cls, const char* frDate, int count, double factor) {
-        insertRow(c_, "RORDER_MASTER", {{"MASTERBILLID", id}, {"BILL_DATE", frDate}, {"FR_DATE", frDate},
-                                        {"CUST_ID", textOrNull(cust)}, {"CUST_NAME", cust ? Value(cat_.customer(cust).name) : Value()},
-                                        {"CUST_CLASSID", textOrNull(cls)}, {"REMARK", "報價"},
-                                        {"CHG_DATE", frDate}, {"CHG_USER", "E001"}});
-        for (int i = 0; i < count; ++i) {
-            const Product& p = cat_.products[static_cast<size_t>(i * 7 + 3)];
-            insertRow(c_, "RORDER_SUB", {{"MASTERBILLID", id}, {"KEYINTIME", keys_.next(frDate)}, {"PROD_ID", p.id},
-                                         {"PROD_NAME", p.name}, {"TEMPPRODID", p.id}, {"V_UNIT", p.unit},
-                                         {"B_PRICE", std::round(p.price * factor)}, {"U_DIS", i % 3 == 0 ? 95.0 : 100.0},
-                                         {"SALE_PRICE", p.salePrice}, {"V_GIVE_QTY", i % 4 == 0 ? 1.0 : 0.0}});
-        }
-    }
-
-    void quotations() {
-        // For the same products an early quotation and a later one (the later FR_DATE wins once due).
-        quotation("Q200801150001", "C001", nullptr, "2008/01/15", 8, 0.9);
-        quotation("Q200803010001", "C001", nullptr, "2008/03/01", 8, 0.88);
-        quotation("Q200801160001", "C005", nullptr, "2008/01/16", 6, 0.92);
-        quotation("Q200801170001", "C012", nullptr, "2008/01/17", 5, 0.93);
-        quotation("Q200801200001", nullptr, "W", "2008/01/20", 10, 0.87);  // every wholesaler
-    }
-
-    void promotions() {
-        // General price promotions: February only, an open-ended one with the second discount off,
-        // and a shop-counter one (BILL_TYPE 1) the editor does not use.
-        struct Ps { const char *id, *type, *ini, *end, *sec; int first, count; const char* flag; };
-        const Ps ps[] = {{"PS20080201", "0", "2008/02/01", "2008/02/29", "Y", 10, 8, "0"},
-                         {"PS20080101", "0", "2008/01/01", "2099/12/31", "N", 40, 6, "0"},
-                         {"PS20080102", "1", "2008/01/01", "2099/12/31", "Y", 60, 4, "0"},
-                         {"PS20080103", "0", "2008/01/01", "2099/12/31", "Y", 80, 3, "1"}};
-        for (const Ps& s : ps) {
-            insertRow(c_, "PSALE_MASTER", {{"MASTERBILLID", s.id}, {"BILL_DATE", s.ini}, {"BILL_TYPE", s.type},
-                                           {"INI_DATE", s.ini}, {"INI_TIME", "00:00:00"}, {"END_DATE", s.end},
-                                           {"END_TIME", "23:59:59"}, {"SEC_DIS", s.sec}, {"REMARK", "促銷"},
-                                           {"CHG_DATE", s.ini}, {"CHG_USER", "E005"}});
-            for (int i = 0; i < s.count; ++i) {
-                const Product& p = cat_.products[static_cast<size_t>(s.first + i * 3)];
-                insertRow(c_, "PSALE_SUB", {{"MASTERBILLID", s.id}, {"PROD_ID", p.id}, {"PROD_BARCODE", p.barcode},
-                                            {"PROD_NAME", p.name}, {"PROVIDER_ID", p.providerId}, {"TEMPPRODID", p.id},
-                                            {"PSALE_PRICE", std::round(p.price * 0.8)}, {"PSALE_FLAG", s.flag},
-                                            {"NEW_COST", std::round(p.stdCost * 0.95)}, {"G_PROD_ID", Value()},
-                                            {"G_QTY", 0.0}, {"POINT_YN", "N"}, {"SEC_DIS", s.sec},
-                                            {"INI_DATE", s.ini}, {"END_DATE", s.end}});
-            }
-        }
-
-        // Customer promotions: a price one, a buy-ten-get-one, a class promotion for shops, and a
-        // class promotion not released for classes (CLASS_PRO N).
-        struct Sp { const char *id, *cust, *cls, *classPro, *ini, *end; int first; const char* flag; };
-        const Sp sp[] = {{"SP20080201", "C001", nullptr, "N", "2008/02/01", "2008/03/31", 5, "0"},
-                         {"SP20080101", "C002", nullptr, "N", "2008/01/01", "2099/12/31", 20, "1"},
-                         {"SP20080102", nullptr, "R", "Y", "2008/01/01", "2099/12/31", 30, "0"},
-                         {"SP20080103", nullptr, "C", "N", "2008/01/01", "2099/12/31", 50, "0"}};
-        for (const Sp& s : sp) {
-            insertRow(c_, "SALPROMOTION_MASTER", {{"MASTERBILLID", s.id}, {"BILL_DATE", s.ini}, {"CUST_ID", textOrNull(s.cust)},
-                                                  {"CUST_CLASSID", textOrNull(s.cls)}, {"CLASS_PRO", s.classPro},
-                                                  {"INI_DATE", s.ini}, {"END_DATE", s.end}, {"REMARK", "客戶促銷"},
-                                                  {"CHG_DATE", s.ini}, {"CHG_USER", "E005"}});
-            for (int i = 0; i < 5; ++i) {
-                const Product& p = cat_.products[static_cast<size_t>(s.first + i * 4)];
-                insertRow(c_, "SALPROMOTION_SUB", {{"MASTERBILLID", s.id}, {"KEYINTIME", keys_.next(s.ini)},
-                                                   {"TEMPPRODID", p.id}, {"PROD_ID", p.id}, {"PROD_NAME", p.name},
-                                                   {"SP_COST", std::round(p.price * 0.82)}, {"PSALE_FLAG", s.flag},
-                                                   {"PSALE_PRICE", std::round(p.price * 0.85)}, {"G_PROD_ID", p.id},
-                                                   {"G_QTY", s.flag[0] == '1' ? 1.0 : 0.0},
-                                                   {"N_QTY", s.flag[0] == '1' ? 10.0 : 0.0}});
-            }
-        }
-
-        // Pick-any promotions: any three of a group for one price.
-        struct Pt { const char *id, *ini, *end; double qty, price; int first; };
-        const Pt pt[] = {{"PT20080101", "2008/01/01", "2099/12/31", 3, 100, 100},
-                         {"PT20080201", "2008/02/01", "2008/02/29", 2, 55, 120}};
-        for (const Pt& s : pt) {
-            insertRow(c_, "PTSALE_MASTER", {{"MASTERBILLID", s.id}, {"BILL_DATE", s.ini}, {"PRO_ID", s.id},
-                                            {"INI_DATE", s.ini}, {"INI_TIME", "00:00:00"}, {"END_DATE", s.end},
-                                            {"END_TIME", "23:59:59"}, {"PTSALE_CLASS", "1"}, {"PTSALE_QTY", s.qty},
-                                            {"PTSALE_PRICE", s.price}, {"PTSALE_DIS", 0.0}, {"SEC_DIS", "N"},
-                                            {"POINT_YN", "N"}, {"REMARK", "任選優惠"}, {"CHG_DATE", s.ini},
-                                            {"CHG_USER", "E005"}});
-            for (int i = 0; i < 5; ++i) {
-                const Product& p = cat_.products[static_cast<size_t>(s.first + i)];
-                insertRow(c_, "PTSALE_SUB", {{"MASTERBILLID", s.id}, {"PROD_ID", p.id}, {"PROD_BARCODE", p.barcode},
-                                             {"PROD_NAME", p.name}, {"PROVIDER_ID", p.providerId}, {"TEMPPRODID", p.id}});
-            }
-        }
+            insertRow(c_, "CUST_SRVINFO",
+                      {{"SOURCE_ID", "CS20080" + std::to_string(110 + i)},
+                       {"SOURCE_FLAG", "客服"},
+                       {"CR_DATE", "2008/01/1" + std::to_string(i)},
+                       {"CUST_ID", "C00" + std::to_string(i + 1)},
+                       {"NEXT_DATE", "2008/02/2" + std::to_string(i)},
+                       {"NEXT_PROCE", phrases[i]},
+                       {"SALES_ID", "E001"},
+                       {"STATE", ""},
+                       {"CHG_DATE", "2008/01/10"},
+                       {"CR_TIME", "970110090000-00"}});
     }
 
     void history() {
@@ -502,7 +472,8 @@ private:
             if (cu.priceFlag != "1") continue;
             for (int i = 0; i < 15; ++i) {
                 const Product* p = pick();
-                const std::string date = "2007/1" + std::to_string(rng_.between(0, 2)) + "/" + digits(rng_.between(1, 28), 2);
+                const std::string date =
+                    "2007/1" + std::to_string(rng_.between(0, 2)) + "/" + digits(rng_.between(1, 28), 2);
                 historyRow({cu.id, p->id, p->id, std::round(p->price * 0.93), 100, p->salePrice, date});
             }
         }
@@ -522,164 +493,77 @@ private:
     };
 
     void historyRow(const HistoryRow& h) {
-        insertRow(c_, "STORY_SAL", {{"CUST_ID", h.cust}, {"PROD_ID", h.prod}, {"TEMPPRODID", h.temp},
-                                    {"U_PRICE", roundTo(h.uPrice, 4)}, {"U_DIS", h.uDis}, {"SALE_PRICE", h.salePrice},
-                                    {"BILL_DATE", h.date}, {"CHG_DATE", h.date}});
-    }
-
-    void pointOfSale() {
-        struct Tx { const char *date, *no, *member; int lines; };
-        // Two members, two walk-in sales (the operator chooses the customer), and the transaction
-        // already turned into a bill, which the chooser leaves out.
-        const Tx txs[] = {{"2008/02/25", "000101", "C005", 3}, {"2008/02/25", "000102", "", 2},
-                          {"2008/02/26", "000103", "C012", 4}, {"2008/02/26", "000104", "", 1},
-                          {"2008/02/14", "000088", "C000", 2}};
-        for (const Tx& t : txs) {
-            double total = 0;
-            for (int i = 0; i < t.lines; ++i) {
-                const Product* p = pick();
-                const double qty = rng_.between(1, 4);
-                const bool discounted = i % 2 == 1;  // "*": sold below list, the amount decides the price
-                const double amt = discounted ? std::round(p->price * qty * 0.9) : p->price * qty;
-                total += amt;
-                insertRow(c_, "POS_SUBS", {{"SAL_DATE", t.date}, {"SAL_NO", t.no}, {"ORD_NO", digits(i + 1, 2)},
-                                           {"PROD_ID", p->id}, {"CO_NAME", "一號機"}, {"SAL_QTY", qty}, {"U_PRICE", p->price},
-                                           {"PER", discounted ? "90" : ""}, {"PER_AMT", discounted ? p->price * qty - amt : 0.0},
-                                           {"SAL_CODE", "1"}, {"V_CODE", discounted ? "*" : ""}, {"AMT", amt},
-                                           {"TASTE", Value()}, {"TEMP_NO", Value()}, {"BAR_CODE", p->barcode},
-                                           {"PROD_ID2", p->id2}, {"PROD_NAME", p->name}, {"PROD_SCALE", p->spec},
-                                           {"UNITNAME", p->unit}, {"STOCK_QTY", p->stockQty}, {"V_BAR_CODE", p->barcode},
-                                           {"ORG_QTY", qty}, {"ORG_PRICE", p->price}, {"TTT_SHARE", 0.0},
-                                           {"PSALE_PRICE", p->price}, {"HEA_TAX", p->heaTax}, {"HEA_AMT", p->heaTax * qty}});
-            }
-            insertRow(c_, "POS_MASTERS", {{"SAL_DATE", t.date}, {"SAL_NO", t.no}, {"MCH_NO", "0001"}, {"CO_NO", "S01"},
-                                          {"CO_CODE", "1"}, {"SAL_TIME", "10:15:00"}, {"MEMBER_ID", t.member},
-                                          {"HU_PER", "1"}, {"CLASS_NO", "1"}, {"SALES_ID", "E003"}, {"SAL_AMT", total},
-                                          {"DISCOUNT", 0.0}, {"DIS_TTT", 0.0}, {"REL_SAL", total}, {"CASH", total},
-                                          {"CREDIT", 0.0}, {"DISROL", 0.0}, {"GIVE", 0.0}, {"PDCSHET", 0.0},
-                                          {"REL_RCV", total}, {"CHANGE", 0.0}, {"STORE_ID", storeid_},
-                                          {"STOCK_ID", "02"}, {"FLAG", "1"}, {"CHG_DATE", t.date}, {"N_RECAMT", 0.0}});
-        }
-    }
-
-    void invoices() {
-        // Back-office ranges ("ZZZZ") for two billing periods and the years after, and a
-        // shop-counter machine's range, which the editor never draws from.
-        struct Range { const char *word, *next, *state, *ini, *end, *mch; };
-        const Range ranges[] = {{"AB", "12345679", "B", "2008/01/01", "2008/02/29", "ZZZZ"},
-                                {"AC", "22000000", "B", "2008/03/01", "2008/04/30", "ZZZZ"},
-                                {"AZ", "30000000", "B", "2008/05/01", "2099/12/31", "ZZZZ"},
-                                {"XA", "50000000", "B", "2008/01/01", "2099/12/31", "0001"}};
-        for (const Range& r : ranges)
-            insertRow(c_, "EINVOICE_WORD", {{"EWORD", r.word}, {"CURR_NUMER", r.next}, {"STATE", r.state},
-                                            {"INI_DATE", r.ini}, {"END_DATE", r.end}, {"MCH_NO", r.mch}});
+        insertRow(c_, "STORY_SAL",
+                  {{"CUST_ID", h.cust},
+                   {"PROD_ID", h.prod},
+                   {"TEMPPRODID", h.temp},
+                   {"U_PRICE", roundTo(h.uPrice, 4)},
+                   {"U_DIS", h.uDis},
+                   {"SALE_PRICE", h.salePrice},
+                   {"BILL_DATE", h.date},
+                   {"CHG_DATE", h.date}});
     }
 
     void accounting() {
         // A voucher posted from a sales bill, and one from elsewhere.
         const SavedBill& v = saved_.at(vouchered_);
-        insertRow(c_, "ACC_MAIN", {{"MASTERBILLID", "V200801210001"}, {"BILL_DATE", v.date}, {"SOURCE_ID", v.id},
-                                   {"SOURCE_FLAG", "G"}, {"REMARK", "銷貨 " + v.id}, {"DEP_NO", "200"},
-                                   {"CHG_DATE", "2008/01/21"}, {"CHG_USER", "E005"}});
-        insertRow(c_, "ACC_MAST", {{"MASTERBILLID", "V200801210001"}, {"ITEM_NO", 1}, {"ACC_NO", "1123"},
-                                   {"D_AMT", v.total}, {"C_AMT", 0.0}, {"REMARK", "應收帳款"}});
-        insertRow(c_, "ACC_MAST", {{"MASTERBILLID", "V200801210001"}, {"ITEM_NO", 2}, {"ACC_NO", "4111"},
-                                   {"D_AMT", 0.0}, {"C_AMT", v.total}, {"REMARK", "銷貨收入"}});
-        insertRow(c_, "ACC_MAIN", {{"MASTERBILLID", "V200801310001"}, {"BILL_DATE", "2008/01/31"},
-                                   {"SOURCE_ID", "R200801310001"}, {"SOURCE_FLAG", "R"}, {"REMARK", "收款"},
-                                   {"DEP_NO", "100"}, {"CHG_DATE", "2008/01/31"}, {"CHG_USER", "E005"}});
+        insertRow(c_, "ACC_MAIN",
+                  {{"MASTERBILLID", "V200801210001"},
+                   {"BILL_DATE", v.date},
+                   {"SOURCE_ID", v.id},
+                   {"SOURCE_FLAG", "G"},
+                   {"REMARK", "銷貨 " + v.id},
+                   {"DEP_NO", "200"},
+                   {"CHG_DATE", "2008/01/21"},
+                   {"CHG_USER", "E005"}});
+        insertRow(c_, "ACC_MAST",
+                  {{"MASTERBILLID", "V200801210001"},
+                   {"ITEM_NO", 1},
+                   {"ACC_NO", "1123"},
+                   {"D_AMT", v.total},
+                   {"C_AMT", 0.0},
+                   {"REMARK", "應收帳款"}});
+        insertRow(c_, "ACC_MAST",
+                  {{"MASTERBILLID", "V200801210001"},
+                   {"ITEM_NO", 2},
+                   {"ACC_NO", "4111"},
+                   {"D_AMT", 0.0},
+                   {"C_AMT", v.total},
+                   {"REMARK", "銷貨收入"}});
+        insertRow(c_, "ACC_MAIN",
+                  {{"MASTERBILLID", "V200801310001"},
+                   {"BILL_DATE", "2008/01/31"},
+                   {"SOURCE_ID", "R200801310001"},
+                   {"SOURCE_FLAG", "R"},
+                   {"REMARK", "收款"},
+                   {"DEP_NO", "100"},
+                   {"CHG_DATE", "2008/01/31"},
+                   {"CHG_USER", "E005"}});
 
         // Receipts: one settles a bill, one line settles nothing (amount 0), one is a return's.
         const SavedBill& s = saved_.at(settled_);
-        insertRow(c_, "REC_MASTER", {{"MASTERBILLID", "R200801310001"}, {"BILL_DATE", "2008/01/31"},
-                                     {"CUST_ID", s.cust}, {"TOT_PATCH", s.total}, {"CHG_DATE", "2008/01/31"}});
-        insertRow(c_, "REC_SUB", {{"MASTERBILLID", "R200801310001"}, {"TRAN_BILLID", s.id}, {"FLAG", "銷貨"},
-                                  {"PATCH_AMT", s.total}});
-        insertRow(c_, "REC_SUB", {{"MASTERBILLID", "R200801310001"}, {"TRAN_BILLID", zeroPatch_}, {"FLAG", "銷貨"},
-                                  {"PATCH_AMT", 0.0}});
-        insertRow(c_, "REC_SUB", {{"MASTERBILLID", "R200801310001"}, {"TRAN_BILLID", overdue_}, {"FLAG", "銷退"},
-                                  {"PATCH_AMT", 150.0}});
+        insertRow(c_, "REC_MASTER",
+                  {{"MASTERBILLID", "R200801310001"},
+                   {"BILL_DATE", "2008/01/31"},
+                   {"CUST_ID", s.cust},
+                   {"TOT_PATCH", s.total},
+                   {"CHG_DATE", "2008/01/31"}});
+        insertRow(c_, "REC_SUB",
+                  {{"MASTERBILLID", "R200801310001"}, {"TRAN_BILLID", s.id}, {"FLAG", "銷貨"}, {"PATCH_AMT", s.total}});
+        insertRow(
+            c_, "REC_SUB",
+            {{"MASTERBILLID", "R200801310001"}, {"TRAN_BILLID", zeroPatch_}, {"FLAG", "銷貨"}, {"PATCH_AMT", 0.0}});
+        insertRow(
+            c_, "REC_SUB",
+            {{"MASTERBILLID", "R200801310001"}, {"TRAN_BILLID", overdue_}, {"FLAG", "銷退"}, {"PATCH_AMT", 150.0}});
         const SavedBill& pj = saved_.at(project_);
-        insertRow(c_, "REC_MASTER", {{"MASTERBILLID", "R200802150001"}, {"BILL_DATE", "2008/02/15"},
-                                     {"CUST_ID", pj.cust}, {"PROJ_ID", "PJ001"}, {"TOT_PATCH", 20000.0},
-                                     {"CHG_DATE", "2008/02/15"}});
-    }
-
-    void returnsAndPurchases() {
-        // Sales returns: a customer who returns a lot of one product, and the school project.
-        struct Ret { const char *id, *cust, *proj, *date; std::vector<std::pair<const char*, double>> lines; };
-        const Ret rets[] = {{"SB200802020001", "C001", nullptr, "2008/02/02", {{"F0001", 3}, {"D0003", 1}}},
-                            {"SB200802160001", "C004", "PJ001", "2008/02/16", {{"F0027", 5}}}};
-        for (const Ret& r : rets) {
-            double total = 0;
-            for (const auto& [prod, qty] : r.lines) {
-                const Product& p = cat_.product(prod);
-                total += p.price * qty;
-                insertRow(c_, "SALBK_SUB", {{"MASTERBILLID", r.id}, {"KEYINTIME", keys_.next(r.date)}, {"BILL_DATE", r.date},
-                                            {"CUST_ID", r.cust}, {"PROD_ID", p.id}, {"PROD_NAME", p.name},
-                                            {"TEMPPRODID", p.id}, {"PROD_BARCODE", p.barcode}, {"FLAG", "銷退"},
-                                            {"QTY", qty}, {"V_QTY", qty}, {"V_UNIT", p.unit}, {"B_PRICE", p.price},
-                                            {"AMT", p.price * qty}});
-            }
-            insertRow(c_, "SALBK_MASTER", {{"MASTERBILLID", r.id}, {"BILL_DATE", r.date}, {"CUST_ID", r.cust},
-                                           {"CUST_NAME", cat_.customer(r.cust).name}, {"PROJ_ID", textOrNull(r.proj)},
-                                           {"TOTAL_MONEY", std::round(total * 1.05)}, {"CHG_DATE", r.date}});
-        }
-
-        // Goods received for the first hundred products, and a few returned to the supplier.
-        for (size_t i = 0; i < 100 && i < cat_.products.size(); ++i) {
-            const Product& p = cat_.products[i];
-            if (p.stockQty != "Y") continue;
-            const bool back = i % 12 == 0;
-            const std::string date = "2008/0" + std::to_string(1 + static_cast<int>(i % 2)) + "/" + digits(static_cast<int>(3 + i % 20), 2);
-            const double qty = back ? 2 : 10.0 * static_cast<double>(1 + i % 5);
-            insertRow(c_, back ? "INSTORAGEBK_SUB" : "INSTORAGE_SUB",
-                      {{"MASTERBILLID", std::string(back ? "IB" : "IN") + shortDate(date) + digits(static_cast<int>(i), 4)},
-                       {"KEYINTIME", keys_.next(date)}, {"BILL_DATE", date}, {"FLAG", back ? "進退" : "進貨"},
-                       {"PROVIDER_ID", p.providerId}, {"PROD_ID", p.id}, {"PROD_NAME", p.name},
-                       {"PROD_BARCODE", p.barcode}, {"TEMPPRODID", p.id}, {"V_QTY", qty}, {"B_PRICE", p.stdCost},
-                       {"V_PRICE", p.stdCost}, {"AMT", p.stdCost * qty}, {"GIVE_QTY", 0.0}, {"STD_COST", p.stdCost},
-                       {"SALE_PRICE", p.salePrice}, {"U_DIS", 100.0}, {"REMARK", Value()}, {"CHG_DATE", date}});
-        }
-    }
-
-    void projects() {
-        // The school's items: consigned goods, and what the project may receive at all.
-        const std::pair<const char*, double> consigned[] = {{"F0027", 200}, {"D0041", 60}, {"P0011", 150}, {"F0030", 80}};
-        insertRow(c_, "CIN_STOCK", {{"MASTERBILLID", "CI200801100001"}, {"BILL_DATE", "2008/01/10"},
-                                    {"PROJ_ID", "PJ001"}, {"CUST_ID", "C004"}, {"CHG_DATE", "2008/01/10"}});
-        insertRow(c_, "ADVBUY_MASTER", {{"MASTERBILLID", "AB200801090001"}, {"BILL_DATE", "2008/01/09"},
-                                        {"PROJ_ID", "PJ001"}, {"CUST_ID", "C004"}, {"REMARK", "學期採購"},
-                                        {"CHG_DATE", "2008/01/09"}});
-        for (const auto& [prod, qty] : consigned) {
-            const Product& p = cat_.product(prod);
-            insertRow(c_, "CIN_STOCKSUB", {{"MASTERBILLID", "CI200801100001"}, {"KEYINTIME", keys_.next("2008/01/10")},
-                                           {"PROD_ID", p.id}, {"PROD_NAME", p.name}, {"QTY", qty}, {"V_PRICE", p.price}});
-            insertRow(c_, "ADVBUY_SUB", {{"MASTERBILLID", "AB200801090001"}, {"KEYINTIME", keys_.next("2008/01/09")},
-                                         {"PROJ_ID", "PJ001"}, {"PROD_ID", p.id}, {"PROD_NAME", p.name},
-                                         {"TEMPPRODID", p.id}, {"QTY", qty}});
-        }
-        // The school may also receive the inner pack of its drink by its pack barcode.
-        const Product& drink = cat_.product("D0041");
-        insertRow(c_, "ADVBUY_SUB", {{"MASTERBILLID", "AB200801090001"}, {"KEYINTIME", keys_.next("2008/01/09")},
-                                     {"PROJ_ID", "PJ001"}, {"PROD_ID", drink.id}, {"PROD_NAME", drink.name},
-                                     {"TEMPPRODID", drink.pack1Barcode}, {"QTY", 10.0}});
-        insertRow(c_, "CIN_STOCK", {{"MASTERBILLID", "CI200802010001"}, {"BILL_DATE", "2008/02/01"},
-                                    {"PROJ_ID", "PJ003"}, {"CUST_ID", "C002"}, {"CHG_DATE", "2008/02/01"}});
-        insertRow(c_, "CIN_STOCKSUB", {{"MASTERBILLID", "CI200802010001"}, {"KEYINTIME", keys_.next("2008/02/01")},
-                                       {"PROD_ID", "H0001"}, {"PROD_NAME", cat_.product("H0001").name}, {"QTY", 30.0},
-                                       {"V_PRICE", cat_.product("H0001").price}});
-    }
-
-    void closings() {
-        // Day-end sales closing through 2008/01/15, cost closing through 2008/01/10, and the
-        // backup tables of the period closed at the end of 2007.
-        for (int d = 1; d <= 15; ++d)
-            insertRow(c_, "X_DAYPOS_MASTER", {{"SAL_DATE", "2008/01/" + digits(d, 2)}, {"MCH_NO", "0001"},
-                                              {"CHG_DATE", "2008/01/" + digits(d, 2)}, {"CHG_USER", "E005"}});
-        for (int d = 1; d <= 10; ++d)
-            insertRow(c_, "X_DAYACC_MASTER", {{"SAL_DATE", "2008/01/" + digits(d, 2)},
-                                              {"CHG_DATE", "2008/01/" + digits(d, 2)}, {"CHG_USER", "E005"}});
+        insertRow(c_, "REC_MASTER",
+                  {{"MASTERBILLID", "R200802150001"},
+                   {"BILL_DATE", "2008/02/15"},
+                   {"CUST_ID", pj.cust},
+                   {"PROJ_ID", "PJ001"},
+                   {"TOT_PATCH", 20000.0},
+                   {"CHG_DATE", "2008/02/15"}});
     }
 
     db::Connection& c_;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <filesystem>
+
 #include "bill/Install.h"
 #include "bill/Records.h"
 #include "entry/ControlNames.h"
@@ -43,7 +45,9 @@ std::vector<std::string> firstColumn(db::Connection& c, const std::string& sql) 
 }  // namespace
 
 Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& launcher)
-    : prompter(prompter), clock(clock), launcher(launcher), hostDir_(std::move(hostDir)) {
+    : prompter(prompter), clock(clock), launcher(launcher),
+      hostDir_(std::filesystem::absolute(hostDir).lexically_normal().string()) {
+    while (hostDir_.size() > 1 && hostDir_.back() == '/') hostDir_.pop_back();
     // The records are the window's components: they exist before any creation step reads them.
     bill::defineRecords(*this);
 
@@ -84,10 +88,16 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
 
     // 8. Register the form once.
     db::Params form{{"FORM_NAME", Value(msg::FormName)}};
-    if (read_->query("select count(*) from SYS_FORMDATA where FORM_NAME = :FORM_NAME", form)->value(0).toInteger() == 0)
-        read_->execute("insert into SYS_FORMDATA (FORM_NAME, FORM_CAPTION, MASTER_TABLE) "
-                       "values (:FORM_NAME, :FORM_CAPTION, 'SAL_MASTER')",
-                       {{"FORM_NAME", Value(msg::FormName)}, {"FORM_CAPTION", Value(msg::FormCaption)}});
+    if (read_->query("select count(*) from SYS_FORMDATA where FORM_NAME = :FORM_NAME", form)->value(0).toInteger() == 0) {
+        try {
+            read_->execute("insert into SYS_FORMDATA (FORM_NAME, FORM_CAPTION, MASTER_TABLE) "
+                           "values (:FORM_NAME, :FORM_CAPTION, 'SAL_MASTER')",
+                           {{"FORM_NAME", Value(msg::FormName)}, {"FORM_CAPTION", Value(msg::FormCaption)}});
+        } catch (const db::DatabaseError& e) {
+            // Another workstation starting at the same moment registered the form first.
+            if (!e.isDuplicateKey()) throw;
+        }
+    }
 
     // 9, 10. The accounting link box, then the preferences of Bill.ini.
     const bool accLink = settings.ACC_LINK == "Y";

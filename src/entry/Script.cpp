@@ -181,6 +181,14 @@ void Runner::run(const std::string& line) {
         }
         rows += "]";
         emit(out_, json::ObjectWriter().str("dump", arg).str("state", stateName(set->state())).raw("rows", rows).done());
+    } else if (verb == "unit") {
+        // The line grid's unit menu: the item whose caption is the value.
+        for (const char* item : {"N11", "N21", "N31"}) {
+            if (!ed.controls.has(item) || ed.controls[item].text != arg) continue;
+            if (auto h = ed.controls.onChange.find(item); h != ed.controls.onChange.end() && h->second) ed.run(h->second);
+            return;
+        }
+        throw ScriptError("no unit menu item " + arg);
     } else if (verb == "sql") {
         if (!isSelect(arg)) {
             emit(out_, json::ObjectWriter().str("error", "only a select statement may run here").done());
@@ -258,6 +266,7 @@ std::string helpText() {
         "  {\"answer\":\"Yes\"}                       answer the next question, input box or file dialog\n"
         "  {\"today\":\"2008/02/27\"}  {\"now\":\"2008/02/27 10:11:12.345\"}   fix the clock\n"
         "  {\"dump\":\"CDS_SaleSub\"}  {\"dump\":\"CDS_SaleSub\",\"all\":true}  print the current or every record\n"
+        "  {\"unit\":\"箱\"}                          choose the unit menu item of that caption on the current line\n"
         "  {\"sql\":\"select ...\"}                   run a read-only query and print its rows\n"
         "Lines starting with # are skipped.\n"
         "Output, one JSON object per line: {\"prompt\":kind,\"text\":...}, {\"error\":...},\n"

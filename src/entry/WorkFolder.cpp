@@ -240,20 +240,20 @@ const std::vector<std::pair<std::string, std::string>>& defaultQuorvanSettings()
     // A new folder starts with the editor's own defaults, a 5 % sales tax and bill numbers "S" +
     // date + four digits.
     static const std::vector<std::pair<std::string, std::string>> values{
-        {"CUST_SHARED", "0"}, {"SAL_CACUFREE", "0"}, {"BOX_SHOW", "0"},   {"LOWER_QTY", "0"},
-        {"LOWER_SQTY", "0"},  {"LOWER_COST", "0"},   {"SAL_ECOST_WARM", "0"}, {"PROD_CODE", "0"},
-        {"TOTAL_KINDS", "0"}, {"COST_KIND", "0"},    {"SAL_ED_HEAD", "0"}, {"TAX_SAL", "0.05"},
-        {"QTY_DOT", "0"},     {"PRICE_DOT", "2"},    {"TOTAL_DOT", "0"},  {"TAX_DOT", "0"},
-        {"DEP_NO", ""},       {"ACC_LINK", "N"},     {"SAL_ID", "0"},     {"Sal_Acc_Chk", "0"},
+        {"CUST_SHARED", "0"},    {"SAL_CACUFREE", "0"}, {"BOX_SHOW", "0"},       {"LOWER_QTY", "0"},
+        {"LOWER_SQTY", "0"},     {"LOWER_COST", "0"},   {"SAL_ECOST_WARM", "0"}, {"PROD_CODE", "0"},
+        {"TOTAL_KINDS", "0"},    {"COST_KIND", "0"},    {"SAL_ED_HEAD", "0"},    {"TAX_SAL", "0.05"},
+        {"QTY_DOT", "0"},        {"PRICE_DOT", "2"},    {"TOTAL_DOT", "0"},      {"TAX_DOT", "0"},
+        {"DEP_NO", ""},          {"ACC_LINK", "N"},     {"SAL_ID", "0"},         {"Sal_Acc_Chk", "0"},
         {"SBKS_PERS_WORM", "0"}, {"AUTO_DEL_BUY", "1"}, {"ITEMCOUNT_SHOW", "1"}, {"SALCHKUD", "0"},
-        {"SAL_WORD", "S"},    {"ACC_SALIN", "4111"},
+        {"SAL_WORD", "S"},       {"ACC_SALIN", "4111"},
     };
     return values;
 }
 
 const std::vector<std::string>& powerRightKeys() {
     static const std::vector<std::string> keys{"S_INSERT", "S_DELETE", "S_EDIT", "S_POST",
-                                               "S_BROWSE", "S_PRINT", "S_AGREE"};
+                                               "S_BROWSE", "S_PRINT",  "S_AGREE"};
     return keys;
 }
 

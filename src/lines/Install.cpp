@@ -3,7 +3,7 @@
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
-#include "lines/resolve.h"
+#include "lines/handlers.h"
 
 namespace morvel::lines {
 
@@ -13,7 +13,10 @@ namespace {
 /// customer), after the new value is stored.
 class TaxKindWatch : public RecordSetListener {
 public:
-    explicit TaxKindWatch(Editor& e) : e_(e) {}
+    explicit TaxKindWatch(Editor& e) : e_(e) { e_.CDS_SaleMaster.addListener(this); }
+    ~TaxKindWatch() override { e_.CDS_SaleMaster.removeListener(this); }
+    TaxKindWatch(const TaxKindWatch&) = delete;
+    TaxKindWatch& operator=(const TaxKindWatch&) = delete;
     void dataChanged(RecordSet&, Field* f) override {
         if (f && f->name() == "TAX_KIND" && !busy_) {
             busy_ = true;
@@ -59,9 +62,8 @@ void install(Editor& editor) {
     sub.on(Ev::AfterPost, [e](RecordSet&) { recomputeTotals(*e); });
     sub.on(Ev::AfterDelete, [e](RecordSet&) { recomputeTotals(*e); });
 
-    auto watch = std::make_shared<TaxKindWatch>(editor);
-    editor.CDS_SaleMaster.addListener(watch.get());
-    editor.part<std::shared_ptr<TaxKindWatch>>() = watch;  // lives as long as the editor
+    // Lives as long as the editor's parts, which go before its record sets.
+    editor.part<std::shared_ptr<TaxKindWatch>>() = std::make_shared<TaxKindWatch>(editor);
 
     // The unit menu of the line grid and the fresh-goods box.
     for (int i = 0; i < 3; ++i) {

@@ -1,7 +1,7 @@
 // Net price and amounts of a line as its prices change, the amounts finished at post, and the
 // bill totals by tax kind.
 #include "lines/detail.h"
-#include "lines/resolve.h"
+#include "lines/handlers.h"
 
 namespace morvel::lines {
 

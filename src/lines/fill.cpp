@@ -4,7 +4,7 @@
 
 #include "lines/detail.h"
 #include "lines/messages.h"
-#include "lines/resolve.h"
+#include "lines/handlers.h"
 
 namespace morvel::lines {
 

@@ -3,7 +3,7 @@
 // assignment to a field wins.
 #include "lines/detail.h"
 #include "lines/messages.h"
-#include "lines/resolve.h"
+#include "lines/handlers.h"
 
 namespace morvel::lines {
 

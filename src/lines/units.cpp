@@ -1,7 +1,7 @@
 // Sale units, packs and boxes of a line, the warehouse check, and the stock quantity at post.
 #include "lines/detail.h"
 #include "lines/messages.h"
-#include "lines/resolve.h"
+#include "lines/handlers.h"
 
 namespace morvel::lines {
 

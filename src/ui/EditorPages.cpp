@@ -78,7 +78,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     r1->addWidget(billId);
     r1->addWidget(handlerButton(ctl::BillIdButton, QStringLiteral("…"), QStringLiteral("單據編號")));
     r1->addWidget(label(QStringLiteral("轉入單別")));
-    r1->addWidget(fieldRadio(m, "TRNIN_FLAG", {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}, 4));
+    r1->addWidget(fieldRadio(m, "TRNIN_FLAG", {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}, 2));
     r1->addWidget(label(QStringLiteral("訂購單號")));
     QComboBox* source = fieldCombo(m, "SOURCEID", {}, true, 9 * em);
     controls_->add(ctl::SourceId, source, ControlLinks::Kind::Bound);
@@ -135,7 +135,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
         g->addWidget(label(QStringLiteral("收貨人")), 0, 0);
         g->addWidget(fieldEdit(m, "REC_MEM", 6 * em), 0, 1);
         g->addWidget(label(QStringLiteral("電話")), 0, 2);
-        g->addWidget(fieldEdit(m, "REC_PHONE", 7 * em), 0, 3);
+        g->addWidget(fieldEdit(m, "REC_PHONE", 9 * em), 0, 3);
         g->addWidget(label(QStringLiteral("收貨地址")), 1, 0);
         g->addWidget(fieldEdit(m, "REC_ADD"), 1, 1, 1, 3);
         r34->addWidget(shipTo, 1);
@@ -157,12 +157,15 @@ QWidget* EditorWindow::buildHeaderPanel() {
     // Row 6: invoice, home-delivery number, fresh-goods entry.
     auto* r6 = newRow();
     QLabel* invoiceLabel = label(QStringLiteral("發票號碼"));
-    onDoubleClick(invoiceLabel, ctl::InvoiceLabel);
+    pressOnDoubleClick(invoiceLabel, QStringLiteral("發票號碼"));
     r6->addWidget(invoiceLabel);
     r6->addWidget(fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true,
                              6 * em));
     r6->addWidget(fieldEdit(m, "INVOICE_DATE", 6 * em));
-    r6->addWidget(handlerButton(ctl::InvoiceButton, QStringLiteral("…"), QStringLiteral("取得發票號碼")));
+    QToolButton* invoice = captionButton(QStringLiteral("取得發票號碼"));
+    invoice->setText(QStringLiteral("…"));
+    invoice->setToolTip(QStringLiteral("取得發票號碼"));
+    r6->addWidget(invoice);
     r6->addWidget(fieldEdit(m, "INVOICE_NUM", 7 * em));
     r6->addWidget(label(QStringLiteral("宅配單號")));
     r6->addWidget(fieldEdit(m, "HOME_BILLID", 7 * em));
@@ -192,8 +195,10 @@ QWidget* EditorWindow::buildHeaderPanel() {
 
     // The information memo, beside the rows while the window is wide enough.
     auto* info = new QPlainTextEdit;
-    info->setMinimumWidth(12 * em);
-    info->setMaximumWidth(16 * em);
+    // The memo takes what the rows leave; it must not hold the window wider than a small screen.
+    info->setMinimumWidth(4 * em);
+    info->setMaximumWidth(18 * em);
+    info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     info->setContextMenuPolicy(Qt::ActionsContextMenu);
     info->addActions(menu(QStringLiteral("edit"))->actions());
     controls_->add(ctl::InfoMemo, info, ControlLinks::Kind::Memo);
@@ -239,7 +244,7 @@ QWidget* EditorWindow::buildLowerPages() {
             l->setContentsMargins(0, 0, 0, 0);
             l->setSpacing(0);
             l->addWidget(fieldEdit(m, "ACC_DATE", 6 * em));
-            l->addWidget(handlerButton(ctl::AccDatePicker, QStringLiteral("▾"), QStringLiteral("帳款日期")));
+            l->addWidget(controlDatePicker(ctl::AccDatePicker));
             pair(2, 0, "帳款日期", acc);
         }
         pair(0, 1, "結帳方式", fieldCombo(m, "BILLAC_TYPE", {"一般", "月結現金", "現收", "寄賣", "押趟"}, true, 6 * em));
@@ -268,7 +273,7 @@ QWidget* EditorWindow::buildLowerPages() {
                                fieldRadio(m, "PRICE_FLAG",
                                           {"商品售價", "歷史售價", "參考折扣", "末次進價", "固定獲利", "一般價A",
                                            "大批價B", "小批價C", "貸價D"},
-                                          {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, 5)),
+                                          {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, 3)),
                        1);
         row->addWidget(controlRadio(ctl::ViewMode, "輸入模式", {"一般", "生鮮"}, 1));
         auto* col = new QGridLayout;

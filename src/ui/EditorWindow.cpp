@@ -27,6 +27,8 @@
 #include "entry/messages.h"
 #include "ui/ControlLinks.h"
 #include "ui/DataLinks.h"
+#include "ui/FlowLayout.h"
+#include "ui/HeaderKeys.h"
 #include "ui/LineGrid.h"
 #include "ui/Text.h"
 
@@ -65,6 +67,10 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     setWindowTitle(qs(msg::FormCaption));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
+    // A compact face, so that the whole map fits an 800-pixel screen.
+    QFont face = font();
+    face.setPixelSize(12);
+    setFont(face);
     controls_ = new ControlLinks(editor_, this);
 
     auto* root = new QVBoxLayout(this);
@@ -86,8 +92,13 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     grid_ = new LineGridView(editor_, gridModel_, basic);
     grid_->setObjectName(QStringLiteral("bsSkinDBGrid1"));
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { menu(QStringLiteral("grid"))->popup(grid_->viewport()->mapToGlobal(p)); });
+    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        // Over the unit column the menu offers the product's units; elsewhere the line commands.
+        const int column = grid_->columnAt(p.x());
+        const bool unit = column >= 0 && gridModel_->column(column).field == "V_UNIT";
+        if (unit) fillUnitMenu();
+        menu(unit ? QStringLiteral("unit") : QStringLiteral("grid"))->popup(grid_->viewport()->mapToGlobal(p));
+    });
     basicLayout->addWidget(grid_, 1);
     basicLayout->addWidget(buildLowerPages());
     mainPages_->addTab(basic, QStringLiteral("基本模式(&X)"));
@@ -117,6 +128,7 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
         watch.sets.push_back(s);
     }
 
+    installHeaderKeyRule(this);
     resize(1024, 768);
     updateToolbar(editor_);
     refreshAll();
@@ -239,16 +251,25 @@ void EditorWindow::refreshAll() {
 void EditorWindow::controlChanged(const std::string& name) {
     controls_->refresh(name);
     if (name == ctl::ViewMode && grid_) grid_->syncColumns();
-    if (name == ctl::UnitMenu) {
-        QMenu* unit = menu(QStringLiteral("unit"));
-        unit->clear();
-        for (const auto& item : editor_.controls[ctl::UnitMenu].items) {
-            QAction* a = unit->addAction(qs(item));
-            connect(a, &QAction::triggered, this, [this, item] {
-                editor_.controls[ctl::UnitMenu].text = item;
-                runHandler(ctl::UnitMenu);
-            });
-        }
+}
+
+namespace {
+// The unit menu's three items: base unit, inner pack, outer pack; named when the menu opens.
+const char* const kUnitItems[] = {"N11", "N21", "N31"};
+}  // namespace
+
+void EditorWindow::fillUnitMenu() {
+    QMenu* unit = menu(QStringLiteral("unit"));
+    unit->clear();
+    for (const char* item : kUnitItems) {
+        const ControlState& c = editor_.controls[item];
+        QAction* a = unit->addAction(qs(c.text));
+        a->setObjectName(QString::fromLatin1(item));
+        a->setVisible(c.visible);
+        auto h = editor_.controls.onChange.find(item);
+        a->setEnabled(c.enabled && h != editor_.controls.onChange.end() && h->second);
+        const std::string name = item;
+        connect(a, &QAction::triggered, this, [this, name] { runHandler(name); });
     }
 }
 
@@ -286,6 +307,11 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
         const QVariant handler = watched->property("doubleClickHandler");
         if (handler.isValid()) {
             runHandler(ss(handler.toString()));
+            return true;
+        }
+        const QVariant caption = watched->property("doubleClickAction");
+        if (caption.isValid()) {
+            press(caption.toString());
             return true;
         }
     }
@@ -361,9 +387,7 @@ void EditorWindow::buildMenus() {
 QWidget* EditorWindow::buildTopBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("TopBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    auto* row = new FlowLayout(bar, 2);
     for (const toolbar::Button& b : toolbar::buttons()) {
         const QString caption = qs(b.caption);
         if (caption == qs(toolbar::Search)) {
@@ -384,7 +408,6 @@ QWidget* EditorWindow::buildTopBar() {
         }
         row->addWidget(button);
     }
-    row->addSpacing(8);
     auto* other = new QToolButton;
     other->setObjectName(QStringLiteral("OtherFunctions"));
     other->setText(QStringLiteral("其他功能"));
@@ -393,7 +416,6 @@ QWidget* EditorWindow::buildTopBar() {
     other->setFocusPolicy(Qt::NoFocus);
     row->addWidget(other);
     row->addWidget(controlCheck(ctl::PrintDirect, "直接印表"));
-    row->addStretch(1);
     QLabel* agree = fieldLabel(editor_.CDS_SaleMaster, "AGREE");
     agree->setMinimumWidth(24);
     agree->setAlignment(Qt::AlignCenter);
@@ -577,6 +599,37 @@ QToolButton* EditorWindow::handlerButton(const char* name, const QString& text, 
 void EditorWindow::onDoubleClick(QWidget* widget, const char* name) {
     widget->setProperty("doubleClickHandler", qs(name));
     widget->installEventFilter(this);
+}
+
+void EditorWindow::pressOnDoubleClick(QWidget* widget, const QString& caption) {
+    widget->setProperty("doubleClickAction", caption);
+    widget->installEventFilter(this);
+}
+
+QToolButton* EditorWindow::controlDatePicker(const char* name) {
+    auto* pick = new QToolButton;
+    pick->setObjectName(qs(name));
+    pick->setText(QStringLiteral("▾"));
+    pick->setFocusPolicy(Qt::NoFocus);
+    pick->setPopupMode(QToolButton::InstantPopup);
+    auto* calendarMenu = new QMenu(pick);
+    auto* calendar = new QCalendarWidget;
+    auto* holder = new QWidgetAction(calendarMenu);
+    holder->setDefaultWidget(calendar);
+    calendarMenu->addAction(holder);
+    pick->setMenu(calendarMenu);
+    const std::string n = name;
+    connect(calendarMenu, &QMenu::aboutToShow, this, [this, n, calendar] {
+        const QDate d = QDate::fromString(qs(editor_.controls[n].text), QStringLiteral("yyyy/MM/dd"));
+        if (d.isValid()) calendar->setSelectedDate(d);
+    });
+    connect(calendar, &QCalendarWidget::clicked, this, [this, n, calendarMenu](QDate d) {
+        calendarMenu->close();
+        editor_.controls[n].text = ss(d.toString(QStringLiteral("yyyy/MM/dd")));
+        runHandler(n);
+    });
+    handlerButtons_.emplace_back(n, pick);
+    return pick;
 }
 
 }  // namespace morvel::ui

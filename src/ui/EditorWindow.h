@@ -103,6 +103,12 @@ private:
     QToolButton* handlerButton(const char* name, const QString& text, const QString& hint);
     /// Double-clicks on `widget` run editor.controls.onChange[name].
     void onDoubleClick(QWidget* widget, const char* name);
+    /// Double-clicks on `widget` press the editor's action of this caption.
+    void pressOnDoubleClick(QWidget* widget, const QString& caption);
+    /// A calendar drop-down: the chosen date ("yyyy/mm/dd") becomes the control's text, then its
+    /// onChange handler runs. Disabled while there is no handler.
+    QToolButton* controlDatePicker(const char* name);
+    void fillUnitMenu();
     /// A button or menu item pressing the editor's action of this caption.
     QAction* captionAction(const QString& caption, QObject* owner);
     QToolButton* captionButton(const QString& caption);

@@ -21,21 +21,13 @@ struct LineSpec {
 
 /// Adds a line with a product to the bill being edited, as entered and posted in the grid.
 inline void addLine(Editor& ed, const LineSpec& l) {
-    static int seq = 0;
+    // Lines are keyed by their entry time: a clock standing still would give them one key.
+    if (auto* fixed = dynamic_cast<FixedClock*>(&ed.clock)) fixed->advanceMs(1);
     auto& s = ed.CDS_SaleSub;
     s.append();
     s.field("TEMPPRODID").setText(l.prod);
-    if (s.field("PROD_ID").text().empty()) s.field("PROD_ID").setText(l.prod);
-    if (s.field("KEYINTIME").text().empty()) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "080227-101112 %03d", ++seq % 1000);
-        s.field("KEYINTIME").setText(buf);
-    }
-    s.field("QTY").setNumber(l.qty);
     s.field("V_QTY").setNumber(l.qty);
-    s.field("U_PRICE").setNumber(l.price);
     s.field("V_PRICE").setNumber(l.price);
-    s.field("AMT").setNumber(l.qty * l.price);
     s.post();
 }
 
@@ -47,12 +39,14 @@ inline void fillHeader(Editor& ed) {
     m.field("TAX_KIND").setText("0");
 }
 
-/// The two products the bill tests sell.
+/// The two warehouses and two products the bill tests use.
 inline void addProducts(db::Connection& c) {
-    c.execute("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY) "
-              "VALUES ('P001', '蘋果', '個', 100, 12, '箱', '商品', 'N')");
-    c.execute("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY) "
-              "VALUES ('P002', '香蕉', '串', 50, 1, '', '商品', 'N')");
+    c.execute("UPDATE OR INSERT INTO STOCK_ITEM (STOCK_ID, STOCK_NAME) VALUES ('01', '總倉') MATCHING (STOCK_ID)");
+    c.execute("UPDATE OR INSERT INTO STOCK_ITEM (STOCK_ID, STOCK_NAME) VALUES ('02', '分倉') MATCHING (STOCK_ID)");
+    c.execute("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY, IN_PACK, SAL_PACK) "
+              "VALUES ('P001', '蘋果', '個', 100, 12, '箱', '商品', 'N', '個', '個')");
+    c.execute("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY, IN_PACK, SAL_PACK) "
+              "VALUES ('P002', '香蕉', '串', 50, 1, '', '商品', 'N', '串', '串')");
 }
 
 class BillTest : public ::testing::Test {

@@ -42,6 +42,9 @@ struct ServerFolder {
         ::setenv("ISC_USER", server.user().c_str(), 1);
         ::setenv("ISC_PASSWORD", server.password().c_str(), 1);
         addProducts(connection());
+        // Registered as by an earlier start: the workstations below all start at the same moment.
+        connection().execute("INSERT INTO SYS_FORMDATA (FORM_NAME, FORM_CAPTION, MASTER_TABLE) "
+                             "VALUES ('FormMorvel', '銷售單據維護', 'SAL_MASTER')");
     }
     db::Connection& connection() {
         if (!conn_) {

@@ -94,3 +94,4 @@ TEST_F(NewBill, CancelBringsBackTheLinesAsLoaded) {
     for (lines().first(); !lines().eof(); lines().next()) qty.push_back(lines().field("QTY").number());
     EXPECT_EQ(qty, (std::vector<double>{1, 2, 3}));
 }
+

@@ -2,6 +2,8 @@
 #include "bill/messages.h"
 #include "bill/post.h"
 
+#include <utility>
+
 using namespace morvel;
 using namespace morvel::test;
 
@@ -25,10 +27,16 @@ TEST_F(BillPost, RefusalsKeepTheBillInInsertStateAndSpendNoNumber) {
          bill::msg::kNoTaxKind},
         {"code without product",
          [](BillPost& t) {
+             // A code whose product is gone, under a code scheme whose line checks let it pass.
              t.addLine({"P002", 1, 50});
+             auto& prod = t.lines().field("PROD_ID");
+             auto rule = std::exchange(prod.onValidate, nullptr);
+             t.ed().settings.PROD_CODE = 1;
              t.lines().edit();
-             t.lines().field("PROD_ID").clear();
+             prod.clear();
              t.lines().post();
+             t.ed().settings.PROD_CODE = 0;
+             prod.onValidate = rule;
          },
          bill::msg::kBadProductCode},
     };
@@ -38,7 +46,7 @@ TEST_F(BillPost, RefusalsKeepTheBillInInsertStateAndSpendNoNumber) {
         fillHeader();
         addLine({});
         fx.prompter.take();
-        ASSERT_TRUE(ed().run([&] { c.spoil(*this); })) << shownTexts();
+        ASSERT_TRUE(ed().run([&] { c.spoil(*this); })) << shownTexts() << lines().field("PROD_ID").text();
         EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
         EXPECT_TRUE(saw(c.message)) << shownTexts();
         EXPECT_EQ(master().state(), DataSetState::Insert);
@@ -117,6 +125,8 @@ TEST_F(BillPost, SharesAreCappedByTheRemainderAndRecomputedEachPost) {
         for (lines().first(); !lines().eof(); lines().next()) out.push_back(lines().field("TAX_PLUS").number());
         return out;
     };
+    // As inside the header's post: the line posts of the walk run no line checks.
+    ed().shared.headerPosting = true;
     master().field("TOTAL_AMT").setNumber(300);
     master().field("TFREE_AMT").setNumber(0);
     master().field("TOTAL_TAX").setNumber(10);

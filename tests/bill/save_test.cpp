@@ -54,10 +54,11 @@ TEST_F(BillSave, FailedWriteStoresNothingAndKeepsTheBillForAnotherTry) {
     addLine({"P001", 1, 100});
     addLine({"P002", 1, 50});
     // Two lines with one entry time break the line key: the second insert fails inside the save.
+    lines().first();
     lines().edit();
     lines().field("KEYINTIME").setText("080227-000000 000");
     lines().post();
-    lines().first();
+    lines().last();
     lines().edit();
     lines().field("KEYINTIME").setText("080227-000000 000");
     lines().post();
@@ -121,7 +122,7 @@ TEST_F(BillSave, FollowUpRowOnlyWithAFullDateAndAMatter) {
     EXPECT_EQ(one("SELECT NEXT_DATE || '|' || NEXT_PROCE || '|' || SOURCE_FLAG || '|' || CR_TIME FROM CUST_SRVINFO "
                   "WHERE SOURCE_ID = :ID",
                   {{"ID", text("MASTERBILLID")}}),
-              "2008/03/05|回訪|銷貨|080227101112-345");
+              "2008/03/05|回訪|銷貨|080227101112-" + std::to_string(fx.clock.now().millisecond));
 }
 
 TEST_F(BillSave, TransferredOrderIsRemovedOnlyWhenSetUpAndFromAnOrder) {

@@ -48,6 +48,21 @@ inline void rewritePacket(const std::string& path, const std::map<std::string, s
     writePacket(path, names, {row}, integers);
 }
 
+/// Adds a text field with a value to a one-row data packet.
+inline void writePacketField(const std::string& path, const std::string& name, const std::string& value) {
+    RecordSet in("in");
+    loadDataPacket(in, path);
+    std::vector<std::string> names, row, integers;
+    for (const auto& f : in.fields()) {
+        names.push_back(f->name());
+        if (f->type() == FieldType::Integer) integers.push_back(f->name());
+        row.push_back(in.isEmpty() ? "" : in.valueAt(0, f->index()).toText());
+    }
+    names.push_back(name);
+    row.push_back(value);
+    writePacket(path, names, {row}, integers);
+}
+
 /// The visible flags of the grid columns as a string of 0/1, in grid order.
 template <class Columns>
 std::string visibility(const Columns& cols) {

@@ -38,7 +38,6 @@ TEST(EditorCreation, ReadsSettingsFromIniDatAndBillIni) {
                                   {"DEP_NO", "AC9"}, {"LOWER_QTY", "2"}, {"PROD_CODE", "1"}});
     o.userid = "A001";
     o.storeid = "S07";
-    o.stockid = "03";
     o.pdDepid = "D5";
     EditorFixture f(o);
     IniFile bill(f.file("Bill.ini"));
@@ -53,7 +52,7 @@ TEST(EditorCreation, ReadsSettingsFromIniDatAndBillIni) {
     const Settings& s = f.ed().settings;
     EXPECT_EQ(s.userid, "A001");
     EXPECT_EQ(s.storeid, "S07");
-    EXPECT_EQ(s.stockid, "03");
+    EXPECT_EQ(s.stockid, "01");
     EXPECT_EQ(s.PD_DEPID, "D5");
     EXPECT_EQ(s.SAL_WORD, "S");
     EXPECT_EQ(s.SAL_ID, 2);
@@ -121,12 +120,11 @@ TEST(EditorCreation, EmployeeRowOverridesOnlyItsNonEmptyValues) {
 TEST(EditorCreation, WithoutEmployeeRowTheIniValuesStay) {
     InitOptions o;
     o.pdDepid = "D1";
-    o.stockid = "02";
     EditorFixture f(o);
     f.sql().execute("delete from EMPLOYEE");
     f.create();
     EXPECT_EQ(f.ed().settings.PD_DEPID, "D1");
-    EXPECT_EQ(f.ed().settings.stockid, "02");
+    EXPECT_EQ(f.ed().settings.stockid, "01");
 }
 
 TEST(EditorCreation, MissingSettingsFilesEndCreationNamingTheFile) {
@@ -141,6 +139,15 @@ TEST(EditorCreation, MissingSettingsFilesEndCreationNamingTheFile) {
         std::string err = creationError(f);
         EXPECT_NE(err.find("Quorvan.dat"), std::string::npos) << err;
         EXPECT_NE(err.find("SALCHKUD"), std::string::npos) << err;
+    }
+    {
+        // PROD_CODE is read as an integer field: text that is no number ends creation too.
+        EditorFixture f;
+        rewritePacket(f.file("Quorvan.dat"), {{"PROD_CODE", "x"}}, "PROD_CODE");
+        writePacketField(f.file("Quorvan.dat"), "PROD_CODE", "x");
+        std::string err = creationError(f);
+        EXPECT_NE(err.find("Quorvan.dat"), std::string::npos) << err;
+        EXPECT_NE(err.find("PROD_CODE"), std::string::npos) << err;
     }
     {
         EditorFixture f;

@@ -57,7 +57,7 @@ TEST(EditorShow, BillListComesInPacketsOf500) {
     EditorFixture f;
     f.sql().startTransaction();
     for (int i = 0; i < 600; ++i)
-        f.sql().execute("insert into SAL_MASTER (MASTERBILLID) values (:ID)", {{"ID", Value("S" + std::to_string(1000 + i))}});
+        f.sql().execute("insert into SAL_MASTER (MASTERBILLID) values (:ID)", {{"ID", Value(std::string("S").append(std::to_string(1000 + i)))}});
     f.sql().commit();
     f.open();
     RecordSet& m = f.ed().CDS_SaleMaster;

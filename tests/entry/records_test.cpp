@@ -133,3 +133,17 @@ TEST(BillRecords, LinesLoadOnceWhenTheListOpens) {
     f.ed().CDS_SaleMaster.last();
     EXPECT_EQ(opens, 2);
 }
+
+TEST(BillRecords, DroppingANewBillBringsBackTheCurrentBillsLines) {
+    Bills f;
+    f.bill("S001");
+    f.line("S001", "080227-101112 000", "P1");
+    f.open();
+    RecordSet& m = f.ed().CDS_SaleMaster;
+    m.append();
+    m.field("MASTERBILLID").setText("WAIT");
+    EXPECT_EQ(f.lines(), "") << "a new bill starts without lines";
+    m.cancel();
+    EXPECT_EQ(m.field("MASTERBILLID").text(), "S001");
+    EXPECT_EQ(f.lines(), "1:P1");
+}

@@ -1,6 +1,9 @@
 // The operator script: its JSON lines and the commands run on an editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "entry/Editor.h"
@@ -138,9 +141,13 @@ TEST(ScriptRunner, SetTypeAnswerAndClock) {
     s.ed().CDS_SaleMaster.cancel();
 
     std::string typed;
-    s.ed().controls["Ed_BillDate"];
-    s.ed().controls.onExit["Ed_BillDate"] = [&] { typed = s.ed().controls["Ed_BillDate"].text; };
-    s.run(R"({"type":"Ed_BillDate","value":"2008/03/01"})");
+    s.ed().controls["Ed_Probe"];
+    s.ed().controls.onExit["Ed_Probe"] = [&] { typed = s.ed().controls["Ed_Probe"].text; };
+    s.run(R"({"type":"Ed_Probe","value":"2008/03/01"})");
+    EXPECT_EQ(typed, "2008/03/01");
+    // A read-only control takes nothing.
+    s.ed().controls["Ed_Probe"].readOnly = true;
+    s.run(R"({"type":"Ed_Probe","value":"2009/01/01"})");
     EXPECT_EQ(typed, "2008/03/01");
     s.run(R"({"type":"Rg_ViewMode","value":"生鮮"})");
     EXPECT_EQ(s.ed().prefs.VIEW_MODE, 1);
@@ -160,4 +167,50 @@ TEST(ScriptRunner, SetTypeAnswerAndClock) {
     s.run(R"({"now":"2009/01/02 13:14:15.678"})");
     EXPECT_EQ(s.clock.now().millisecond, 678);
     EXPECT_THROW(s.run(R"({"today":"someday"})"), script::ScriptError);
+}
+
+namespace {
+
+struct ScriptFile : EditorFixture {
+    using EditorFixture::EditorFixture;
+    std::ostringstream out, err;
+    int run(const std::string& text) {
+        std::string path = file("test.jsonl");
+        std::ofstream(path) << text;
+        return script::runScript(dir, path, out, err);
+    }
+};
+
+}  // namespace
+
+TEST(ScriptProgram, ExitStatusFollowsTheContract) {
+    {
+        ScriptFile s;
+        s.sql().execute("insert into SAL_MASTER (MASTERBILLID) values ('S001')");
+        EXPECT_EQ(s.run("{\"today\":\"2008/02/27\"}\n\n{\"dump\":\"CDS_SaleMaster\"}\n{\"sql\":\"delete from SAL_MASTER\"}\n"), 0);
+        EXPECT_NE(s.out.str().find("\"MASTERBILLID\":\"S001\""), std::string::npos) << s.out.str();
+        EXPECT_NE(s.out.str().find("{\"error\":"), std::string::npos) << "a refused statement is output, not a failure";
+
+        s.out.str("");
+        EXPECT_EQ(s.run("{\"dump\":\"CDS_SaleMaster\"}\n{\"press\":\"F5\"}\n{\"dump\":\"CDS_SaleSub\"}\n"), 2);
+        EXPECT_NE(s.err.str().find("test.jsonl:2:"), std::string::npos) << s.err.str();
+        const std::string out = s.out.str();
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "nothing runs after the bad line";
+
+        EXPECT_EQ(script::runScript(s.dir, s.file("missing.jsonl"), s.out, s.err), 2);
+    }
+    {
+        ScriptFile s;
+        std::filesystem::remove(s.file("Quorvan.dat"));
+        EXPECT_EQ(s.run("{\"dump\":\"CDS_SaleMaster\"}\n"), 1);
+        EXPECT_EQ(s.out.str().rfind("{\"error\":", 0), 0u);
+        EXPECT_NE(s.out.str().find("Quorvan.dat"), std::string::npos);
+    }
+    {
+        InitOptions o;
+        o.rights["S_BROWSE"] = 0;
+        ScriptFile s(o);
+        EXPECT_EQ(s.run("{\"dump\":\"CDS_SaleMaster\"}\n"), 0);
+        EXPECT_EQ(s.out.str(), "{\"prompt\":\"message\",\"text\":\"權限不足\"}\n") << "the window closes itself";
+    }
 }

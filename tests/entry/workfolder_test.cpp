@@ -83,8 +83,8 @@ protected:
 std::string* DemoFolder::dir_ = nullptr;
 
 TEST_F(DemoFolder, HoldsEverySettingsFileAndTheDatabase) {
-    for (const char* name : {"Quorvan.ini", "Quorvan.dat", "Power.dat", "Bill.ini", "Tarvik", "morvel.fdb",
-                             "firebird/firebird.conf"})
+    for (const char* name :
+         {"Quorvan.ini", "Quorvan.dat", "Power.dat", "Bill.ini", "Tarvik", "morvel.fdb", "firebird/firebird.conf"})
         EXPECT_TRUE(fs::exists(fs::path(*dir_) / name)) << name;
 
     IniFile ini(*dir_ + "/Quorvan.ini");
@@ -141,35 +141,48 @@ TEST_F(DemoFolder, DemoDataHasItsCounts) {
     EXPECT_GE(count("SELECT COUNT(*) FROM PROD_SALE WHERE PACK_QTY > 1"), 50);
     EXPECT_GE(count("SELECT COUNT(*) FROM SAL_MASTER"), 30);
     EXPECT_GE(count("SELECT COUNT(*) FROM SAL_SUB"), 90);
-    for (const char* table : {"CUSTOMER", "STORE_QTY", "STORY_SAL", "ORDER_MASTER", "ORDER_SUB", "RORDER_SUB",
-                              "SALPROMOTION_SUB", "PSALE_SUB", "PTSALE_SUB", "POS_MASTERS", "POS_SUBS",
-                              "EINVOICE_WORD", "CUST_SRVINFO", "CUST_PD_STOP", "CUST_PDCLASS_DIS", "PROD_UNIT",
-                              "ACC_DEPART", "ACC_KIND", "CARTER", "PROJ_ITEM", "ADVBUY_SUB", "ACC_MAIN", "ACC_MAST",
-                              "REC_SUB", "SALBK_SUB", "INSTORAGE_SUB", "CIN_STOCKSUB", "X_DAYPOS_MASTER",
-                              "X_DAYACC_MASTER", "TEMP_SALID", "POSTOSALE", "CPETITION_MASTER"})
+    for (const char* table :
+         {"CUSTOMER",      "STORE_QTY",        "STORY_SAL",       "ORDER_MASTER",    "ORDER_SUB",
+          "RORDER_SUB",    "SALPROMOTION_SUB", "PSALE_SUB",       "PTSALE_SUB",      "POS_MASTERS",
+          "POS_SUBS",      "EINVOICE_WORD",    "CUST_SRVINFO",    "CUST_PD_STOP",    "CUST_PDCLASS_DIS",
+          "PROD_UNIT",     "ACC_DEPART",       "ACC_KIND",        "CARTER",          "PROJ_ITEM",
+          "ADVBUY_SUB",    "ACC_MAIN",         "ACC_MAST",        "REC_SUB",         "SALBK_SUB",
+          "INSTORAGE_SUB", "CIN_STOCKSUB",     "X_DAYPOS_MASTER", "X_DAYACC_MASTER", "TEMP_SALID",
+          "POSTOSALE",     "CPETITION_MASTER"})
         EXPECT_GT(count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
 }
 
 TEST_F(DemoFolder, EveryReferenceFindsItsRow) {
     const char* orphans[] = {
-        "SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE m.MASTERBILLID = "
+        "s.MASTERBILLID)",
         "SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = s.PROD_ID)",
         "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM CUSTOMER c WHERE c.CUST_ID = m.CUST_ID)",
-        "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM EMPLOYEE e WHERE e.EMPLOYEE_ID = m.SALES_ID)",
-        "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM SAL_SUB s WHERE s.MASTERBILLID = m.MASTERBILLID)",
+        "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM EMPLOYEE e WHERE e.EMPLOYEE_ID = "
+        "m.SALES_ID)",
+        "SELECT COUNT(*) FROM SAL_MASTER m WHERE NOT EXISTS (SELECT 1 FROM SAL_SUB s WHERE s.MASTERBILLID = "
+        "m.MASTERBILLID)",
         "SELECT COUNT(*) FROM PROD_SALE s WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = s.PROD_ID)",
         "SELECT COUNT(*) FROM STORE_QTY q WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = q.PROD_ID)",
         "SELECT COUNT(*) FROM STORE_QTY q WHERE NOT EXISTS (SELECT 1 FROM STOCK_ITEM s WHERE s.STOCK_ID = q.STOCK_ID)",
-        "SELECT COUNT(*) FROM ORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM ORDER_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM ORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM ORDER_MASTER m WHERE m.MASTERBILLID = "
+        "s.MASTERBILLID)",
         "SELECT COUNT(*) FROM ORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = s.TEMPPRODID)",
-        "SELECT COUNT(*) FROM RORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM RORDER_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
-        "SELECT COUNT(*) FROM SALPROMOTION_SUB s WHERE NOT EXISTS (SELECT 1 FROM SALPROMOTION_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
-        "SELECT COUNT(*) FROM PSALE_SUB s WHERE NOT EXISTS (SELECT 1 FROM PSALE_MASTER m WHERE m.MASTERBILLID = s.MASTERBILLID)",
-        "SELECT COUNT(*) FROM POS_SUBS s WHERE NOT EXISTS (SELECT 1 FROM POS_MASTERS m WHERE m.SAL_DATE = s.SAL_DATE AND m.SAL_NO = s.SAL_NO)",
+        "SELECT COUNT(*) FROM RORDER_SUB s WHERE NOT EXISTS (SELECT 1 FROM RORDER_MASTER m WHERE m.MASTERBILLID = "
+        "s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM SALPROMOTION_SUB s WHERE NOT EXISTS (SELECT 1 FROM SALPROMOTION_MASTER m WHERE "
+        "m.MASTERBILLID = s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM PSALE_SUB s WHERE NOT EXISTS (SELECT 1 FROM PSALE_MASTER m WHERE m.MASTERBILLID = "
+        "s.MASTERBILLID)",
+        "SELECT COUNT(*) FROM POS_SUBS s WHERE NOT EXISTS (SELECT 1 FROM POS_MASTERS m WHERE m.SAL_DATE = s.SAL_DATE "
+        "AND m.SAL_NO = s.SAL_NO)",
         "SELECT COUNT(*) FROM CUST_PD_STOP s WHERE NOT EXISTS (SELECT 1 FROM PRODUCT p WHERE p.PROD_ID = s.PROD_ID)",
-        "SELECT COUNT(*) FROM ACC_MAST a WHERE NOT EXISTS (SELECT 1 FROM ACC_MAIN m WHERE m.MASTERBILLID = a.MASTERBILLID)",
-        "SELECT COUNT(*) FROM REC_SUB r WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE m.MASTERBILLID = r.TRAN_BILLID)",
-        "SELECT COUNT(*) FROM CUSTOMER c WHERE c.CUST_IDAC IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CUSTOMER h WHERE h.CUST_ID = c.CUST_IDAC)",
+        "SELECT COUNT(*) FROM ACC_MAST a WHERE NOT EXISTS (SELECT 1 FROM ACC_MAIN m WHERE m.MASTERBILLID = "
+        "a.MASTERBILLID)",
+        "SELECT COUNT(*) FROM REC_SUB r WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE m.MASTERBILLID = "
+        "r.TRAN_BILLID)",
+        "SELECT COUNT(*) FROM CUSTOMER c WHERE c.CUST_IDAC IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CUSTOMER h WHERE "
+        "h.CUST_ID = c.CUST_IDAC)",
     };
     for (const char* sql : orphans) EXPECT_EQ(count(sql), 0) << sql;
 }
@@ -217,8 +230,8 @@ TEST_F(DemoFolder, SavedBillsAreNumberedAndTotalledAsTheEditorWould) {
     }
     // Header totals: money = tax-free + subtotal + tax; unpaid = money - received now; lines carry
     // the header's customer, date and number.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER WHERE ABS(TOTAL_MONEY - TFREE_AMT - TOTAL_AMT - TOTAL_TAX) > 0.001"),
-              0);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM SAL_MASTER WHERE ABS(TOTAL_MONEY - TFREE_AMT - TOTAL_AMT - TOTAL_TAX) > 0.001"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER WHERE ABS(TOTAL_MONEY - NOW_REC - SURPLUS) > 0.001"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB s JOIN SAL_MASTER m ON m.MASTERBILLID = s.MASTERBILLID "
                     "WHERE s.CUST_ID <> m.CUST_ID OR s.BILL_DATE <> m.BILL_DATE"),
@@ -232,10 +245,14 @@ TEST_F(DemoFolder, ClosedPeriodsEndBeforeTheOpenDemoBills) {
     EXPECT_EQ(rows("SELECT MAX(SAL_DATE) FROM X_DAYPOS_MASTER").at(0).at(0), "2008/01/15");
     EXPECT_EQ(rows("SELECT MAX(SAL_DATE) FROM X_DAYACC_MASTER").at(0).at(0), "2008/01/10");
     EXPECT_EQ(rows("SELECT SUBSTRING(MAX(RDB$RELATION_NAME) FROM 6 FOR 8) FROM RDB$RELATIONS "
-                   "WHERE RDB$RELATION_NAME LIKE 'BKDEP%'").at(0).at(0),
+                   "WHERE RDB$RELATION_NAME LIKE 'BKDEP%'")
+                  .at(0)
+                  .at(0),
               "20071231");
     EXPECT_EQ(rows("SELECT SUBSTRING(MAX(RDB$RELATION_NAME) FROM 9 FOR 8) FROM RDB$RELATIONS "
-                   "WHERE RDB$RELATION_NAME LIKE 'TEMPDEP_%'").at(0).at(0),
+                   "WHERE RDB$RELATION_NAME LIKE 'TEMPDEP_%'")
+                  .at(0)
+                  .at(0),
               "20071231");
     EXPECT_GE(count("SELECT COUNT(*) FROM SAL_MASTER WHERE BILL_DATE > '2008/01/15'"), 20);
 }
@@ -243,7 +260,8 @@ TEST_F(DemoFolder, ClosedPeriodsEndBeforeTheOpenDemoBills) {
 TEST_F(DemoFolder, InvoiceRangesCoverTheDemoPeriodAndLater) {
     for (const char* date : {"2008/02/27", "2008/03/15", "2026/06/30"})
         EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM EINVOICE_WORD WHERE MCH_NO = 'ZZZZ' AND STATE = 'B' AND "
-                                    "INI_DATE <= '") + date + "' AND END_DATE >= '" + date + "'"),
+                                    "INI_DATE <= '") +
+                        date + "' AND END_DATE >= '" + date + "'"),
                   1)
             << date;
 }
@@ -275,7 +293,10 @@ TEST_F(WorkFolderInit, RefusesAFolderThatIsNotEmptyAndLeavesItAlone) {
 }
 
 TEST_F(WorkFolderInit, RefusesBadOptionsBeforeMakingAnything) {
-    struct Case { const char* name; InitOptions o; };
+    struct Case {
+        const char* name;
+        InitOptions o;
+    };
     std::vector<Case> cases(2);
     cases[0].name = "unknown right";
     cases[0].o.rights = {{"S_FLY", 1}};

@@ -23,7 +23,8 @@ protected:
         master().field("INVOICE_CLASS").setText("6,電子式");
         master().field("INVOICE_DATE").setText(invoiceDate);
     }
-    bool take() { return ed().run([this] { ASSERT_TRUE(ed().press("取得發票號碼")); }); }
+    /// Presses the button; a refusal ends the press quietly after its message.
+    void take() { ASSERT_TRUE(ed().press("取得發票號碼")); }
 };
 
 TEST_F(InvoiceNumbers, TakingLocksTheRangeAndTheSaveAdvancesAndFreesIt) {
@@ -66,16 +67,16 @@ TEST_F(InvoiceNumbers, ClosingTheEditorFreesTheRange) {
 TEST_F(InvoiceNumbers, LockedRangeLostLockOrNoRangeGiveNoNumber) {
     fx.sql().execute("UPDATE EINVOICE_WORD SET STATE = 'E' WHERE MCH_NO = 'ZZZZ'");
     electronicBill();
-    EXPECT_FALSE(take());
+    take();
     EXPECT_TRUE(saw(header::msg::kInvoiceLocked));
     EXPECT_EQ(text("INVOICE_NUM"), "");
     fx.sql().execute("UPDATE EINVOICE_WORD SET STATE = 'B' WHERE MCH_NO = 'ZZZZ'");
 
     master().field("INVOICE_DATE").setText("2008/03/01");
-    EXPECT_FALSE(take());
+    take();
     EXPECT_TRUE(saw(header::msg::kNoInvoiceRange));
     master().field("INVOICE_DATE").setText("2008/02/30");
-    EXPECT_FALSE(take());
+    take();
     EXPECT_TRUE(saw(header::msg::kInvoiceDateBad));
     EXPECT_EQ(text("INVOICE_NUM"), "");
     EXPECT_EQ(range(), "B00001234");
@@ -92,10 +93,10 @@ TEST_F(InvoiceNumbers, LockedRangeLostLockOrNoRangeGiveNoNumber) {
 
 TEST_F(InvoiceNumbers, OtherInvoiceKindsOrIncompleteDatesDoNothing) {
     electronicBill("2008/02/2");
-    EXPECT_TRUE(take());
+    take();
     master().field("INVOICE_CLASS").setText("3,三聯式");
     master().field("INVOICE_DATE").setText("2008/02/27");
-    EXPECT_TRUE(take());
+    take();
     EXPECT_EQ(text("INVOICE_NUM"), "");
     EXPECT_TRUE(fx.prompter.shown.empty()) << shownTexts();
     EXPECT_EQ(range(), "B00001234");
@@ -105,13 +106,13 @@ TEST_F(InvoiceNumbers, CorrectingAStoredNumberPassesTheGuardsAndReloads) {
     const std::string id = saveNewBill();
     auto correct = [this](const char* answer) {
         fx.prompter.queue(answer);
-        return ed().run([this] { ASSERT_TRUE(ed().press("發票號碼")); });
+        ASSERT_TRUE(ed().press("發票號碼"));
     };
-    EXPECT_TRUE(correct("  "));
+    correct("  ");
     EXPECT_EQ(one("SELECT COALESCE(INVOICE_NUM, '') FROM SAL_MASTER"), "");
-    EXPECT_FALSE(correct("AB123456789"));
+    correct("AB123456789");
     EXPECT_TRUE(saw(header::msg::kInvoiceNumberTooLong));
-    EXPECT_TRUE(correct(" CD00000009 "));
+    correct(" CD00000009 ");
     EXPECT_EQ(one("SELECT INVOICE_NUM FROM SAL_MASTER"), "CD00000009");
     EXPECT_EQ(text("INVOICE_NUM"), "CD00000009");
     EXPECT_EQ(text("MASTERBILLID"), id);
@@ -119,7 +120,7 @@ TEST_F(InvoiceNumbers, CorrectingAStoredNumberPassesTheGuardsAndReloads) {
     fx.sql().execute("UPDATE SAL_MASTER SET AGREE = 'Y'");
     master().close();
     master().open();
-    EXPECT_FALSE(correct("EF00000001"));
+    correct("EF00000001");
     EXPECT_TRUE(saw(bill::msg::kApproved));
     EXPECT_EQ(one("SELECT INVOICE_NUM FROM SAL_MASTER"), "CD00000009");
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
+#include <cstring>
 
 namespace morvel::test {
 
@@ -55,12 +56,26 @@ InitOptions withoutRights(std::initializer_list<const char*> rights) {
 
 }  // namespace morvel::test
 
+namespace {
+QtMessageHandler defaultHandler = nullptr;
+// The offscreen platform says this for every window; it tells nothing about the editor.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("propagateSizeHints"))) return;
+    defaultHandler(type, context, text);
+}
+}  // namespace
+
+/// Runs every test class; MORVEL_UI_TEST=<class name> runs one (then the usual Qt Test arguments,
+/// such as a function name, apply to it).
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    defaultHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
+    const char* only = std::getenv("MORVEL_UI_TEST");
     int failed = 0;
     for (auto& make : morvel::test::uiTests()) {
         auto test = make();
+        if (only && *only && std::strcmp(test->metaObject()->className(), only) != 0) continue;
         failed += QTest::qExec(test.get(), argc, argv) != 0;
     }
     return failed == 0 ? 0 : 1;

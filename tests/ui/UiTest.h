@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "EditorFixture.h"
+#include "support/EditorFixture.h"
 #include "entry/Editor.h"
 #include "ui/EditorWindow.h"
 

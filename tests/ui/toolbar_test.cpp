@@ -150,6 +150,7 @@ private slots:
         drive(w, before);
         w.f.prompter.take();
         const int bills = w.ed().CDS_SaleMaster.recordCount();
+        if (key == Qt::Key_F6) w.f.prompter.queue("Yes");  // the deletion's own confirmation
 
         QTest::keyClick(w.window.get(), static_cast<Qt::Key>(key));
 

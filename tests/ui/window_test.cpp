@@ -1,6 +1,7 @@
 // The window's own behaviour: the browse right at opening, the close question, the width rule, the
 // follow-up page, the line grid's columns, and the map of pages, menus and captions.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,11 +127,32 @@ private slots:
         QCOMPARE(w.window->lowerPages()->tabText(w.window->lowerPages()->currentIndex()), page);
     }
 
+    void enterAndEscapeWalkTheHeader() {
+        WindowFixture w;
+        QVERIFY(w.start());
+        w.showActive();
+        w.ed().key("F7");
+        auto* name = w.window->findChild<QLineEdit*>(QStringLiteral("CDS_SaleMaster.REC_MEM"));
+        QVERIFY(name);
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        QTest::keyClick(name, Qt::Key_Return);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next && next != name);
+        QTest::keyClick(next, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+        QVERIFY2(w.window->isVisible(), "Escape in the header does not close the window");
+    }
+
     void followUpListIsReadEachTimeItsPageShows() {
         WindowFixture w;
-        w.f.sql().execute("insert into CUST_SRVINFO (NEXT_PROCE) values ('回電')");
-        w.f.sql().execute("insert into CUST_SRVINFO (NEXT_PROCE) values ('回電')");
-        w.f.sql().execute("insert into CUST_SRVINFO (NEXT_PROCE) values ('送樣品')");
+        auto note = [&](const char* id, const char* text) {
+            w.f.sql().execute("insert into CUST_SRVINFO (SOURCE_ID, SOURCE_FLAG, NEXT_PROCE) values (:ID, 'G', :T)",
+                              {{"ID", Value(id)}, {"T", Value(text)}});
+        };
+        note("S1", "回電");
+        note("S2", "回電");
+        note("S3", "送樣品");
         QVERIFY(w.start());
         auto* list = qobject_cast<QListWidget*>(w.window->findControl(ctl::FollowUpList));
         QVERIFY(list);
@@ -138,7 +160,7 @@ private slots:
         pages->setCurrentIndex(2);
         QCOMPARE(pages->tabText(2), QStringLiteral("再洽資料"));
         QCOMPARE(list->count(), 2);
-        w.f.sql().execute("insert into CUST_SRVINFO (NEXT_PROCE) values ('報價')");
+        note("S4", "報價");
         pages->setCurrentIndex(0);
         QCOMPARE(list->count(), 2);
         pages->setCurrentIndex(2);
@@ -151,7 +173,7 @@ private slots:
         QTest::addColumn<int>("viewMode");
         QTest::addColumn<QString>("visible");
         // Columns: 序 code name pack boxes count unit qty unit price-before discount price amount free
-        // list warehouse margin spec barcode remark serial.
+        // list warehouse margin scale barcode remark serial.
         QTest::newRow("defaults") << "0" << "1" << 0 << "111110011111111111111";
         QTest::newRow("BOX_SHOW 1") << "1" << "1" << 0 << "111000011111111111111";
         QTest::newRow("ITEMCOUNT_SHOW 0") << "0" << "0" << 0 << "111111111111111111111";

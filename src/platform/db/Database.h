@@ -88,7 +88,8 @@ public:
 
     const std::string& name() const;
     void open();
-    /// Ends open queries, rolls back an open transaction and detaches.
+    /// Ends open queries, rolls back an open transaction and detaches. A connection the server or
+    /// the network dropped reports that error once, is then closed, and connects anew on next use.
     void close();
     bool connected() const;
 

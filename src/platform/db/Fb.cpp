@@ -24,7 +24,7 @@ DatabaseError toError(const FbException& e) {
     return DatabaseError(text.data(), sqlCode, gds);
 }
 
-std::string buildDpb(const ConnectionConfig& config, bool create) {
+std::string buildDpb(const ConnectionConfig& config, bool create, int forceWrite) {
     Status st;
     Ref<IXpbBuilder> b(util()->getXpbBuilder(st.get(), IXpbBuilder::DPB, nullptr, 0));
     // The embedded engine trusts the operating system's user; it still wants a name to act as.
@@ -38,8 +38,9 @@ std::string buildDpb(const ConnectionConfig& config, bool create) {
     if (create) {
         b->insertInt(st.get(), isc_dpb_page_size, 16384);
         b->insertString(st.get(), isc_dpb_set_db_charset, "UTF8");
-        if (!config.forcedWrites) b->insertInt(st.get(), isc_dpb_force_write, 0);
+        if (forceWrite < 0 && !config.forcedWrites) b->insertInt(st.get(), isc_dpb_force_write, 0);
     }
+    if (forceWrite >= 0) b->insertInt(st.get(), isc_dpb_force_write, forceWrite);
     return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
 }
 

@@ -67,6 +67,8 @@ struct Ref {
 };
 
 /// The DPB for attaching to or creating `config.database` with the UTF8 connection charset.
-std::string buildDpb(const ConnectionConfig& config, bool create);
+/// forceWrite: 1 or 0 sets the database's forced-writes flag, -1 leaves it (and create follows
+/// config.forcedWrites).
+std::string buildDpb(const ConnectionConfig& config, bool create, int forceWrite = -1);
 
 }  // namespace morvel::db::fb

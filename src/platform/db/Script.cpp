@@ -48,7 +48,9 @@ void runScript(Connection& c, std::string_view sql) {
 }
 
 void createDatabase(const ConnectionConfig& config, std::string_view schemaSql) {
-    std::string dpb = buildDpb(config, true);
+    // The schema is laid down without forced writes (each definition commits, and a synchronous
+    // write per commit makes creation take half a minute); the flag is set afterwards as asked.
+    std::string dpb = buildDpb(config, true, 0);
     try {
         Status st;
         Ref<IProvider> prov(master()->getDispatcher());
@@ -63,6 +65,20 @@ void createDatabase(const ConnectionConfig& config, std::string_view schemaSql) 
     c.open();
     runScript(c, schemaSql);
     c.close();
+    if (config.forcedWrites) {
+        try {
+            Status st;
+            std::string on = buildDpb(config, false, 1);
+            Ref<IProvider> prov(master()->getDispatcher());
+            Ref<IAttachment> att(prov->attachDatabase(st.get(), config.database.c_str(),
+                                                      static_cast<unsigned>(on.size()),
+                                                      reinterpret_cast<const unsigned char*>(on.data())));
+            att->detach(st.get());
+            att.detach();
+        } catch (const FbException& e) {
+            throw toError(e);
+        }
+    }
 }
 
 }  // namespace morvel::db

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reads and atomic writes shared by the INI and record-set files.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,5 +14,8 @@ std::optional<std::string> readWholeFile(const std::string& path);
 /// and renamed over it, so a reader sees the old file or the new one, never a part. An existing
 /// file's permissions are kept. Throws std::runtime_error naming the file.
 void writeFileAtomically(const std::string& path, const std::string& content);
+
+/// Appends the UTF-8 bytes of one code point.
+void appendUtf8(std::string& out, uint32_t cp);
 
 }  // namespace morvel
