@@ -92,24 +92,32 @@ TEST_P(DbQuery, SameTextCanRunWhileItsFirstCursorIsOpen) {
     EXPECT_EQ((std::vector<int64_t>{1, 2, 3}), seen);
 }
 
-TEST_P(DbQuery, QueryTransactionEndsAtEndOfRowsOrWhenDropped) {
+TEST_P(DbQuery, QueriesShareOneReadTransactionThatSeesEveryCommit) {
     auto c = connect();
     c->execute("create table DBT_ITEM (ID integer)");
-    for (int i = 1; i <= 3; ++i) c->execute("insert into DBT_ITEM values (:ID)", {{"ID", i}});
+    c->execute("insert into DBT_ITEM values (1)");
     auto transactions = [&] {
         return c->query("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = CURRENT_CONNECTION")
             ->value(0)
             .toInteger();
     };
-    EXPECT_EQ(1, transactions()) << "only the counting query's own";
-    {
-        auto open = c->query("select ID from DBT_ITEM");
-        EXPECT_EQ(2, transactions());
-    }
-    EXPECT_EQ(1, transactions());
-    auto read = c->query("select ID from DBT_ITEM");
-    while (!read->eof()) read->next();
-    EXPECT_EQ(1, transactions());
+    auto count = [&] { return c->query("select count(*) from DBT_ITEM")->value(0).toInteger(); };
+    EXPECT_EQ(1, transactions()) << "lookups share one transaction";
+    auto open = c->query("select ID from DBT_ITEM");
+    EXPECT_EQ(1, transactions()) << "an open cursor starts none of its own";
+    // Another workstation's commit is seen by the next lookup, and a statement of this
+    // connection commits on its own as before.
+    auto other = connect();
+    other->execute("insert into DBT_ITEM values (2)");
+    EXPECT_EQ(2, count());
+    c->execute("insert into DBT_ITEM values (3)");
+    EXPECT_EQ(3, other->query("select count(*) from DBT_ITEM")->value(0).toInteger());
+    // An explicit transaction's uncommitted rows stay its own until it commits.
+    other->startTransaction();
+    other->execute("insert into DBT_ITEM values (4)");
+    EXPECT_EQ(3, count());
+    other->commit();
+    EXPECT_EQ(4, count());
 }
 
 TEST_P(DbQuery, GeneratorStepsInAQuery) {

@@ -381,6 +381,26 @@ struct Connection::Impl {
     ConnectionConfig config;
     Ref<IAttachment> att;
     Ref<ITransaction> tra;  // the explicit transaction, if one is open
+    // Queries outside an explicit transaction share one read-only read-committed transaction.
+    // Such a transaction is committed at its start by the engine, so it holds back no garbage
+    // collection and each statement sees every commit made before it; and it spares a transaction
+    // start and commit (a synchronous page write each with forced writes) per lookup.
+    Ref<ITransaction> readTra;
+
+    ITransaction* readTransaction() {
+        if (!readTra) readTra.reset(begin(true));
+        return readTra.get();
+    }
+    void endReadTransaction() {
+        if (!readTra) return;
+        try {
+            Status st;
+            readTra->commit(st.get());
+            readTra.detach();
+        } catch (const FbException&) {
+        }
+        readTra.reset();
+    }
     std::unordered_map<std::string, std::unique_ptr<Prepared>> cache;
     std::unordered_set<FbQuery*> queries;
 
@@ -444,6 +464,7 @@ struct Connection::Impl {
     void abandon() {
         finishQueries();
         tra.reset();
+        readTra.reset();
         cache.clear();
         att.reset();
     }
@@ -633,6 +654,7 @@ void Connection::close() {
         impl_->tra.reset();
     }
     impl_->cache.clear();
+    impl_->endReadTransaction();
     try {
         impl_->att->detach(st.get());
         impl_->att.detach();
@@ -644,25 +666,16 @@ void Connection::close() {
 std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& params) {
     impl_->requireOpen(*this);
     ITransaction* tra = impl_->tra.get();
-    bool own = tra == nullptr;
     try {
-        if (own) tra = impl_->begin(true);
+        if (!tra) tra = impl_->readTransaction();
         std::unique_ptr<Prepared> owned;
         Prepared* p = impl_->prepare(sql, tra, owned);
         InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
         Status st;
         IResultSet* rs = p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
-        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, own, rs);
+        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, false, rs);
     } catch (const FbException& e) {
         auto err = toError(e);
-        if (own && tra) {
-            try {
-                Status st;
-                tra->rollback(st.get());
-            } catch (const FbException&) {
-                tra->release();
-            }
-        }
         if (Impl::isConnectionLost(err.gdsCode)) impl_->abandon();
         throw err;
     }
