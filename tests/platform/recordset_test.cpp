@@ -334,6 +334,9 @@ TEST(RecordSetPackets, TheListLoadsInPacketsAsTheOperatorMoves) {
     EXPECT_EQ(pulled, 1200);
     rs.close();
     rs.open();
+    rs.append();  // a new row does not pull the rest of the list in
+    EXPECT_EQ(pulled, 1700);
+    rs.cancel();
     rs.last();
     EXPECT_EQ(rs.recordCount(), 1200);
     EXPECT_EQ(rs.field("MASTERBILLID").text(), "101199");

@@ -484,10 +484,8 @@ void RecordSet::beginInsert(bool atEnd) {
     checkBrowseMode();
     fire(Event::BeforeInsert);
     fire(Event::BeforeScroll);
-    if (atEnd && source_) {
-        fetchMore(-1);
-        notifyLayout();
-    }
+    // A new row goes after the rows fetched so far: starting a bill must not pull a million-row
+    // list into memory. Rows fetched later come after it.
     Row r;
     r.id = nextId_++;
     r.loadSeq = nextSeq_++;
