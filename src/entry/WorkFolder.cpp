@@ -19,25 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Rows given as values, for writing record-set files.
-class ValueRows : public RowSource {
-public:
-    explicit ValueRows(std::vector<ColumnDef> cols) : cols_(std::move(cols)) {}
-    void add(std::vector<Value> row) { rows_.push_back(std::move(row)); }
-    const std::vector<ColumnDef>& columns() const override { return cols_; }
-    bool fetch(std::vector<Value>& row) override {
-        if (next_ >= rows_.size()) return false;
-        row = rows_[next_++];
-        return true;
-    }
-
-private:
-    std::vector<ColumnDef> cols_;
-    std::vector<std::vector<Value>> rows_;
-    size_t next_ = 0;
-};
-
-void writeRecordFile(const std::string& name, ValueRows& rows, const std::string& path) {
+void writeRecordFile(const std::string& name, RowList& rows, const std::string& path) {
     RecordSet set(name);
     set.openFrom(rows);
     saveDataPacket(set, path);
@@ -98,7 +80,7 @@ void writeQuorvanDat(const fs::path& dir, const InitOptions& o) {
             row.push_back(Value(value));
         }
     }
-    ValueRows rows(std::move(cols));
+    RowList rows(std::move(cols));
     rows.add(std::move(row));
     writeRecordFile("Quorvan", rows, (dir / "Quorvan.dat").string());
 }
@@ -111,7 +93,7 @@ void writePowerDat(const fs::path& dir, const InitOptions& o) {
         auto it = o.rights.find(key);
         row.push_back(Value(it == o.rights.end() ? 1 : it->second));
     }
-    ValueRows rows(std::move(cols));
+    RowList rows(std::move(cols));
     rows.add(std::move(row));
     writeRecordFile("Power", rows, (dir / "Power.dat").string());
 }

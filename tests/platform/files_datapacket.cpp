@@ -8,21 +8,7 @@ using morvel::testing::TempDir;
 
 namespace {
 
-class Rows : public RowSource {
-public:
-    Rows(std::vector<ColumnDef> cols, std::vector<std::vector<Value>> rows) : cols_(std::move(cols)), rows_(std::move(rows)) {}
-    const std::vector<ColumnDef>& columns() const override { return cols_; }
-    bool fetch(std::vector<Value>& row) override {
-        if (next_ >= rows_.size()) return false;
-        row = rows_[next_++];
-        return true;
-    }
-
-private:
-    std::vector<ColumnDef> cols_;
-    std::vector<std::vector<Value>> rows_;
-    size_t next_ = 0;
-};
+using Rows = RowList;
 
 Value at(const RecordSet& set, int row, const char* field) { return set.valueAt(row, set.field(field).index()); }
 

@@ -16,21 +16,7 @@ using namespace morvel::test;
 
 namespace {
 
-class Rows : public RowSource {
-public:
-    Rows(std::vector<ColumnDef> cols, std::vector<std::vector<Value>> rows) : cols_(std::move(cols)), rows_(std::move(rows)) {}
-    const std::vector<ColumnDef>& columns() const override { return cols_; }
-    bool fetch(std::vector<Value>& row) override {
-        if (next_ >= rows_.size()) return false;
-        row = rows_[next_++];
-        return true;
-    }
-
-private:
-    std::vector<ColumnDef> cols_;
-    std::vector<std::vector<Value>> rows_;
-    size_t next_ = 0;
-};
+using Rows = RowList;
 
 /// CODE refuses "BAD" and fills NAME for any other code, as a code validation does.
 struct Items {

@@ -26,4 +26,23 @@ public:
     virtual bool fetch(std::vector<Value>& row) = 0;
 };
 
+/// Rows held in memory: settings files written by the program, literal rows in tests.
+class RowList : public RowSource {
+public:
+    explicit RowList(std::vector<ColumnDef> cols, std::vector<std::vector<Value>> rows = {})
+        : cols_(std::move(cols)), rows_(std::move(rows)) {}
+    void add(std::vector<Value> row) { rows_.push_back(std::move(row)); }
+    const std::vector<ColumnDef>& columns() const override { return cols_; }
+    bool fetch(std::vector<Value>& row) override {
+        if (next_ >= rows_.size()) return false;
+        row = rows_[next_++];
+        return true;
+    }
+
+private:
+    std::vector<ColumnDef> cols_;
+    std::vector<std::vector<Value>> rows_;
+    size_t next_ = 0;
+};
+
 }  // namespace morvel
