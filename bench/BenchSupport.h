@@ -78,6 +78,20 @@ struct Session {
     }
 };
 
+/// One editor on the big folder per benchmark program, opened on first use, with its sizes.
+struct Shared {
+    std::unique_ptr<Session> session;
+    FolderSizes sizes;
+};
+inline Shared& shared() {
+    static Shared sh;
+    if (!sh.session) {
+        sh.session = std::make_unique<Session>(bigFolder());
+        sh.sizes = countFolder(sh.session->ed());
+    }
+    return sh;
+}
+
 /// Firebird's object API with nothing in between: one attachment, statements prepared once,
 /// parameters written straight into the message buffer by the statement's own offsets.
 class Bare {

@@ -13,18 +13,6 @@ using namespace morvel::benchsupport;
 
 namespace {
 
-struct Shared {
-    std::unique_ptr<Session> session;
-    FolderSizes sizes;
-};
-Shared& shared() {
-    static Shared sh;
-    if (!sh.session) {
-        sh.session = std::make_unique<Session>(bigFolder());
-        sh.sizes = countFolder(sh.session->ed());
-    }
-    return sh;
-}
 
 /// Plain products (no offer), spread over the catalogue.
 int64_t plainProduct(int64_t k, int64_t products) {

@@ -88,18 +88,6 @@ std::string scanLine(Session& s, const std::string& code) {
     return s.prompter.shown.empty() ? std::string() : s.takeShown();
 }
 
-struct Shared {
-    std::unique_ptr<Session> session;
-    FolderSizes sizes;
-};
-Shared& shared() {
-    static Shared sh;
-    if (!sh.session) {
-        sh.session = std::make_unique<Session>(bigFolder());
-        sh.sizes = countFolder(sh.session->ed());
-    }
-    return sh;
-}
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;

@@ -448,6 +448,20 @@ QLineEdit* EditorWindow::fieldEdit(RecordSet& set, const char* field, int width)
     return e;
 }
 
+QToolButton* EditorWindow::calendarButton(QCalendarWidget*& calendar, QMenu*& menu) {
+    auto* pick = new QToolButton;
+    pick->setText(QStringLiteral("▾"));
+    pick->setFocusPolicy(Qt::NoFocus);
+    pick->setPopupMode(QToolButton::InstantPopup);
+    menu = new QMenu(pick);
+    calendar = new QCalendarWidget;
+    auto* holder = new QWidgetAction(menu);
+    holder->setDefaultWidget(calendar);
+    menu->addAction(holder);
+    pick->setMenu(menu);
+    return pick;
+}
+
 QWidget* EditorWindow::fieldDate(RecordSet& set, const char* field, const char* controlName) {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
@@ -459,16 +473,9 @@ QWidget* EditorWindow::fieldDate(RecordSet& set, const char* field, const char* 
     e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
     auto* link = new DateEditLink(editor_, set, field, e);
     links_.push_back(link);
-    auto* pick = new QToolButton;
-    pick->setText(QStringLiteral("▾"));
-    pick->setFocusPolicy(Qt::NoFocus);
-    pick->setPopupMode(QToolButton::InstantPopup);
-    auto* calendarMenu = new QMenu(pick);
-    auto* calendar = new QCalendarWidget;
-    auto* holder = new QWidgetAction(calendarMenu);
-    holder->setDefaultWidget(calendar);
-    calendarMenu->addAction(holder);
-    pick->setMenu(calendarMenu);
+    QCalendarWidget* calendar = nullptr;
+    QMenu* calendarMenu = nullptr;
+    QToolButton* pick = calendarButton(calendar, calendarMenu);
     connect(calendar, &QCalendarWidget::clicked, this, [e, link, calendarMenu](QDate d) {
         calendarMenu->close();
         if (e->isReadOnly()) return;
@@ -607,17 +614,10 @@ void EditorWindow::pressOnDoubleClick(QWidget* widget, const QString& caption) {
 }
 
 QToolButton* EditorWindow::controlDatePicker(const char* name) {
-    auto* pick = new QToolButton;
+    QCalendarWidget* calendar = nullptr;
+    QMenu* calendarMenu = nullptr;
+    QToolButton* pick = calendarButton(calendar, calendarMenu);
     pick->setObjectName(qs(name));
-    pick->setText(QStringLiteral("▾"));
-    pick->setFocusPolicy(Qt::NoFocus);
-    pick->setPopupMode(QToolButton::InstantPopup);
-    auto* calendarMenu = new QMenu(pick);
-    auto* calendar = new QCalendarWidget;
-    auto* holder = new QWidgetAction(calendarMenu);
-    holder->setDefaultWidget(calendar);
-    calendarMenu->addAction(holder);
-    pick->setMenu(calendarMenu);
     const std::string n = name;
     connect(calendarMenu, &QMenu::aboutToShow, this, [this, n, calendar] {
         const QDate d = QDate::fromString(qs(editor_.controls[n].text), QStringLiteral("yyyy/MM/dd"));

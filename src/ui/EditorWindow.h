@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QCalendarWidget;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
@@ -108,6 +109,8 @@ private:
     /// A calendar drop-down: the chosen date ("yyyy/mm/dd") becomes the control's text, then its
     /// onChange handler runs. Disabled while there is no handler.
     QToolButton* controlDatePicker(const char* name);
+    /// A small "▾" button whose menu holds a calendar.
+    QToolButton* calendarButton(QCalendarWidget*& calendar, QMenu*& menu);
     void fillUnitMenu();
     /// A button or menu item pressing the editor's action of this caption.
     QAction* captionAction(const QString& caption, QObject* owner);
