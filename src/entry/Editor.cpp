@@ -4,18 +4,13 @@
 
 #include <filesystem>
 
-#include "bill/Install.h"
-#include "bill/Records.h"
+#include "entry/Records.h"
 #include "entry/ControlNames.h"
 #include "entry/SettingsLoader.h"
 #include "entry/Toolbar.h"
 #include "entry/messages.h"
-#include "header/Install.h"
-#include "lines/Install.h"
-#include "lookup/Install.h"
 #include "platform/files/DataPacket.h"
 #include "platform/recordset/DisplayFormat.h"
-#include "transfer/Install.h"
 
 namespace morvel {
 namespace {
@@ -49,7 +44,7 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
       hostDir_(std::filesystem::absolute(hostDir).lexically_normal().string()) {
     while (hostDir_.size() > 1 && hostDir_.back() == '/') hostDir_.pop_back();
     // The records are the window's components: they exist before any creation step reads them.
-    bill::defineRecords(*this);
+    defineRecords(*this);
 
     // 1. The read connection and the lookup lists that are filled while the window is built.
     db::prepareEmbedded(hostDir_);
@@ -141,11 +136,6 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     if (items) gridColumns[ColItemUnit].pickList = firstColumn(*read_, "SELECT UNIT_ID FROM PROD_UNIT ORDER BY UNIT_ID ");
 
     installToolbar(*this);
-    bill::install(*this);
-    lines::install(*this);
-    header::install(*this);
-    transfer::install(*this);
-    lookup::install(*this);
 }
 
 Editor::~Editor() {

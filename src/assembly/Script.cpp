@@ -1,4 +1,5 @@
-#include "entry/Script.h"
+#include "assembly/Assembly.h"
+#include "assembly/Script.h"
 
 #include <algorithm>
 #include <fstream>
@@ -231,7 +232,7 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
 
     std::unique_ptr<Editor> editor;
     try {
-        editor = std::make_unique<Editor>(dir, prompter, clock, launcher);
+        editor = makeEditor(dir, prompter, clock, launcher);
     } catch (const std::exception& e) {
         emit(out, json::ObjectWriter().str("error", e.what()).done());
         return 1;

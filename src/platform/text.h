@@ -1,9 +1,9 @@
 #pragma once
-// Small text helpers of the bill folder.
+// Small text helpers shared by every folder.
 #include <string>
 #include <string_view>
 
-namespace morvel::bill {
+namespace morvel {
 
 /// Characters (not bytes) of a UTF-8 text: the database counts text lengths in characters.
 inline size_t utf8Length(std::string_view s) {
@@ -22,4 +22,4 @@ inline std::string trimmed(std::string_view s) {
 
 inline bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-}  // namespace morvel::bill
+}  // namespace morvel
