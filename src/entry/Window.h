@@ -83,6 +83,13 @@ public:
     bool click(const std::string& name);
     /// Presses a key the window handles; false when it handles none of that name.
     bool key(const std::string& name);
+    /// The window wants the operator's cursor in a control (by name, or gridName); views follow.
+    void focus(const std::string& name) {
+        focusTarget = name;
+        if (onFocus) onFocus(name);
+    }
+    std::string focusTarget;
+    std::function<void(const std::string&)> onFocus;
 
     // Opening and closing.
     /// Shows the window through the prompter until it closes; true when the operator accepted.
