@@ -307,6 +307,15 @@ void RecordSet::fetchAll() {
     notifyLayout();
 }
 
+bool RecordSet::fetchPacket() {
+    if (!source_) return false;
+    uint64_t curId = rows_.empty() ? 0 : rows_[cur_].id;
+    bool got = fetchMore(packetRecords_);
+    if (curId) cur_ = std::max(0, findRow(curId));
+    if (got) notifyLayout();
+    return got;
+}
+
 void RecordSet::close() {
     if (!active()) return;
     fire(Event::BeforeClose);
