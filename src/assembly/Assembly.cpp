@@ -8,6 +8,7 @@
 #include "lookup/Install.h"
 #include "transfer/Install.h"
 #include "transfer/voucher.h"
+#include "views/Install.h"
 
 namespace morvel {
 namespace {
@@ -37,6 +38,7 @@ std::unique_ptr<Editor> makeEditor(const std::string& hostDir, Prompter& prompte
     header::install(*editor);
     transfer::install(*editor);
     lookup::install(*editor);
+    views::install(*editor);
     wireBillSteps(*editor);
     return editor;
 }
