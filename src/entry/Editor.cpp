@@ -1,4 +1,5 @@
 #include "entry/Editor.h"
+#include "platform/text.h"
 
 #include <strings.h>
 
@@ -264,7 +265,7 @@ Action& Editor::action(const std::string& caption) { return actions_[caption]; }
 int Editor::permission(const std::string& right) const {
     auto find = [this](const std::string& name) -> const Field* {
         for (const auto& f : Power.fields())
-            if (strcasecmp(f->name().c_str(), name.c_str()) == 0) return f.get();
+            if (equalsIgnoreCase(f->name(), name)) return f.get();
         return nullptr;
     };
     const Field* form = find("Form_name");

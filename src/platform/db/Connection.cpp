@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/db/Database.h"
+#include "platform/text.h"
 #include "platform/db/Fb.h"
 #include "platform/db/SqlText.h"
 
@@ -120,7 +121,7 @@ struct InputMessage {
 
 const Value* findParam(const Params& params, std::string_view name) {
     for (auto& [n, v] : params)
-        if (sameName(n, name)) return &v;
+        if (equalsIgnoreCase(n, name)) return &v;
     return nullptr;
 }
 
@@ -368,7 +369,7 @@ void decodeRow(const Prepared& p, const unsigned char* buf, IAttachment* att, IT
 
 int columnIndex(const std::vector<ColumnDef>& cols, std::string_view name) {
     for (size_t i = 0; i < cols.size(); ++i)
-        if (sameName(cols[i].name, name)) return static_cast<int>(i);
+        if (equalsIgnoreCase(cols[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
