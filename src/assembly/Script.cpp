@@ -238,7 +238,7 @@ void Runner::run(const std::string& line) {
         emit(out_, json::ObjectWriter().str("dump", arg).str("state", stateName(set->state())).raw("rows", rows).done());
     } else if (verb == "unit") {
         // The line grid's unit menu: the item whose caption is the value.
-        for (const char* item : {"N11", "N21", "N31"}) {
+        for (const char* item : ctl::unitItems) {
             if (!ed.controls.has(item) || ed.controls[item].text != arg) continue;
             if (auto h = ed.controls.onChange.find(item); h != ed.controls.onChange.end() && h->second) ed.run(h->second);
             return;

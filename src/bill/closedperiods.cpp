@@ -37,14 +37,6 @@ bool notAfter(const DateTime& a, const DateTime& b) {
     return a.day <= b.day;
 }
 
-void refuse(Editor& editor, const char* text, bool skinned) {
-    if (skinned)
-        editor.prompter.skinned(text);
-    else
-        editor.prompter.warning(text);
-    throw Abort{};
-}
-
 }  // namespace
 
 std::optional<std::string> backupClosingDate(db::Connection& c) {
@@ -78,14 +70,14 @@ bool closedByCalendar(const std::string& billDate, const std::optional<std::stri
 }
 
 void checkEditClosings(Editor& editor, const std::string& billDate) {
-    if (closedByText(billDate, backupClosingDate(editor.read()))) refuse(editor, msg::kClosedEdit, true);
+    if (closedByText(billDate, backupClosingDate(editor.read()))) editor.refuseSkinned(msg::kClosedEdit);
     if (closedByCalendar(billDate, salesClosingDate(editor.read())))
-        refuse(editor, msg::kSalesClosedEdit, true);
+        editor.refuseSkinned(msg::kSalesClosedEdit);
 }
 
 void checkCreateClosing(Editor& editor, const std::string& billDate) {
     if (closedByCalendar(billDate, salesClosingDate(editor.read())))
-        refuse(editor, msg::kSalesClosedCreate, false);
+        editor.refuse(msg::kSalesClosedCreate);
 }
 
 bool costClosedForEntry(Editor& editor, const std::string& billDate) {
@@ -95,14 +87,14 @@ bool costClosedForEntry(Editor& editor, const std::string& billDate) {
 }
 
 void checkEntryTempClosing(Editor& editor, const std::string& billDate) {
-    if (closedByText(billDate, tempClosingDate(editor.read()))) refuse(editor, msg::kClosedEdit, false);
+    if (closedByText(billDate, tempClosingDate(editor.read()))) editor.refuse(msg::kClosedEdit);
 }
 
 void checkDeleteClosings(Editor& editor, const std::string& billDate) {
     if (closedByText(billDate, backupClosingDate(editor.read())))
-        refuse(editor, msg::kClosedDelete, true);
+        editor.refuseSkinned(msg::kClosedDelete);
     if (closedByCalendar(billDate, costClosingDate(editor.read())))
-        refuse(editor, msg::kCostClosedDelete, true);
+        editor.refuseSkinned(msg::kCostClosedDelete);
 }
 
 }  // namespace morvel::bill

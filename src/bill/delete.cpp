@@ -23,14 +23,6 @@ std::string copySql(const char* target, const char* source, const char* const (&
            " WHERE MASTERBILLID = :MASTERBILLID";
 }
 
-void refuse(Editor& editor, const char* text, bool skinned) {
-    if (skinned)
-        editor.prompter.skinned(text);
-    else
-        editor.prompter.warning(text);
-    throw Abort{};
-}
-
 struct StoredBill {
     bool exists = false;
     std::string upload;
@@ -61,8 +53,8 @@ void beforeDelete(Editor& editor) {
 
     // The guards read the stored bill, not the screen: another workstation may have uploaded it.
     StoredBill stored = readStored(editor.read(), billId);
-    if (!stored.exists) refuse(editor, msg::kAlreadyDeleted, true);
-    if (stored.upload == "Y") refuse(editor, msg::kUploaded, false);
+    if (!stored.exists) editor.refuseSkinned(msg::kAlreadyDeleted);
+    if (stored.upload == "Y") editor.refuse(msg::kUploaded);
     checkDeleteClosings(editor, stored.billDate);
     if (!editor.prompter.question(msg::kConfirmDelete)) throw Abort{};
 
@@ -73,11 +65,11 @@ void beforeDelete(Editor& editor) {
         auto& c = tx.connection();
         // Lock the bill, then look again at what may have changed since the question.
         if (c.execute("UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID", id) == 0)
-            refuse(editor, msg::kAlreadyDeleted, true);
+            editor.refuseSkinned(msg::kAlreadyDeleted);
         stored = readStored(c, billId);
-        if (stored.upload == "Y") refuse(editor, msg::kUploaded, false);
-        if (settledByReceipt(c, billId)) refuse(editor, msg::kSettled, true);
-        if (fromPointOfSale(c, billId)) refuse(editor, msg::kFromPos, true);
+        if (stored.upload == "Y") editor.refuse(msg::kUploaded);
+        if (settledByReceipt(c, billId)) editor.refuseSkinned(msg::kSettled);
+        if (fromPointOfSale(c, billId)) editor.refuseSkinned(msg::kFromPos);
 
         c.execute("INSERT INTO DATA_DEL_HIST (FORM_NAME,MASTERBILLID,DEL_DATE,DEL_TIMESTAMP,DEL_USER) "
                   "VALUES (:FORM_NAME,:MASTERBILLID,:DEL_DATE,:DEL_TIMESTAMP,:DEL_USER)",

@@ -22,8 +22,7 @@ void appendRows(std::string& out, db::Query& q) {
 
 void refuseLinesWhileBrowsing(Editor& editor) {
     if (editor.CDS_SaleMaster.state() != DataSetState::Browse) return;
-    editor.prompter.warning(msg::kPressEditOrNew);
-    throw Abort{};
+    editor.refuse(msg::kPressEditOrNew);
 }
 
 }  // namespace
@@ -53,8 +52,7 @@ void checkEditGuards(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     const std::string billId = m.field("MASTERBILLID").text();
     if (!editor.shared.batchResave && m.field("AGREE").text() == "Y") {
-        editor.prompter.warning(msg::kApproved);
-        throw Abort{};
+        editor.refuse(msg::kApproved);
     }
     checkEditClosings(editor, m.field("BILL_DATE").text());
     if (!editor.shared.batchResave && settledByReceipt(editor.read(), billId)) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "lines/messages.h"
+
 // Texts the operator sees in the life of a bill: numbering, guards, post, save, deletion, closings.
 namespace morvel::bill::msg {
 
@@ -23,7 +25,7 @@ inline constexpr const char* kNoSalesName = "業務資料錯誤..!";
 inline constexpr const char* kNoStock = "倉號未設置..!";
 inline constexpr const char* kNoLines = "明細資料為空白..!";
 inline constexpr const char* kNoTaxKind = "稅別未設置..!";
-inline constexpr const char* kBadProductCode = "商品代號輸入錯誤..!";
+inline constexpr const char* kBadProductCode = lines::msg::kWrongProductCode;  // the line's own refusal
 inline constexpr const char* kInvoiceLockLost = "鎖定已被解除,請確認網路無他人登錄....!";
 inline constexpr const char* kBadNumberFormat = "單據編號格式設定錯誤,請檢查單據編號格式(SAL_ID)..!";
 inline constexpr const char* kNumberTooLong = "單據編號超過20碼,請檢查單據字頭(SAL_WORD)..!";

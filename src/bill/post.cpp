@@ -41,16 +41,6 @@ private:
     Bookmark mark_;
 };
 
-void refuseSkinned(Editor& editor, const char* text) {
-    editor.prompter.skinned(text);
-    throw Abort{};
-}
-
-void refuseWarning(Editor& editor, const char* text) {
-    editor.prompter.warning(text);
-    throw Abort{};
-}
-
 bool isTaxKind(const std::string& k) { return k == "0" || k == "1" || k == "2" || k == "3"; }
 
 // A line whose code was typed but found no product would be dropped silently by the save.
@@ -157,15 +147,15 @@ void beforePost(Editor& editor) {
     lines::HeaderPosting posting(editor);
 
     if (!m.field("INVOICE_NUM").text().empty() && !isValidDateText(m.field("INVOICE_DATE").text()))
-        refuseWarning(editor, msg::kInvoiceDateBad);
+        editor.refuse(msg::kInvoiceDateBad);
     if (m.field("SEND_YN").text() != "Y") m.field("SEND_YN").setText("N");
 
     const std::string nextDate = trimmed(editor.controls[ctl::NextDate].text);
     if (utf8Length(nextDate) == 10) m.field("NEXT_DATE").setText(nextDate);
 
-    if (m.field("SALES_NAME").text().empty()) refuseSkinned(editor, msg::kNoSalesName);
-    if (m.field("STOCK_ID").text().empty()) refuseSkinned(editor, msg::kNoStock);
-    if (!isTaxKind(m.field("TAX_KIND").text())) refuseSkinned(editor, msg::kNoTaxKind);
+    if (m.field("SALES_NAME").text().empty()) editor.refuseSkinned(msg::kNoSalesName);
+    if (m.field("STOCK_ID").text().empty()) editor.refuseSkinned(msg::kNoStock);
+    if (!isTaxKind(m.field("TAX_KIND").text())) editor.refuseSkinned(msg::kNoTaxKind);
     if (m.field("SALES_ID").text().empty()) m.field("SALES_ID").setText(editor.settings.userid);
 
     // The typed date is what the bill is saved under; leaving the box is not the only way to F8, so
@@ -176,7 +166,7 @@ void beforePost(Editor& editor) {
     m.field("BILL_DATE").setText(date);
 
     checkLineProducts(editor);
-    if (storedLineCount(s) == 0) refuseWarning(editor, msg::kNoLines);
+    if (storedLineCount(s) == 0) editor.refuse(msg::kNoLines);
     if (isNew) m.field("MASTERBILLID").setText(allocateNumber(editor, date, m.field("STOCK_ID").text()));
 
     stampLines(editor);
@@ -191,7 +181,7 @@ void beforePost(Editor& editor) {
     allocateShares(editor);
 
     if (startsWith(m.field("INVOICE_CLASS").text(), "6") && !invoiceLockHeld(editor))
-        refuseWarning(editor, msg::kInvoiceLockLost);
+        editor.refuse(msg::kInvoiceLockLost);
 
     saveTransaction(editor);
 }

@@ -71,4 +71,9 @@ inline constexpr const char* HistoryGrid = "Grid_History";      // the customer'
 /// The handler (editor.controls.onChange) of the edit button in a line-grid column.
 inline std::string gridButton(const std::string& field) { return "Grid." + field + ".Button"; }
 
+/// The unit menu of the line grid's unit column, in menu order: the base unit, the inner pack, the
+/// outer pack. Each item's text is the product's unit name for that level.
+inline constexpr std::array<const char*, 3> unitItems = {"N11", "N21", "N31"};
+enum UnitItem { UnitBase = 0, UnitPack1 = 1, UnitPack2 = 2 };
+
 }  // namespace morvel::ctl

@@ -302,4 +302,14 @@ void Editor::openQuery(RecordSet& set, const std::string& sql, const db::Params&
     set.open();
 }
 
+void Editor::refuse(const std::string& text) {
+    prompter.warning(text);
+    throw Abort{};
+}
+
+void Editor::refuseSkinned(const std::string& text) {
+    prompter.skinned(text);
+    throw Abort{};
+}
+
 }  // namespace morvel

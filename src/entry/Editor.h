@@ -80,6 +80,10 @@ public:
 
     /// The right `S_INSERT` etc. of this form in Power.dat (0 when no row or not 1).
     int permission(const std::string& right) const;
+    /// A refusal: shows `text` in a warning box with one OK button and ends the action silently.
+    [[noreturn]] void refuse(const std::string& text);
+    /// The same in the skinned message box.
+    [[noreturn]] void refuseSkinned(const std::string& text);
     /// The gate: without the right shows "權限不足...!" and throws Abort.
     void requireRight(const std::string& right);
 

@@ -23,11 +23,6 @@ std::string eightDigits(int64_t n) {
 
 bool isElectronic(const std::string& invoiceClass) { return !invoiceClass.empty() && invoiceClass[0] == '6'; }
 
-void refuse(Editor& editor, const char* text) {
-    editor.prompter.warning(text);
-    throw Abort{};
-}
-
 void freeRange(db::Connection& c, const TakenInvoice& held) {
     c.execute(std::string("UPDATE EINVOICE_WORD SET STATE = 'B' WHERE ") + kCovering +
                   "AND STATE = 'E' AND CURR_NUMER = :TAKEN",
@@ -52,9 +47,9 @@ void takeInvoiceNumber(Editor& editor) {
     if (!m.isEditing()) return;
     const std::string date = m.field("INVOICE_DATE").text();
     if (utf8Length(date) != 10 || !isElectronic(m.field("INVOICE_CLASS").text())) return;
-    if (!isValidDateText(date)) refuse(editor, msg::kInvoiceDateBad);
+    if (!isValidDateText(date)) editor.refuse(msg::kInvoiceDateBad);
     auto& state = editor.part<InvoiceState>();
-    if (state.held) refuse(editor, msg::kInvoiceLocked);
+    if (state.held) editor.refuse(msg::kInvoiceLocked);
 
     // Locking only a free range and counting the rows locked makes taking a number one step: of two
     // editors at the same moment one locks, the other finds no free range (or a conflict) and stops.
@@ -72,7 +67,7 @@ void takeInvoiceNumber(Editor& editor) {
             const bool exists = !q->eof() && q->value(0).toInteger() > 0;
             q.reset();
             tx.rollback();
-            refuse(editor, exists ? msg::kInvoiceLocked : msg::kNoInvoiceRange);
+            editor.refuse(exists ? msg::kInvoiceLocked : msg::kNoInvoiceRange);
         }
         auto q = c.query(std::string("SELECT FIRST 1 EWORD, CURR_NUMER FROM EINVOICE_WORD WHERE ") + kCovering +
                              "ORDER BY INI_DATE, EWORD",
@@ -83,7 +78,7 @@ void takeInvoiceNumber(Editor& editor) {
         tx.commit();
     } catch (const db::DatabaseError& e) {
         if (!e.isUpdateConflict()) throw;
-        refuse(editor, msg::kInvoiceLocked);
+        editor.refuse(msg::kInvoiceLocked);
     }
     const int64_t n = Value(trimmed(current)).toIntegerOr(0);
     state.held = TakenInvoice{date, current, eightDigits(n + 1)};
@@ -139,7 +134,7 @@ void correctInvoiceNumber(Editor& editor) {
     if (!answer) return;
     const std::string number = trimmed(*answer);
     if (number.empty()) return;
-    if (utf8Length(number) > 10) refuse(editor, msg::kInvoiceNumberTooLong);
+    if (utf8Length(number) > 10) editor.refuse(msg::kInvoiceNumberTooLong);
     const std::string billId = m.field("MASTERBILLID").text();
     editor.read().execute("UPDATE SAL_MASTER SET INVOICE_NUM = :INVOICE_NUM WHERE MASTERBILLID = :MASTERBILLID",
                           {{"INVOICE_NUM", number}, {"MASTERBILLID", billId}});

@@ -66,10 +66,9 @@ void install(Editor& editor) {
     editor.part<std::shared_ptr<TaxKindWatch>>() = std::make_shared<TaxKindWatch>(editor);
 
     // The unit menu of the line grid and the fresh-goods box.
-    for (int i = 0; i < 3; ++i) {
-        static const char* const items[] = {"N11", "N21", "N31"};
-        editor.controls[items[i]];
-        editor.controls.onChange[items[i]] = [e, i] { chooseUnit(*e, i); };
+    for (int i = 0; i < static_cast<int>(ctl::unitItems.size()); ++i) {
+        editor.controls[ctl::unitItems[i]];
+        editor.controls.onChange[ctl::unitItems[i]] = [e, i] { chooseUnit(*e, i); };
     }
     editor.controls[ctl::FreshCode];
     editor.controls.onExit[ctl::FreshCode] = [e] { freshCodeEntered(*e, e->controls[ctl::FreshCode].text); };

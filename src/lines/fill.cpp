@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "lines/detail.h"
+#include "entry/ControlNames.h"
 #include "lines/messages.h"
 #include "lines/handlers.h"
 
@@ -114,9 +115,9 @@ void fillScheme0(Editor& e, const db::Query& p) {
     setPacks(e, p);
     setLine(e, "V_UNIT", st.resolvedUnit);
     setTaxes(e, p);
-    e.controls["N11"].text = p.text("UNITNAME");
-    e.controls["N21"].text = p.text("PACK1");
-    e.controls["N31"].text = p.text("PACK2");
+    e.controls[ctl::unitItems[ctl::UnitBase]].text = p.text("UNITNAME");
+    e.controls[ctl::unitItems[ctl::UnitPack1]].text = p.text("PACK1");
+    e.controls[ctl::unitItems[ctl::UnitPack2]].text = p.text("PACK2");
     setLine(e, "MS", p.value("MS"));
     fillTimePriceRule0(e, p);
     // A product sold in its base unit is shown in its purchase pack instead.

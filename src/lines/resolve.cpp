@@ -89,8 +89,7 @@ void resolveScheme1(Editor& e, const std::string& c) {
     if (!project.empty()) {
         auto q = e.read().query(kProjectItems, {{"CODE", c}, {"PROJ_ID", project}});
         if (q->integer("ITEMS") > 0 && q->integer("HITS") == 0) {
-            e.prompter.warning(msg::kNotProjectItem);
-            throw Abort{};
+            e.refuse(msg::kNotProjectItem);
         }
     }
     auto& st = state(e);
@@ -110,8 +109,7 @@ void resolveScheme1(Editor& e, const std::string& c) {
     } else {
         auto sale = e.read().query(kSaleBarcode, {{"CODE", c}});
         if (sale->eof()) {
-            e.prompter.warning(msg::kNoSuchBarcode);
-            throw Abort{};
+            e.refuse(msg::kNoSuchBarcode);
         }
         auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
         // The flag describes the product now on the line, never the one of an earlier line.

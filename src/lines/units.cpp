@@ -1,5 +1,6 @@
 // Sale units, packs and boxes of a line, the warehouse check, and the stock quantity at post.
 #include "lines/detail.h"
+#include "entry/ControlNames.h"
 #include "lines/messages.h"
 #include "lines/handlers.h"
 
@@ -10,7 +11,6 @@ using namespace detail;
 namespace {
 
 const char* const kWarehouse = "SELECT FIRST 1 STOCK_ID FROM STOCK_ITEM WHERE STOCK_ID = :STOCK_ID";
-const char* const kUnitItems[] = {"N11", "N21", "N31"};
 
 /// Base units in one `unit`: 1, an inner pack, or an outer pack of inner packs; false when `unit`
 /// names none of the line's units. Compared in that order, so a product without packs sells an
@@ -79,7 +79,7 @@ void convertStock(Editor& e) {
 
 void chooseUnit(Editor& e, int item) {
     if (item < 0 || item > 2) return;
-    std::string caption = e.controls[kUnitItems[item]].text;
+    std::string caption = e.controls[ctl::unitItems[item]].text;
     e.CDS_SaleSub.edit();
     setLine(e, "V_UNIT", caption);
 }

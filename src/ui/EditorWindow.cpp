@@ -255,13 +255,12 @@ void EditorWindow::controlChanged(const std::string& name) {
 
 namespace {
 // The unit menu's three items: base unit, inner pack, outer pack; named when the menu opens.
-const char* const kUnitItems[] = {"N11", "N21", "N31"};
 }  // namespace
 
 void EditorWindow::fillUnitMenu() {
     QMenu* unit = menu(QStringLiteral("unit"));
     unit->clear();
-    for (const char* item : kUnitItems) {
+    for (const char* item : ctl::unitItems) {
         const ControlState& c = editor_.controls[item];
         QAction* a = unit->addAction(qs(c.text));
         a->setObjectName(QString::fromLatin1(item));
