@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -176,6 +177,39 @@ TEST_P(DbTransactions, DroppedConnectionReportsOnceThenConnectsAnew) {
     EXPECT_THROW(c->execute("insert into DBT_ROW values (3, 30)"), db::DatabaseError);
     EXPECT_FALSE(c->inTransaction()) << "the transaction went with the connection";
     EXPECT_EQ(1, count(*c)) << "nothing of it was committed";
+}
+
+// Every way a statement outside an explicit transaction can fail ends the transaction it started:
+// the attachment holds the same transactions after as before (the shared read transaction only).
+TEST_P(DbTransactions, FailingStatementLeavesNoTransactionOpen) {
+    auto c = connect();
+    auto transactions = [&] {
+        return c->query("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+            ->value(0)
+            .toInteger();
+    };
+    const int64_t before = transactions();
+    const std::string tooLong(40000, 'x');
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"binding a text too long for a parameter",
+         [&] { c->execute("update DBT_ROW set QTY = 1 where ID = :ID", {{"ID", tooLong}}); }},
+        {"binding a returning statement",
+         [&] { c->executeReturning("update DBT_ROW set QTY = 1 where ID = :ID returning QTY", {{"ID", tooLong}}); }},
+        {"preparing a statement on no table", [&] { c->execute("update DBT_NONE set QTY = 1"); }},
+        {"executing into a taken key", [&] { c->execute("insert into DBT_ROW values (1, 1)"); }},
+        {"converting a text to a number", [&] { c->execute("update DBT_ROW set QTY = 'many' where ID = 1"); }},
+    };
+    for (const Case& k : cases) {
+        for (int i = 0; i < 3; ++i) EXPECT_THROW(k.run(), db::DatabaseError) << k.name;
+        EXPECT_EQ(before, transactions()) << k.name;
+    }
+    c->execute("update DBT_ROW set QTY = 12 where ID = 1");
+    EXPECT_EQ(before, transactions()) << "a statement that succeeds ends its transaction too";
+    EXPECT_EQ(12, qty(*connect(), 1));
 }
 
 TEST_P(DbTransactions, TransactionMisuseIsAnError) {

@@ -408,9 +408,9 @@ struct Connection::Impl {
         if (!att) self.open();
     }
 
-    // Read committed, record version, waiting on locks up to the lock timeout. A query's own
-    // transaction is read-only: the bill list's cursor stays open while the operator browses, and a
-    // read-only read-committed transaction holds back no garbage collection meanwhile.
+    // Read committed, record version, waiting on locks up to the lock timeout. The shared read
+    // transaction is read-only: the bill list's cursor stays open in it while the operator browses,
+    // and a read-only read-committed transaction holds back no garbage collection meanwhile.
     std::string tpb(bool readOnly) const {
         Status st;
         Ref<IXpbBuilder> b(util()->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0));
@@ -493,9 +493,8 @@ namespace {
 
 class FbQuery : public Query {
 public:
-    FbQuery(Connection::Impl* conn, Prepared* p, std::unique_ptr<Prepared> owned, ITransaction* tra, bool ownTra,
-            IResultSet* rs)
-        : conn_(conn), prep_(p), owned_(std::move(owned)), tra_(tra), ownTra_(ownTra), rs_(rs),
+    FbQuery(Connection::Impl* conn, Prepared* p, std::unique_ptr<Prepared> owned, ITransaction* tra, IResultSet* rs)
+        : conn_(conn), prep_(p), owned_(std::move(owned)), tra_(tra), rs_(rs),
           buffer_(p->outLength), columns_(p->columns) {
         prep_->busy = true;
         conn_->queries.insert(this);
@@ -519,7 +518,8 @@ public:
         return eof_ ? Value() : row_[i];
     }
 
-    /// Ends the cursor: closes it, gives the statement back and commits the query's own transaction.
+    /// Ends the cursor: closes it and gives the statement back. The transaction it ran in (the shared
+    /// read transaction or the explicit one) is not the query's to end.
     void finish(bool quiet) {
         if (!conn_) return;
         Connection::Impl* conn = conn_;
@@ -533,15 +533,9 @@ public:
                 rs_->close(st.get());
                 rs_ = nullptr;
             }
-            if (ownTra_ && tra_) {
-                tra_->commit(st.get());
-                tra_ = nullptr;
-            }
         } catch (const FbException& e) {
             if (rs_) rs_->release();
-            if (ownTra_ && tra_) tra_->release();
             rs_ = nullptr;
-            tra_ = nullptr;
             owned_.reset();
             if (!quiet) throw toError(e);
         }
@@ -571,7 +565,6 @@ private:
     Prepared* prep_;
     std::unique_ptr<Prepared> owned_;
     ITransaction* tra_;
-    bool ownTra_;
     IResultSet* rs_;
     std::vector<unsigned char> buffer_;
     std::vector<ColumnDef> columns_;
@@ -611,6 +604,8 @@ bool DatabaseError::isUpdateConflict() const {
     return gdsCode == isc_update_conflict || gdsCode == isc_deadlock || gdsCode == isc_lock_conflict ||
            gdsCode == isc_lock_timeout;
 }
+
+bool DatabaseError::isLockTimeout() const { return gdsCode == isc_lock_timeout; }
 
 bool DatabaseError::isDuplicateKey() const {
     return gdsCode == isc_unique_key_violation || gdsCode == isc_no_dup;
@@ -673,7 +668,7 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
         InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
         Status st;
         IResultSet* rs = p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
-        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, false, rs);
+        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, rs);
     } catch (const FbException& e) {
         auto err = toError(e);
         if (Impl::isConnectionLost(err.gdsCode)) impl_->abandon();
@@ -709,33 +704,51 @@ int64_t runPrepared(Connection::Impl& c, Prepared& p, ITransaction* tra, const P
     return static_cast<int64_t>(p.stmt->getAffectedRecords(st.get()));
 }
 
+// The transaction of a statement run outside an explicit one: committed by commit(), rolled back on
+// every other way out (a failing prepare, bind or execute, whatever it throws), so no failed
+// statement leaves a transaction open on the attachment.
+class StatementTransaction {
+public:
+    explicit StatementTransaction(ITransaction* t) : t_(t) {}
+    ~StatementTransaction() {
+        if (!t_) return;
+        try {
+            Status st;
+            t_->rollback(st.get());
+        } catch (const FbException&) {
+            t_->release();  // the attachment is gone; the server ended the transaction with it
+        }
+    }
+    StatementTransaction(const StatementTransaction&) = delete;
+    StatementTransaction& operator=(const StatementTransaction&) = delete;
+    ITransaction* get() const { return t_; }
+    void commit() {
+        Status st;
+        t_->commit(st.get());  // a committed transaction releases itself
+        t_ = nullptr;
+    }
+
+private:
+    ITransaction* t_;
+};
+
 int64_t runStatement(Connection& self, Connection::Impl& c, std::string_view sql, const Params& params,
                      std::vector<Value>* out) {
     c.requireOpen(self);
-    ITransaction* tra = c.tra.get();
-    bool own = tra == nullptr;
     try {
-        if (own) tra = c.begin();
-        std::unique_ptr<Prepared> owned;
-        Prepared* p = c.prepare(sql, tra, owned);
-        int64_t n = runPrepared(c, *p, tra, params, out);
-        if (own) {
-            Status st;
-            tra->commit(st.get());
+        if (c.tra) {
+            std::unique_ptr<Prepared> owned;
+            Prepared* p = c.prepare(sql, c.tra.get(), owned);
+            return runPrepared(c, *p, c.tra.get(), params, out);
         }
+        StatementTransaction tra(c.begin());
+        std::unique_ptr<Prepared> owned;
+        Prepared* p = c.prepare(sql, tra.get(), owned);
+        int64_t n = runPrepared(c, *p, tra.get(), params, out);
+        tra.commit();
         return n;
     } catch (const FbException& e) {
-        auto err = toError(e);
-        if (own && tra) {
-            try {
-                Status st;
-                tra->rollback(st.get());
-            } catch (const FbException&) {
-                tra->release();
-            }
-        }
-        if (Connection::Impl::isConnectionLost(err.gdsCode)) c.abandon();
-        throw err;
+        throw c.failed(e);
     }
 }
 

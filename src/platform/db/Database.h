@@ -24,6 +24,9 @@ public:
     /// Another transaction changed or holds the row (update conflict, deadlock, lock conflict or
     /// lock time-out).
     bool isUpdateConflict() const;
+    /// The row stayed held by another transaction for the whole lock timeout (one kind of update
+    /// conflict): that transaction is still open, so waiting again is waiting as long again.
+    bool isLockTimeout() const;
     bool isDuplicateKey() const;
 };
 
@@ -46,7 +49,9 @@ struct ConnectionConfig {
     bool isRemote() const;
 };
 
-/// Reads the named connection `Tarvik` from the file `<hostDir>/Tarvik` at every connect.
+/// Reads the named connection `Tarvik` from the file `<hostDir>/Tarvik` at every connect. A Database
+/// that is neither a server string nor an absolute path is a file in `hostDir` (resolved to an
+/// absolute path here), so a working folder names its embedded database relative to itself.
 /// The password comes from ISC_PASSWORD (user from ISC_USER), or from the file only when the file is
 /// readable by its owner alone; otherwise a remote connect is refused naming the file.
 ConnectionConfig readNamedConnection(const std::string& hostDir);
@@ -93,18 +98,23 @@ public:
     void close();
     bool connected() const;
 
-    /// Runs a query. Outside a transaction it runs in its own read-only read-committed transaction,
-    /// which commits when the result is read to its end or destroyed. Inside one it joins it;
-    /// commit or rollback ends every query still open there (they read as at end).
+    /// Runs a query. Outside an explicit transaction every query of the connection shares one
+    /// read-only read-committed transaction, started at the first query and ended by close(): each
+    /// query sees every commit made before it, and an open cursor holds back no garbage collection.
+    /// Inside an explicit transaction it joins it; commit or rollback ends every query still open
+    /// there (they read as at end).
     std::unique_ptr<Query> query(std::string_view sql, const Params& params = {});
-    /// Runs a statement without result; returns the number of rows it affected. Outside a
-    /// transaction it commits on its own (and a failing one rolls back alone). Prepared statements
-    /// are kept per connection by SQL text and reused. The connection opens on first use.
+    /// Runs a statement without result; returns the number of rows it affected. Outside an explicit
+    /// transaction it runs in a read-write transaction of its own that commits at once; whatever
+    /// fails (prepare, binding, execution, commit) rolls that transaction back, so none is ever left
+    /// open. Inside one it joins it, and a failure leaves the transaction to its owner. Prepared
+    /// statements are kept per connection by SQL text and reused. The connection opens on first use.
     int64_t execute(std::string_view sql, const Params& params = {});
     /// A statement with RETURNING (or a singleton select) inside the open transaction or on its own.
     std::vector<Value> executeReturning(std::string_view sql, const Params& params = {});
 
-    /// Explicit transaction: read committed, record version, wait with the lock timeout.
+    /// Explicit transaction: read committed, record version, wait with the lock timeout. Starting
+    /// one while one is open is refused (DatabaseError); commit or roll back the open one first.
     void startTransaction();
     void commit();
     void rollback();
