@@ -47,16 +47,19 @@ private:
 struct RetryStep {};
 
 /// Runs `step` (which opens its own WriteTransaction) again while it fails on an update conflict
-/// with another workstation, waiting a little longer each time; other errors pass at once. A lock
-/// timeout passes at once too: the row is held by a transaction still open after the whole timeout,
-/// and waiting for it again and again would hang the editor for as many timeouts.
+/// with another workstation, waiting a little longer each time; other errors pass at once. The
+/// retries end once they have taken the connection's lock timeout: a row another workstation keeps
+/// holding fails every attempt only after a whole timeout, and sixty of those would hang the editor.
 template <class Step>
 auto retryOnConflict(Step step, int attempts = 60) -> decltype(step()) {
+    const auto started = std::chrono::steady_clock::now();
     for (int i = 1;; ++i) {
         try {
             return step();
         } catch (const db::DatabaseError& e) {
-            if (!e.isUpdateConflict() || e.isLockTimeout() || i >= attempts) throw;
+            const bool outOfTime = e.lockTimeoutSeconds > 0 &&
+                                   std::chrono::steady_clock::now() - started >= std::chrono::seconds(e.lockTimeoutSeconds);
+            if (!e.isUpdateConflict() || e.isLockTimeout() || outOfTime || i >= attempts) throw;
         } catch (const RetryStep&) {
             if (i >= attempts) throw std::runtime_error("the step kept conflicting with other workstations");
         }

@@ -110,6 +110,7 @@ TEST_P(DbTransactions, WriterBlockedPastTheLockTimeoutGetsAnUpdateConflict) {
         FAIL() << "no conflict";
     } catch (const db::DatabaseError& e) {
         EXPECT_TRUE(e.isUpdateConflict()) << e.what() << " " << e.gdsCode;
+        EXPECT_EQ(1, e.lockTimeoutSeconds) << "the error says how long a retry may wait";
     }
     second->rollback();
     first->commit();
@@ -145,6 +146,8 @@ TEST_P(DbTransactions, WriterWaitingOnACommittedChangeGetsAnUpdateConflict) {
     waiter.join();
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->isUpdateConflict()) << error->what() << " " << error->gdsCode;
+    EXPECT_FALSE(error->isLockTimeout()) << "the holder let go: trying again can succeed";
+    EXPECT_EQ(30, error->lockTimeoutSeconds);
 }
 
 TEST_P(DbTransactions, ConnectionOpensOnFirstUseAndClosesWithItsTransactionRolledBack) {
@@ -162,14 +165,22 @@ TEST_P(DbTransactions, ConnectionOpensOnFirstUseAndClosesWithItsTransactionRolle
 TEST_P(DbTransactions, DroppedConnectionReportsOnceThenConnectsAnew) {
     auto c = connect();
     auto killer = connect();
+    int64_t dropped = 0;
     auto drop = [&] {
-        auto id = c->query("select CURRENT_CONNECTION as ID from RDB$DATABASE")->value("ID");
-        killer->execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID", {{"ID", id}});
+        dropped = c->query("select CURRENT_CONNECTION as ID from RDB$DATABASE")->integer("ID");
+        killer->execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID", {{"ID", dropped}});
     };
+    auto attachment = [&] { return c->query("select CURRENT_CONNECTION as ID from RDB$DATABASE")->integer("ID"); };
+    // Where nothing had reached the server, the work runs on a new attachment without a word: a
+    // lookup, a statement outside a transaction, the start of a transaction.
     drop();
-    EXPECT_THROW(c->query("select ID from DBT_ROW"), db::DatabaseError);
-    EXPECT_FALSE(c->connected());
     EXPECT_EQ(1, count(*c));
+    EXPECT_NE(dropped, attachment());
+    drop();
+    EXPECT_EQ(1, c->execute("update DBT_ROW set QTY = 10 where ID = 1"));
+    drop();
+    c->startTransaction();
+    c->rollback();
 
     c->startTransaction();
     c->execute("insert into DBT_ROW values (2, 20)");

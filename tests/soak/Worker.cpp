@@ -159,9 +159,9 @@ private:
         const std::string id = master().field("MASTERBILLID").text();
         if (!expectedId.empty() && id != expectedId) throw std::runtime_error("saved " + id + " for " + expectedId);
         ++counts[std::string(kind) + " saved"];
-        report_ << "saved\t" << kind << "\t" << id << "\t" << note << "\t" << number(master().field("TOTAL_MONEY").toNumber())
-                << "\t" << number(master().field("TOTAL_AMT").toNumber()) << "\t"
-                << number(master().field("TOTAL_TAX").toNumber()) << "\t" << number(lineMoney()) << "\t"
+        report_ << "saved\t" << kind << "\t" << id << "\t" << note << "\t" << number(master().field("TOTAL_MONEY").number())
+                << "\t" << number(master().field("TOTAL_AMT").number()) << "\t"
+                << number(master().field("TOTAL_TAX").number()) << "\t" << number(lineMoney()) << "\t"
                 << master().field("INVOICE_NUM").text() << "\t" << keys << "\n";
         report_.flush();
     }

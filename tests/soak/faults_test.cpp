@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "BillFixture.h"
+#include "bill/messages.h"
 #include "platform/files/Ini.h"
 #include "support/FbServer.h"
 #include "support/TestDb.h"

@@ -81,7 +81,7 @@ int waitExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int soak(int seconds, int workers, bool keep) {
+int runSoak(int seconds, int workers, bool keep) {
     test::FbServer server;
     ::setenv("ISC_USER", server.user().c_str(), 1);
     ::setenv("ISC_PASSWORD", server.password().c_str(), 1);
@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        return soak(seconds, workers, keep);
+        return runSoak(seconds, workers, keep);
     } catch (const std::exception& e) {
         std::cerr << "soak: " << e.what() << "\n";
         return 1;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -429,6 +430,20 @@ struct Connection::Impl {
                                      reinterpret_cast<const unsigned char*>(t.data()));
     }
 
+    // Starts a read-write transaction. The start is the first word a statement or an explicit
+    // transaction says to the server, so when it finds the attachment dropped (the server restarted
+    // while the connection sat idle) nothing has been done yet: it connects anew and starts again, once.
+    ITransaction* beginAnew(Connection& self) {
+        try {
+            return begin();
+        } catch (const FbException& e) {
+            DatabaseError err = failed(e);
+            if (!isConnectionLost(err.gdsCode)) throw err;
+        }
+        self.open();
+        return begin();
+    }
+
     // A prepared statement for the text: the cached one when free, else a fresh one (cached if
     // there is no cached one yet). DDL is never cached.
     Prepared* prepare(std::string_view sql, ITransaction* t, std::unique_ptr<Prepared>& owned) {
@@ -470,6 +485,7 @@ struct Connection::Impl {
     }
     DatabaseError failed(const FbException& e) {
         DatabaseError err = toError(e);
+        err.lockTimeoutSeconds = config.lockTimeoutSeconds;
         if (isConnectionLost(err.gdsCode)) abandon();
         return err;
     }
@@ -605,7 +621,7 @@ bool DatabaseError::isUpdateConflict() const {
            gdsCode == isc_lock_timeout;
 }
 
-bool DatabaseError::isLockTimeout() const { return gdsCode == isc_lock_timeout; }
+bool DatabaseError::isLockTimeout() const { return lockTimedOut || gdsCode == isc_lock_timeout; }
 
 bool DatabaseError::isDuplicateKey() const {
     return gdsCode == isc_unique_key_violation || gdsCode == isc_no_dup;
@@ -659,20 +675,29 @@ void Connection::close() {
 }
 
 std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& params) {
-    impl_->requireOpen(*this);
-    ITransaction* tra = impl_->tra.get();
-    try {
-        if (!tra) tra = impl_->readTransaction();
-        std::unique_ptr<Prepared> owned;
-        Prepared* p = impl_->prepare(sql, tra, owned);
-        InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
-        Status st;
-        IResultSet* rs = p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
-        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, rs);
-    } catch (const FbException& e) {
-        auto err = toError(e);
-        if (Impl::isConnectionLost(err.gdsCode)) impl_->abandon();
-        throw err;
+    for (int attempt = 1;; ++attempt) {
+        impl_->requireOpen(*this);
+        ITransaction* tra = impl_->tra.get();
+        const bool lookup = tra == nullptr;
+        std::optional<DatabaseError> lost;
+        try {
+            if (!tra) tra = impl_->readTransaction();
+            std::unique_ptr<Prepared> owned;
+            Prepared* p = impl_->prepare(sql, tra, owned);
+            InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
+            Status st;
+            IResultSet* rs =
+                p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
+            return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, rs);
+        } catch (const FbException& e) {
+            lost = impl_->failed(e);
+        } catch (const DatabaseError& e) {
+            lost = e;  // the first fetch found the attachment dropped (and abandoned it)
+        }
+        // A lookup changes nothing, so one that finds its attachment dropped (the server restarted
+        // while the connection sat idle) runs once more on a new one instead of failing the
+        // operator's action. Inside an explicit transaction the loss is its owner's to report.
+        if (!lookup || attempt > 1 || !Impl::isConnectionLost(lost->gdsCode)) throw *lost;
     }
 }
 
@@ -741,7 +766,7 @@ int64_t runStatement(Connection& self, Connection::Impl& c, std::string_view sql
             Prepared* p = c.prepare(sql, c.tra.get(), owned);
             return runPrepared(c, *p, c.tra.get(), params, out);
         }
-        StatementTransaction tra(c.begin());
+        StatementTransaction tra(c.beginAnew(self));
         std::unique_ptr<Prepared> owned;
         Prepared* p = c.prepare(sql, tra.get(), owned);
         int64_t n = runPrepared(c, *p, tra.get(), params, out);
@@ -768,7 +793,7 @@ void Connection::startTransaction() {
     impl_->requireOpen(*this);
     if (impl_->tra) throw DatabaseError(impl_->name + ": a transaction is already active");
     try {
-        impl_->tra.reset(impl_->begin());
+        impl_->tra.reset(impl_->beginAnew(*this));
     } catch (const FbException& e) {
         throw impl_->failed(e);
     }

@@ -21,11 +21,14 @@ public:
         : std::runtime_error(msg), sqlCode(sqlCode), gdsCode(gdsCode) {}
     int sqlCode;
     int gdsCode;  // Firebird's ISC status code (e.g. 335544345 lock conflict, 335544665 unique key)
+    bool lockTimedOut = false;  // the status names a lock time-out (not every engine version says so)
+    int lockTimeoutSeconds = 0;  // the lock timeout of the connection the statement failed on
     /// Another transaction changed or holds the row (update conflict, deadlock, lock conflict or
     /// lock time-out).
     bool isUpdateConflict() const;
-    /// The row stayed held by another transaction for the whole lock timeout (one kind of update
-    /// conflict): that transaction is still open, so waiting again is waiting as long again.
+    /// The status says the row stayed held for the whole lock timeout. The embedded engine and the
+    /// server of this version report that as a plain update conflict, the same as when the holder
+    /// commits; whoever retries conflicts bounds the retries by lockTimeoutSeconds as well.
     bool isLockTimeout() const;
     bool isDuplicateKey() const;
 };
@@ -94,7 +97,11 @@ public:
     const std::string& name() const;
     void open();
     /// Ends open queries, rolls back an open transaction and detaches. A connection the server or
-    /// the network dropped reports that error once, is then closed, and connects anew on next use.
+    /// the network dropped is closed and connects anew on next use. Where nothing had reached the
+    /// server yet the loss is not reported at all: a lookup outside an explicit transaction, and the
+    /// start of a statement's own transaction or of an explicit one, run once more on a new
+    /// attachment. A loss inside an explicit transaction or in the midst of a statement is reported
+    /// once (what it did went with the attachment), and the next use connects anew.
     void close();
     bool connected() const;
 
