@@ -150,6 +150,39 @@ TEST_P(DbTransactions, WriterWaitingOnACommittedChangeGetsAnUpdateConflict) {
     EXPECT_EQ(30, error->lockTimeoutSeconds);
 }
 
+TEST_P(DbTransactions, WriterWaitingOnARowAnotherDeletesGetsAnUpdateConflict) {
+    // Two workstations deleting one bill at the same moment: the second waits on the row, the first
+    // commits its deletion; the second's lock is a conflict it may retry (and then find no row).
+    auto first = connect();
+    first->startTransaction();
+    first->execute("delete from DBT_ROW where ID = 1");
+
+    std::optional<db::DatabaseError> error;
+    auto second = connect(30);
+    std::thread waiter([&] {
+        second->startTransaction();
+        try {
+            second->execute("update DBT_ROW set QTY = QTY where ID = 1");
+        } catch (const db::DatabaseError& e) {
+            error = e;
+        }
+        second->rollback();
+    });
+    auto monitor = connect();
+    for (int i = 0; i < 3000; ++i) {
+        auto q = monitor->query(
+            "select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and MON$SQL_TEXT starting with 'update "
+            "DBT_ROW set QTY = QTY'");
+        if (q->integer("N") > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    first->commit();
+    waiter.join();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->isUpdateConflict()) << error->what() << " " << error->gdsCode;
+    EXPECT_EQ(0, second->execute("update DBT_ROW set QTY = QTY where ID = 1")) << "tried again, it finds no row";
+}
+
 TEST_P(DbTransactions, ConnectionOpensOnFirstUseAndClosesWithItsTransactionRolledBack) {
     db::Connection c("SQLConnection2", config());
     EXPECT_FALSE(c.connected());

@@ -58,7 +58,7 @@ struct Save {
 
 struct StoredBill {
     std::string note, invoice;
-    double totalMoney = 0, totalAmt = 0, totalTax = 0, taxFree = 0, lineMoney = 0;
+    double totalMoney = 0, totalAmt = 0, totalTax = 0, taxFree = 0, lineMoney = 0, lineAmount = 0;
     std::multiset<std::string> keys;
     int lines = 0;
 };
@@ -134,8 +134,8 @@ int runSoak(int seconds, int workers, bool keep) {
         while (std::getline(in, line)) {
             auto f = split(line, '\t');
             if (f.empty()) continue;
-            if (f[0] == "saved" && f.size() >= 11) {
-                Save s{f[1], f[3], f[9], f[10], f[4], f[5], f[6], f[7]};
+            if (f[0] == "saved" && f.size() >= 10) {
+                Save s{f[1], f[3], f[8], f[9], f[4], f[5], f[6], f[7]};
                 if (s.kind != "edit") ++newNumbers[f[2]];
                 saves[f[2]].push_back(s);
             } else if (f[0] == "deleted" && f.size() >= 2) {
@@ -167,12 +167,13 @@ int runSoak(int seconds, int workers, bool keep) {
         b.totalTax = q->number("TOTAL_TAX");
         b.taxFree = q->number("TFREE_AMT");
     }
-    for (auto q = check.query("SELECT s.MASTERBILLID, s.PROD_ID, s.V_QTY, s.TAMT FROM SAL_SUB s JOIN SAL_MASTER m "
+    for (auto q = check.query("SELECT s.MASTERBILLID, s.PROD_ID, s.V_QTY, s.TAMT, s.AMT FROM SAL_SUB s JOIN SAL_MASTER m "
                               "ON m.MASTERBILLID = s.MASTERBILLID WHERE m.NOTE STARTING WITH 'soak'");
          !q->eof(); q->next()) {
         StoredBill& b = stored[q->text(0)];
         b.keys.insert(q->text(1) + "*" + money(q->number("V_QTY")));
         b.lineMoney += q->number("TAMT");
+        b.lineAmount += q->number("AMT");
         ++b.lines;
     }
 
@@ -206,9 +207,17 @@ int runSoak(int seconds, int workers, bool keep) {
         if (deleted.count(id)) fault("deleted bills still stored", id);
         if (!saves.count(id)) fault("bills nobody saved", id);
         if (b.lines == 0) fault("headers without lines", id);
-        if (!same(b.totalMoney, b.lineMoney)) fault("headers whose total is not the sum of their lines", id + " " + b.note);
+        // Tax added: the subtotal and the tax-free total are the lines' amounts rounded to whole units.
+        if (!same(b.totalAmt + b.taxFree, std::round(b.lineAmount)))
+            fault("headers whose subtotal is not the sum of their lines", id + " " + b.note);
         if (!same(b.totalMoney, b.totalAmt + b.totalTax + b.taxFree))
-            fault("headers whose total is not amount + tax", id + " " + b.note);
+            fault("headers whose total is not subtotal + tax", id + " " + b.note);
+        // The total's shares on the lines are whole units, each at most the remainder: what does not
+        // divide evenly stays on no line, less than one unit per line.
+        if (b.lineMoney > b.totalMoney + 0.005 || b.totalMoney - b.lineMoney > b.lines)
+            fault("headers whose total is not shared over their lines", id + " " + b.note);
+        else if (!same(b.totalMoney, b.lineMoney))
+            ++counts["bills whose total leaves a remainder on no line"];
     }
     if (int64_t n = one("SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE "
                         "m.MASTERBILLID = s.MASTERBILLID)"))
@@ -251,8 +260,9 @@ int runSoak(int seconds, int workers, bool keep) {
                             "deleted bills still stored",
                             "bills nobody saved",
                             "headers without lines",
-                            "headers whose total is not the sum of their lines",
-                            "headers whose total is not amount + tax",
+                            "headers whose subtotal is not the sum of their lines",
+                            "headers whose total is not subtotal + tax",
+                            "headers whose total is not shared over their lines",
                             "lines without a header",
                             "invoice numbers used twice",
                             "invoice numbers stored twice",

@@ -617,8 +617,13 @@ std::unique_ptr<RowSource> Query::asRowSource(std::unique_ptr<Query> q) {
 }
 
 bool DatabaseError::isUpdateConflict() const {
+    // A row another transaction deleted while this one waited on it comes as a bare text of the
+    // engine's, "cannot update erased record": a conflict like the others, and tried again the
+    // statement finds no row.
+    static constexpr std::string_view kErased = "cannot update erased record";
     return gdsCode == isc_update_conflict || gdsCode == isc_deadlock || gdsCode == isc_lock_conflict ||
-           gdsCode == isc_lock_timeout;
+           gdsCode == isc_lock_timeout ||
+           (gdsCode == isc_random && std::string_view(what()).substr(0, kErased.size()) == kErased);
 }
 
 bool DatabaseError::isLockTimeout() const { return lockTimedOut || gdsCode == isc_lock_timeout; }

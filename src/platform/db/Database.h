@@ -23,8 +23,8 @@ public:
     int gdsCode;  // Firebird's ISC status code (e.g. 335544345 lock conflict, 335544665 unique key)
     bool lockTimedOut = false;  // the status names a lock time-out (not every engine version says so)
     int lockTimeoutSeconds = 0;  // the lock timeout of the connection the statement failed on
-    /// Another transaction changed or holds the row (update conflict, deadlock, lock conflict or
-    /// lock time-out).
+    /// Another transaction changed, deleted or holds the row (update conflict, deadlock, lock
+    /// conflict, lock time-out, or the row erased while this statement waited on it).
     bool isUpdateConflict() const;
     /// The status says the row stayed held for the whole lock timeout. The embedded engine and the
     /// server of this version report that as a plain update conflict, the same as when the holder
