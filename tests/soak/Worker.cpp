@@ -14,9 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include "assembly/Assembly.h"
 #include "entry/Editor.h"
 #include "entry/Json.h"
-#include "entry/Script.h"
+#include "assembly/Script.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Launcher.h"
 #include "platform/sys/Prompter.h"
@@ -38,7 +39,7 @@ public:
     Workstation(const std::string& dir, int id, unsigned seed, std::ostream& report)
         : id_(id), rng_(seed), report_(report) {
         clock_.set(DateTime{2008, 2, 27, 8, 0, 0, 0});
-        ed_ = std::make_unique<Editor>(dir, prompter_, clock_, launcher_);
+        ed_ = makeEditor(dir, prompter_, clock_, launcher_);
         runner_ = std::make_unique<script::Runner>(*ed_, prompter_, clock_, screen_);
         if (!ed_->run([this] { shown_ = ed_->show(); }) || !shown_) throw std::runtime_error("the editor did not open");
         pickMasters();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "BillFixture.h"
+#include "assembly/Assembly.h"
 #include "bill/messages.h"
 #include "platform/files/Ini.h"
 #include "support/FbServer.h"
@@ -217,7 +218,8 @@ TEST(SettingsWrite, FailingWriteOfBillIniKeepsTheOldFile) {
     ScriptedPrompter prompter;
     FixedClock clock(DateTime{2008, 2, 27, 10, 11, 12, 345});
     RecordingLauncher launcher;
-    Editor ed(host, prompter, clock, launcher);
+    std::unique_ptr<Editor> editor = makeEditor(host, prompter, clock, launcher);
+    Editor& ed = *editor;
     ASSERT_TRUE(ed.show());
     ed.controls[ctl::ViewMode].index = 1;  // a preference changed, to be written on close
     if (disk.mounted) disk.fill();

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/db/Database.h"
+#include "platform/text.h"
 #include "platform/db/Fb.h"
 #include "platform/db/SqlText.h"
 
@@ -121,7 +122,7 @@ struct InputMessage {
 
 const Value* findParam(const Params& params, std::string_view name) {
     for (auto& [n, v] : params)
-        if (sameName(n, name)) return &v;
+        if (equalsIgnoreCase(n, name)) return &v;
     return nullptr;
 }
 
@@ -369,7 +370,7 @@ void decodeRow(const Prepared& p, const unsigned char* buf, IAttachment* att, IT
 
 int columnIndex(const std::vector<ColumnDef>& cols, std::string_view name) {
     for (size_t i = 0; i < cols.size(); ++i)
-        if (sameName(cols[i].name, name)) return static_cast<int>(i);
+        if (equalsIgnoreCase(cols[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -446,9 +447,9 @@ struct Connection::Impl {
 
     // A prepared statement for the text: the cached one when free, else a fresh one (cached if
     // there is no cached one yet). DDL is never cached.
-    Prepared* prepare(std::string_view sql, ITransaction* t, std::unique_ptr<Prepared>& owned) {
+    Prepared* prepare(std::string_view sql, ITransaction* t, std::unique_ptr<Prepared>& owned, bool keep = true) {
         std::string key(sql);
-        auto found = cache.find(key);
+        auto found = keep ? cache.find(key) : cache.end();
         if (found != cache.end() && !found->second->busy) return found->second.get();
         auto pos = toPositional(sql);
         auto p = std::make_unique<Prepared>();
@@ -460,7 +461,7 @@ struct Connection::Impl {
         p->inMeta.reset(p->stmt->getInputMetadata(st.get()));
         p->outMeta.reset(p->stmt->getOutputMetadata(st.get()));
         describeOutput(*p);
-        if (found != cache.end() || p->type == isc_info_sql_stmt_ddl) {
+        if (!keep || found != cache.end() || p->type == isc_info_sql_stmt_ddl) {
             owned = std::move(p);
             return owned.get();
         }
@@ -507,10 +508,46 @@ struct Connection::Impl {
 
 namespace {
 
+// The transaction of a statement run outside an explicit one: committed by commit(), rolled back on
+// every other way out (a failing prepare, bind or execute, whatever it throws), so no failed
+// statement leaves a transaction open on the attachment.
+class StatementTransaction {
+public:
+    explicit StatementTransaction(ITransaction* t) : t_(t) {}
+    ~StatementTransaction() {
+        if (!t_) return;
+        try {
+            Status st;
+            t_->rollback(st.get());
+        } catch (const FbException&) {
+            t_->release();  // the attachment is gone; the server ended the transaction with it
+        }
+    }
+    StatementTransaction(const StatementTransaction&) = delete;
+    StatementTransaction& operator=(const StatementTransaction&) = delete;
+    ITransaction* get() const { return t_; }
+    /// Hands the transaction to whoever ends it from now on.
+    ITransaction* release() {
+        ITransaction* t = t_;
+        t_ = nullptr;
+        return t;
+    }
+    void commit() {
+        Status st;
+        t_->commit(st.get());  // a committed transaction releases itself
+        t_ = nullptr;
+    }
+
+private:
+    ITransaction* t_;
+};
+
 class FbQuery : public Query {
 public:
-    FbQuery(Connection::Impl* conn, Prepared* p, std::unique_ptr<Prepared> owned, ITransaction* tra, IResultSet* rs)
-        : conn_(conn), prep_(p), owned_(std::move(owned)), tra_(tra), rs_(rs),
+    /// With `ownTra` the query owns `tra` (an operator's select) and commits it when it ends.
+    FbQuery(Connection::Impl* conn, Prepared* p, std::unique_ptr<Prepared> owned, ITransaction* tra, bool ownTra,
+            IResultSet* rs)
+        : conn_(conn), prep_(p), owned_(std::move(owned)), tra_(tra), ownTra_(ownTra), rs_(rs),
           buffer_(p->outLength), columns_(p->columns) {
         prep_->busy = true;
         conn_->queries.insert(this);
@@ -534,8 +571,8 @@ public:
         return eof_ ? Value() : row_[i];
     }
 
-    /// Ends the cursor: closes it and gives the statement back. The transaction it ran in (the shared
-    /// read transaction or the explicit one) is not the query's to end.
+    /// Ends the cursor: closes it, gives the statement back and commits the query's own transaction.
+    /// The shared read transaction and an explicit one are not the query's to end.
     void finish(bool quiet) {
         if (!conn_) return;
         Connection::Impl* conn = conn_;
@@ -549,9 +586,15 @@ public:
                 rs_->close(st.get());
                 rs_ = nullptr;
             }
+            if (ownTra_ && tra_) {
+                tra_->commit(st.get());
+                tra_ = nullptr;
+            }
         } catch (const FbException& e) {
             if (rs_) rs_->release();
+            if (ownTra_ && tra_) tra_->release();
             rs_ = nullptr;
+            tra_ = nullptr;
             owned_.reset();
             if (!quiet) throw toError(e);
         }
@@ -581,6 +624,7 @@ private:
     Prepared* prep_;
     std::unique_ptr<Prepared> owned_;
     ITransaction* tra_;
+    bool ownTra_;
     IResultSet* rs_;
     std::vector<unsigned char> buffer_;
     std::vector<ColumnDef> columns_;
@@ -693,7 +737,7 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
             Status st;
             IResultSet* rs =
                 p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
-            return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, rs);
+            return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, false, rs);
         } catch (const FbException& e) {
             lost = impl_->failed(e);
         } catch (const DatabaseError& e) {
@@ -703,6 +747,23 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
         // while the connection sat idle) runs once more on a new one instead of failing the
         // operator's action. Inside an explicit transaction the loss is its owner's to report.
         if (!lookup || attempt > 1 || !Impl::isConnectionLost(lost->gdsCode)) throw *lost;
+    }
+}
+
+std::unique_ptr<Query> Connection::selectOnly(std::string_view sql, const Params& params) {
+    impl_->requireOpen(*this);
+    try {
+        StatementTransaction tra(impl_->begin(true));
+        std::unique_ptr<Prepared> owned;
+        Prepared* p = impl_->prepare(sql, tra.get(), owned, false);
+        if (p->type != isc_info_sql_stmt_select) throw NotASelectError("Only a select statement may run here");
+        InputMessage in = bindInput(*p, params, impl_->att.get(), tra.get());
+        Status st;
+        IResultSet* rs =
+            p->stmt->openCursor(st.get(), tra.get(), in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
+        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra.release(), true, rs);
+    } catch (const FbException& e) {
+        throw impl_->failed(e);
     }
 }
 
@@ -733,34 +794,6 @@ int64_t runPrepared(Connection::Impl& c, Prepared& p, ITransaction* tra, const P
     }
     return static_cast<int64_t>(p.stmt->getAffectedRecords(st.get()));
 }
-
-// The transaction of a statement run outside an explicit one: committed by commit(), rolled back on
-// every other way out (a failing prepare, bind or execute, whatever it throws), so no failed
-// statement leaves a transaction open on the attachment.
-class StatementTransaction {
-public:
-    explicit StatementTransaction(ITransaction* t) : t_(t) {}
-    ~StatementTransaction() {
-        if (!t_) return;
-        try {
-            Status st;
-            t_->rollback(st.get());
-        } catch (const FbException&) {
-            t_->release();  // the attachment is gone; the server ended the transaction with it
-        }
-    }
-    StatementTransaction(const StatementTransaction&) = delete;
-    StatementTransaction& operator=(const StatementTransaction&) = delete;
-    ITransaction* get() const { return t_; }
-    void commit() {
-        Status st;
-        t_->commit(st.get());  // a committed transaction releases itself
-        t_ = nullptr;
-    }
-
-private:
-    ITransaction* t_;
-};
 
 int64_t runStatement(Connection& self, Connection::Impl& c, std::string_view sql, const Params& params,
                      std::vector<Value>* out) {

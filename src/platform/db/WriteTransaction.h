@@ -9,7 +9,7 @@
 
 #include "platform/db/Database.h"
 
-namespace morvel::bill {
+namespace morvel::db {
 
 class WriteTransaction {
 public:
@@ -67,4 +67,4 @@ auto retryOnConflict(Step step, int attempts = 60) -> decltype(step()) {
     }
 }
 
-}  // namespace morvel::bill
+}  // namespace morvel::db

@@ -2,7 +2,7 @@
 // that one and its work as they were.
 #include <gtest/gtest.h>
 
-#include "bill/WriteTransaction.h"
+#include "platform/db/WriteTransaction.h"
 #include "support/TestDb.h"
 
 using namespace morvel;
@@ -15,21 +15,21 @@ TEST(WriteTransaction, RefusesToStartOverAnOpenTransaction) {
     c.execute("create table WT_ROW (ID integer not null primary key)");
     c.startTransaction();
     c.execute("insert into WT_ROW values (1)");
-    EXPECT_THROW(bill::WriteTransaction tx(c), db::DatabaseError);
+    EXPECT_THROW(db::WriteTransaction tx(c), db::DatabaseError);
     ASSERT_TRUE(c.inTransaction()) << "the open transaction was not rolled back";
     c.commit();
     db::Connection other("Check", t.config());
     EXPECT_EQ(1, other.query("select count(*) from WT_ROW")->value(0).toInteger()) << "its work stands";
 
     {
-        bill::WriteTransaction tx(c);
+        db::WriteTransaction tx(c);
         c.execute("insert into WT_ROW values (2)");
-        EXPECT_THROW(bill::WriteTransaction inner(c), db::DatabaseError);
+        EXPECT_THROW(db::WriteTransaction inner(c), db::DatabaseError);
         EXPECT_TRUE(c.inTransaction());
         tx.commit();
     }
     {
-        bill::WriteTransaction tx(c);
+        db::WriteTransaction tx(c);
         c.execute("insert into WT_ROW values (3)");
     }  // not committed: rolled back
     EXPECT_FALSE(c.inTransaction());
