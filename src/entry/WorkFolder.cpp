@@ -187,7 +187,9 @@ void build(const fs::path& dir, const InitOptions& o) {
     fs::create_directories(dir);
     db::writeFirebirdRoot(dir.string());
     const bool embedded = o.server.empty();
-    writeTarvik(dir, embedded ? (dir / "morvel.fdb").string() : o.server, embedded);
+    // The embedded database is named relative to the folder, so a copy of the folder is an
+    // installation of its own.
+    writeTarvik(dir, embedded ? std::string("morvel.fdb") : o.server, embedded);
     if (embedded) db::prepareEmbedded(dir.string());
 
     db::ConnectionConfig config = db::readNamedConnection(dir.string());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "entry/Editor.h"
 #include "entry/WorkFolder.h"
 #include "platform/db/Database.h"
 #include "platform/files/DataPacket.h"
@@ -94,9 +95,10 @@ TEST_F(DemoFolder, HoldsEverySettingsFileAndTheDatabase) {
     EXPECT_EQ(ini.readString("privite", "PD_DEPID"), "D01");
     EXPECT_TRUE(IniFile(*dir_ + "/Bill.ini").hasKey("FormMorvel", "PID_CLASS"));
 
-    // The named connection names the embedded file and holds no password.
+    // The named connection names the embedded file relative to the folder and holds no password.
     IniFile tarvik(*dir_ + "/Tarvik");
-    EXPECT_EQ(tarvik.readString("Tarvik", "Database"), (fs::absolute(*dir_) / "morvel.fdb").string());
+    EXPECT_EQ(tarvik.readString("Tarvik", "Database"), "morvel.fdb");
+    EXPECT_EQ(db::readNamedConnection(*dir_).database, (fs::absolute(*dir_) / "morvel.fdb").string());
     EXPECT_FALSE(tarvik.hasKey("Tarvik", "Password"));
 
     // The operator's own row overrides nothing; the warehouse list holds the operator's warehouse.
@@ -343,6 +345,39 @@ TEST_F(WorkFolderInit, FoldersOfOneProcessHaveDatabasesOfTheirOwn) {
     EXPECT_TRUE(oneProducts);
     EXPECT_EQ(twoIds, std::set<std::string>{"B002"});
     EXPECT_FALSE(twoProducts);
+}
+
+TEST_F(WorkFolderInit, CopiedFolderIsAnInstallationOfItsOwn) {
+    const std::string original = base_ + "/original", copy = base_ + "/copy";
+    InitOptions o;
+    o.userid = "B001";
+    initWorkFolder(original, o);
+    fs::copy(original, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    EXPECT_EQ(db::readNamedConnection(copy).database, (fs::absolute(copy) / "morvel.fdb").string());
+
+    {
+        // Written through the copy as the editor writes: its write connection on the copy's folder.
+        ScriptedPrompter prompter;
+        FixedClock clock(DateTime{2008, 2, 27, 10, 11, 12, 345});
+        RecordingLauncher launcher;
+        Editor ed(copy, prompter, clock, launcher);
+        ed.write().execute("INSERT INTO EMPLOYEE (EMPLOYEE_ID, EMPLOYEE_NAME) VALUES ('C002', 'copy')");
+    }
+    auto employees = [](const std::string& dir) {
+        db::Connection c("test", db::readNamedConnection(dir));
+        std::set<std::string> ids;
+        for (auto q = c.query("SELECT EMPLOYEE_ID FROM EMPLOYEE"); !q->eof(); q->next()) ids.insert(q->text(0));
+        return ids;
+    };
+    EXPECT_EQ(employees(copy), (std::set<std::string>{"B001", "C002"}));
+    EXPECT_EQ(employees(original), std::set<std::string>{"B001"}) << "the original is untouched";
+
+    // A folder named by a relative path resolves its database against that folder all the same.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(base_);
+    const std::string relative = db::readNamedConnection("copy").database;
+    fs::current_path(cwd);
+    EXPECT_EQ(relative, (fs::path(base_) / "copy" / "morvel.fdb").string());
 }
 
 TEST_F(WorkFolderInit, ServerFolderPointsAtTheServerAndKeepsNoPassword) {

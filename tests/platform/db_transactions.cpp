@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -109,6 +110,7 @@ TEST_P(DbTransactions, WriterBlockedPastTheLockTimeoutGetsAnUpdateConflict) {
         FAIL() << "no conflict";
     } catch (const db::DatabaseError& e) {
         EXPECT_TRUE(e.isUpdateConflict()) << e.what() << " " << e.gdsCode;
+        EXPECT_EQ(1, e.lockTimeoutSeconds) << "the error says how long a retry may wait";
     }
     second->rollback();
     first->commit();
@@ -144,6 +146,41 @@ TEST_P(DbTransactions, WriterWaitingOnACommittedChangeGetsAnUpdateConflict) {
     waiter.join();
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->isUpdateConflict()) << error->what() << " " << error->gdsCode;
+    EXPECT_FALSE(error->isLockTimeout()) << "the holder let go: trying again can succeed";
+    EXPECT_EQ(30, error->lockTimeoutSeconds);
+}
+
+TEST_P(DbTransactions, WriterWaitingOnARowAnotherDeletesGetsAnUpdateConflict) {
+    // Two workstations deleting one bill at the same moment: the second waits on the row, the first
+    // commits its deletion; the second's lock is a conflict it may retry (and then find no row).
+    auto first = connect();
+    first->startTransaction();
+    first->execute("delete from DBT_ROW where ID = 1");
+
+    std::optional<db::DatabaseError> error;
+    auto second = connect(30);
+    std::thread waiter([&] {
+        second->startTransaction();
+        try {
+            second->execute("update DBT_ROW set QTY = QTY where ID = 1");
+        } catch (const db::DatabaseError& e) {
+            error = e;
+        }
+        second->rollback();
+    });
+    auto monitor = connect();
+    for (int i = 0; i < 3000; ++i) {
+        auto q = monitor->query(
+            "select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and MON$SQL_TEXT starting with 'update "
+            "DBT_ROW set QTY = QTY'");
+        if (q->integer("N") > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    first->commit();
+    waiter.join();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->isUpdateConflict()) << error->what() << " " << error->gdsCode;
+    EXPECT_EQ(0, second->execute("update DBT_ROW set QTY = QTY where ID = 1")) << "tried again, it finds no row";
 }
 
 TEST_P(DbTransactions, ConnectionOpensOnFirstUseAndClosesWithItsTransactionRolledBack) {
@@ -161,14 +198,22 @@ TEST_P(DbTransactions, ConnectionOpensOnFirstUseAndClosesWithItsTransactionRolle
 TEST_P(DbTransactions, DroppedConnectionReportsOnceThenConnectsAnew) {
     auto c = connect();
     auto killer = connect();
+    int64_t dropped = 0;
     auto drop = [&] {
-        auto id = c->query("select CURRENT_CONNECTION as ID from RDB$DATABASE")->value("ID");
-        killer->execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID", {{"ID", id}});
+        dropped = c->query("select CURRENT_CONNECTION as ID from RDB$DATABASE")->integer("ID");
+        killer->execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID", {{"ID", dropped}});
     };
+    auto attachment = [&] { return c->query("select CURRENT_CONNECTION as ID from RDB$DATABASE")->integer("ID"); };
+    // Where nothing had reached the server, the work runs on a new attachment without a word: a
+    // lookup, a statement outside a transaction, the start of a transaction.
     drop();
-    EXPECT_THROW(c->query("select ID from DBT_ROW"), db::DatabaseError);
-    EXPECT_FALSE(c->connected());
     EXPECT_EQ(1, count(*c));
+    EXPECT_NE(dropped, attachment());
+    drop();
+    EXPECT_EQ(1, c->execute("update DBT_ROW set QTY = 10 where ID = 1"));
+    drop();
+    c->startTransaction();
+    c->rollback();
 
     c->startTransaction();
     c->execute("insert into DBT_ROW values (2, 20)");
@@ -176,6 +221,39 @@ TEST_P(DbTransactions, DroppedConnectionReportsOnceThenConnectsAnew) {
     EXPECT_THROW(c->execute("insert into DBT_ROW values (3, 30)"), db::DatabaseError);
     EXPECT_FALSE(c->inTransaction()) << "the transaction went with the connection";
     EXPECT_EQ(1, count(*c)) << "nothing of it was committed";
+}
+
+// Every way a statement outside an explicit transaction can fail ends the transaction it started:
+// the attachment holds the same transactions after as before (the shared read transaction only).
+TEST_P(DbTransactions, FailingStatementLeavesNoTransactionOpen) {
+    auto c = connect();
+    auto transactions = [&] {
+        return c->query("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+            ->value(0)
+            .toInteger();
+    };
+    const int64_t before = transactions();
+    const std::string tooLong(40000, 'x');
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"binding a text too long for a parameter",
+         [&] { c->execute("update DBT_ROW set QTY = 1 where ID = :ID", {{"ID", tooLong}}); }},
+        {"binding a returning statement",
+         [&] { c->executeReturning("update DBT_ROW set QTY = 1 where ID = :ID returning QTY", {{"ID", tooLong}}); }},
+        {"preparing a statement on no table", [&] { c->execute("update DBT_NONE set QTY = 1"); }},
+        {"executing into a taken key", [&] { c->execute("insert into DBT_ROW values (1, 1)"); }},
+        {"converting a text to a number", [&] { c->execute("update DBT_ROW set QTY = 'many' where ID = 1"); }},
+    };
+    for (const Case& k : cases) {
+        for (int i = 0; i < 3; ++i) EXPECT_THROW(k.run(), db::DatabaseError) << k.name;
+        EXPECT_EQ(before, transactions()) << k.name;
+    }
+    c->execute("update DBT_ROW set QTY = 12 where ID = 1");
+    EXPECT_EQ(before, transactions()) << "a statement that succeeds ends its transaction too";
+    EXPECT_EQ(12, qty(*connect(), 1));
 }
 
 TEST_P(DbTransactions, TransactionMisuseIsAnError) {

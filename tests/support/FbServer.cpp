@@ -169,6 +169,12 @@ FbServer::FbServer() : dir_(makeTestDir("fbserver")), port_(freePort()), passwor
         throw std::runtime_error("Cannot create the test server's security database: " +
                                  readAll(fs::path(dir_) / "isql.log"));
 
+    launch();
+}
+
+void FbServer::launch() {
+    const fs::path root = fs::path(dir_) / "firebird";
+    const fs::path log = fs::path(dir_) / "server.log";
     pid_ = spawn({"/usr/sbin/firebird"}, root, log, {}, true);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!listening(port_)) {
@@ -190,6 +196,22 @@ FbServer::~FbServer() {
     if (keepTestDirs()) return;
     std::error_code ec;
     fs::remove_all(dir_, ec);
+}
+
+void FbServer::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    for (int i = 0; i < 1000 && running(pid_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pid_ = -1;
+}
+
+void FbServer::restart() {
+    kill();
+    // The port is free again once the killed server's socket is gone.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (listening(port_) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    launch();
 }
 
 FbServer& FbServer::shared() {

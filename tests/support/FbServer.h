@@ -30,7 +30,13 @@ public:
     /// Connection settings for a database file through this server.
     db::ConnectionConfig config(const std::string& dbPath) const;
 
+    /// Kills the server outright (SIGKILL, as a crash or a power cut would) and waits until it is gone.
+    void kill();
+    /// Starts it again on the same root, port and security database, and waits until it listens.
+    void restart();
+
 private:
+    void launch();
     std::string dir_;
     int port_ = 0;
     pid_t pid_ = -1;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -409,9 +410,9 @@ struct Connection::Impl {
         if (!att) self.open();
     }
 
-    // Read committed, record version, waiting on locks up to the lock timeout. A query's own
-    // transaction is read-only: the bill list's cursor stays open while the operator browses, and a
-    // read-only read-committed transaction holds back no garbage collection meanwhile.
+    // Read committed, record version, waiting on locks up to the lock timeout. The shared read
+    // transaction is read-only: the bill list's cursor stays open in it while the operator browses,
+    // and a read-only read-committed transaction holds back no garbage collection meanwhile.
     std::string tpb(bool readOnly) const {
         Status st;
         Ref<IXpbBuilder> b(util()->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0));
@@ -428,6 +429,20 @@ struct Connection::Impl {
         Status st;
         return att->startTransaction(st.get(), static_cast<unsigned>(t.size()),
                                      reinterpret_cast<const unsigned char*>(t.data()));
+    }
+
+    // Starts a read-write transaction. The start is the first word a statement or an explicit
+    // transaction says to the server, so when it finds the attachment dropped (the server restarted
+    // while the connection sat idle) nothing has been done yet: it connects anew and starts again, once.
+    ITransaction* beginAnew(Connection& self) {
+        try {
+            return begin();
+        } catch (const FbException& e) {
+            DatabaseError err = failed(e);
+            if (!isConnectionLost(err.gdsCode)) throw err;
+        }
+        self.open();
+        return begin();
     }
 
     // A prepared statement for the text: the cached one when free, else a fresh one (cached if
@@ -471,6 +486,7 @@ struct Connection::Impl {
     }
     DatabaseError failed(const FbException& e) {
         DatabaseError err = toError(e);
+        err.lockTimeoutSeconds = config.lockTimeoutSeconds;
         if (isConnectionLost(err.gdsCode)) abandon();
         return err;
     }
@@ -492,8 +508,43 @@ struct Connection::Impl {
 
 namespace {
 
+// The transaction of a statement run outside an explicit one: committed by commit(), rolled back on
+// every other way out (a failing prepare, bind or execute, whatever it throws), so no failed
+// statement leaves a transaction open on the attachment.
+class StatementTransaction {
+public:
+    explicit StatementTransaction(ITransaction* t) : t_(t) {}
+    ~StatementTransaction() {
+        if (!t_) return;
+        try {
+            Status st;
+            t_->rollback(st.get());
+        } catch (const FbException&) {
+            t_->release();  // the attachment is gone; the server ended the transaction with it
+        }
+    }
+    StatementTransaction(const StatementTransaction&) = delete;
+    StatementTransaction& operator=(const StatementTransaction&) = delete;
+    ITransaction* get() const { return t_; }
+    /// Hands the transaction to whoever ends it from now on.
+    ITransaction* release() {
+        ITransaction* t = t_;
+        t_ = nullptr;
+        return t;
+    }
+    void commit() {
+        Status st;
+        t_->commit(st.get());  // a committed transaction releases itself
+        t_ = nullptr;
+    }
+
+private:
+    ITransaction* t_;
+};
+
 class FbQuery : public Query {
 public:
+    /// With `ownTra` the query owns `tra` (an operator's select) and commits it when it ends.
     FbQuery(Connection::Impl* conn, Prepared* p, std::unique_ptr<Prepared> owned, ITransaction* tra, bool ownTra,
             IResultSet* rs)
         : conn_(conn), prep_(p), owned_(std::move(owned)), tra_(tra), ownTra_(ownTra), rs_(rs),
@@ -521,6 +572,7 @@ public:
     }
 
     /// Ends the cursor: closes it, gives the statement back and commits the query's own transaction.
+    /// The shared read transaction and an explicit one are not the query's to end.
     void finish(bool quiet) {
         if (!conn_) return;
         Connection::Impl* conn = conn_;
@@ -609,9 +661,16 @@ std::unique_ptr<RowSource> Query::asRowSource(std::unique_ptr<Query> q) {
 }
 
 bool DatabaseError::isUpdateConflict() const {
+    // A row another transaction deleted while this one waited on it comes as a bare text of the
+    // engine's, "cannot update erased record": a conflict like the others, and tried again the
+    // statement finds no row.
+    static constexpr std::string_view kErased = "cannot update erased record";
     return gdsCode == isc_update_conflict || gdsCode == isc_deadlock || gdsCode == isc_lock_conflict ||
-           gdsCode == isc_lock_timeout;
+           gdsCode == isc_lock_timeout ||
+           (gdsCode == isc_random && std::string_view(what()).substr(0, kErased.size()) == kErased);
 }
+
+bool DatabaseError::isLockTimeout() const { return lockTimedOut || gdsCode == isc_lock_timeout; }
 
 bool DatabaseError::isDuplicateKey() const {
     return gdsCode == isc_unique_key_violation || gdsCode == isc_no_dup;
@@ -665,54 +724,46 @@ void Connection::close() {
 }
 
 std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& params) {
-    impl_->requireOpen(*this);
-    ITransaction* tra = impl_->tra.get();
-    try {
-        if (!tra) tra = impl_->readTransaction();
-        std::unique_ptr<Prepared> owned;
-        Prepared* p = impl_->prepare(sql, tra, owned);
-        InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
-        Status st;
-        IResultSet* rs = p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
-        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, false, rs);
-    } catch (const FbException& e) {
-        auto err = toError(e);
-        if (Impl::isConnectionLost(err.gdsCode)) impl_->abandon();
-        throw err;
+    for (int attempt = 1;; ++attempt) {
+        impl_->requireOpen(*this);
+        ITransaction* tra = impl_->tra.get();
+        const bool lookup = tra == nullptr;
+        std::optional<DatabaseError> lost;
+        try {
+            if (!tra) tra = impl_->readTransaction();
+            std::unique_ptr<Prepared> owned;
+            Prepared* p = impl_->prepare(sql, tra, owned);
+            InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
+            Status st;
+            IResultSet* rs =
+                p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
+            return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, false, rs);
+        } catch (const FbException& e) {
+            lost = impl_->failed(e);
+        } catch (const DatabaseError& e) {
+            lost = e;  // the first fetch found the attachment dropped (and abandoned it)
+        }
+        // A lookup changes nothing, so one that finds its attachment dropped (the server restarted
+        // while the connection sat idle) runs once more on a new one instead of failing the
+        // operator's action. Inside an explicit transaction the loss is its owner's to report.
+        if (!lookup || attempt > 1 || !Impl::isConnectionLost(lost->gdsCode)) throw *lost;
     }
 }
 
 std::unique_ptr<Query> Connection::selectOnly(std::string_view sql, const Params& params) {
     impl_->requireOpen(*this);
-    ITransaction* tra = nullptr;
-    auto dropTransaction = [&] {
-        if (!tra) return;
-        try {
-            Status st;
-            tra->rollback(st.get());
-        } catch (const FbException&) {
-            tra->release();
-        }
-        tra = nullptr;
-    };
     try {
-        tra = impl_->begin(true);
+        StatementTransaction tra(impl_->begin(true));
         std::unique_ptr<Prepared> owned;
-        Prepared* p = impl_->prepare(sql, tra, owned, false);
-        if (p->type != isc_info_sql_stmt_select) {
-            owned.reset();
-            dropTransaction();
-            throw NotASelectError("Only a select statement may run here");
-        }
-        InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
+        Prepared* p = impl_->prepare(sql, tra.get(), owned, false);
+        if (p->type != isc_info_sql_stmt_select) throw NotASelectError("Only a select statement may run here");
+        InputMessage in = bindInput(*p, params, impl_->att.get(), tra.get());
         Status st;
-        IResultSet* rs = p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
-        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, true, rs);
+        IResultSet* rs =
+            p->stmt->openCursor(st.get(), tra.get(), in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
+        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra.release(), true, rs);
     } catch (const FbException& e) {
-        dropTransaction();
-        auto err = toError(e);
-        if (Impl::isConnectionLost(err.gdsCode)) impl_->abandon();
-        throw err;
+        throw impl_->failed(e);
     }
 }
 
@@ -747,30 +798,20 @@ int64_t runPrepared(Connection::Impl& c, Prepared& p, ITransaction* tra, const P
 int64_t runStatement(Connection& self, Connection::Impl& c, std::string_view sql, const Params& params,
                      std::vector<Value>* out) {
     c.requireOpen(self);
-    ITransaction* tra = c.tra.get();
-    bool own = tra == nullptr;
     try {
-        if (own) tra = c.begin();
-        std::unique_ptr<Prepared> owned;
-        Prepared* p = c.prepare(sql, tra, owned);
-        int64_t n = runPrepared(c, *p, tra, params, out);
-        if (own) {
-            Status st;
-            tra->commit(st.get());
+        if (c.tra) {
+            std::unique_ptr<Prepared> owned;
+            Prepared* p = c.prepare(sql, c.tra.get(), owned);
+            return runPrepared(c, *p, c.tra.get(), params, out);
         }
+        StatementTransaction tra(c.beginAnew(self));
+        std::unique_ptr<Prepared> owned;
+        Prepared* p = c.prepare(sql, tra.get(), owned);
+        int64_t n = runPrepared(c, *p, tra.get(), params, out);
+        tra.commit();
         return n;
     } catch (const FbException& e) {
-        auto err = toError(e);
-        if (own && tra) {
-            try {
-                Status st;
-                tra->rollback(st.get());
-            } catch (const FbException&) {
-                tra->release();
-            }
-        }
-        if (Connection::Impl::isConnectionLost(err.gdsCode)) c.abandon();
-        throw err;
+        throw c.failed(e);
     }
 }
 
@@ -790,7 +831,7 @@ void Connection::startTransaction() {
     impl_->requireOpen(*this);
     if (impl_->tra) throw DatabaseError(impl_->name + ": a transaction is already active");
     try {
-        impl_->tra.reset(impl_->begin());
+        impl_->tra.reset(impl_->beginAnew(*this));
     } catch (const FbException& e) {
         throw impl_->failed(e);
     }

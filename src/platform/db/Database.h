@@ -21,9 +21,15 @@ public:
         : std::runtime_error(msg), sqlCode(sqlCode), gdsCode(gdsCode) {}
     int sqlCode;
     int gdsCode;  // Firebird's ISC status code (e.g. 335544345 lock conflict, 335544665 unique key)
-    /// Another transaction changed or holds the row (update conflict, deadlock, lock conflict or
-    /// lock time-out).
+    bool lockTimedOut = false;  // the status names a lock time-out (not every engine version says so)
+    int lockTimeoutSeconds = 0;  // the lock timeout of the connection the statement failed on
+    /// Another transaction changed, deleted or holds the row (update conflict, deadlock, lock
+    /// conflict, lock time-out, or the row erased while this statement waited on it).
     bool isUpdateConflict() const;
+    /// The status says the row stayed held for the whole lock timeout. The embedded engine and the
+    /// server of this version report that as a plain update conflict, the same as when the holder
+    /// commits; whoever retries conflicts bounds the retries by lockTimeoutSeconds as well.
+    bool isLockTimeout() const;
     bool isDuplicateKey() const;
 };
 
@@ -52,7 +58,9 @@ struct ConnectionConfig {
     bool isRemote() const;
 };
 
-/// Reads the named connection `Tarvik` from the file `<hostDir>/Tarvik` at every connect.
+/// Reads the named connection `Tarvik` from the file `<hostDir>/Tarvik` at every connect. A Database
+/// that is neither a server string nor an absolute path is a file in `hostDir` (resolved to an
+/// absolute path here), so a working folder names its embedded database relative to itself.
 /// The password comes from ISC_PASSWORD (user from ISC_USER), or from the file only when the file is
 /// readable by its owner alone; otherwise a remote connect is refused naming the file.
 ConnectionConfig readNamedConnection(const std::string& hostDir);
@@ -95,26 +103,35 @@ public:
     const std::string& name() const;
     void open();
     /// Ends open queries, rolls back an open transaction and detaches. A connection the server or
-    /// the network dropped reports that error once, is then closed, and connects anew on next use.
+    /// the network dropped is closed and connects anew on next use. Where nothing had reached the
+    /// server yet the loss is not reported at all: a lookup outside an explicit transaction, and the
+    /// start of a statement's own transaction or of an explicit one, run once more on a new
+    /// attachment. A loss inside an explicit transaction or in the midst of a statement is reported
+    /// once (what it did went with the attachment), and the next use connects anew.
     void close();
     bool connected() const;
 
-    /// Runs a query. Outside a transaction it runs in its own read-only read-committed transaction,
-    /// which commits when the result is read to its end or destroyed. Inside one it joins it;
-    /// commit or rollback ends every query still open there (they read as at end).
+    /// Runs a query. Outside an explicit transaction every query of the connection shares one
+    /// read-only read-committed transaction, started at the first query and ended by close(): each
+    /// query sees every commit made before it, and an open cursor holds back no garbage collection.
+    /// Inside an explicit transaction it joins it; commit or rollback ends every query still open
+    /// there (they read as at end).
     std::unique_ptr<Query> query(std::string_view sql, const Params& params = {});
     /// Runs a query an operator typed: one statement, prepared and run in a read-only transaction
     /// of its own (never the explicit one), and only when the server reports it a plain select;
     /// anything else throws NotASelectError having run nothing. The statement is not kept.
     std::unique_ptr<Query> selectOnly(std::string_view sql, const Params& params = {});
-    /// Runs a statement without result; returns the number of rows it affected. Outside a
-    /// transaction it commits on its own (and a failing one rolls back alone). Prepared statements
-    /// are kept per connection by SQL text and reused. The connection opens on first use.
+    /// Runs a statement without result; returns the number of rows it affected. Outside an explicit
+    /// transaction it runs in a read-write transaction of its own that commits at once; whatever
+    /// fails (prepare, binding, execution, commit) rolls that transaction back, so none is ever left
+    /// open. Inside one it joins it, and a failure leaves the transaction to its owner. Prepared
+    /// statements are kept per connection by SQL text and reused. The connection opens on first use.
     int64_t execute(std::string_view sql, const Params& params = {});
     /// A statement with RETURNING (or a singleton select) inside the open transaction or on its own.
     std::vector<Value> executeReturning(std::string_view sql, const Params& params = {});
 
-    /// Explicit transaction: read committed, record version, wait with the lock timeout.
+    /// Explicit transaction: read committed, record version, wait with the lock timeout. Starting
+    /// one while one is open is refused (DatabaseError); commit or roll back the open one first.
     void startTransaction();
     void commit();
     void rollback();

@@ -21,7 +21,14 @@ DatabaseError toError(const FbException& e) {
     const intptr_t* v = s->getErrors();
     int gds = (v && v[0] == isc_arg_gds) ? static_cast<int>(v[1]) : 0;
     int sqlCode = v ? isc_sqlcode(v) : 0;
-    return DatabaseError(text.data(), sqlCode, gds);
+    DatabaseError err(text.data(), sqlCode, gds);
+    // The codes follow one another as (isc_arg_gds, code), with the arguments of each between.
+    for (const intptr_t* p = v; p && *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds && *p == isc_lock_timeout) err.lockTimedOut = true;
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return err;
 }
 
 std::string buildDpb(const ConnectionConfig& config, bool create, int forceWrite) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/db/Database.h"
@@ -62,7 +63,10 @@ ConnectionConfig readNamedConnection(const std::string& hostDir) {
         }
     }
     if (c.database.empty()) throw DatabaseError("Connection file " + file + " names no Database");
-    if (!c.isRemote() && c.database.front() != '/') c.database = hostDir + "/" + c.database;
+    // An embedded database named without a folder lies in the working folder, wherever that folder
+    // is now: a copied folder opens its own copy, not the database it was copied from.
+    if (!c.isRemote() && c.database.front() != '/')
+        c.database = (std::filesystem::absolute(hostDir) / c.database).lexically_normal().string();
 
     c.user = envOr("ISC_USER", c.user);
     if (!c.isRemote()) return c;  // the embedded engine needs no password

@@ -1,7 +1,8 @@
 #pragma once
 // One short transaction on the write connection that always ends: committed by commit(), rolled back
-// by the destructor otherwise. Every numbering step, save and deletion runs in one of these, so no
-// later step ever finds a transaction left open by an earlier failure.
+// by the destructor otherwise. Every numbering step, save and deletion runs in one of these. Starting
+// one over a transaction that is still open is refused (a DatabaseError): an open transaction there
+// is a fault of whoever left it, and rolling it back unasked would hide that fault and its work.
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -13,8 +14,7 @@ namespace morvel::db {
 class WriteTransaction {
 public:
     explicit WriteTransaction(db::Connection& c) : c_(c) {
-        if (c_.inTransaction()) c_.rollback();
-        c_.startTransaction();
+        c_.startTransaction();  // refused while another transaction is open
         open_ = true;
     }
     ~WriteTransaction() {
@@ -47,14 +47,19 @@ private:
 struct RetryStep {};
 
 /// Runs `step` (which opens its own WriteTransaction) again while it fails on an update conflict
-/// with another workstation, waiting a little longer each time; other errors pass at once.
+/// with another workstation, waiting a little longer each time; other errors pass at once. The
+/// retries end once they have taken the connection's lock timeout: a row another workstation keeps
+/// holding fails every attempt only after a whole timeout, and sixty of those would hang the editor.
 template <class Step>
 auto retryOnConflict(Step step, int attempts = 60) -> decltype(step()) {
+    const auto started = std::chrono::steady_clock::now();
     for (int i = 1;; ++i) {
         try {
             return step();
         } catch (const db::DatabaseError& e) {
-            if (!e.isUpdateConflict() || i >= attempts) throw;
+            const bool outOfTime = e.lockTimeoutSeconds > 0 &&
+                                   std::chrono::steady_clock::now() - started >= std::chrono::seconds(e.lockTimeoutSeconds);
+            if (!e.isUpdateConflict() || e.isLockTimeout() || outOfTime || i >= attempts) throw;
         } catch (const RetryStep&) {
             if (i >= attempts) throw std::runtime_error("the step kept conflicting with other workstations");
         }

@@ -1,0 +1,312 @@
+#include "Worker.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "assembly/Assembly.h"
+#include "entry/Editor.h"
+#include "entry/Json.h"
+#include "assembly/Script.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Launcher.h"
+#include "platform/sys/Prompter.h"
+
+namespace morvel::soak {
+namespace {
+
+std::string quoted(const std::string& s) { return json::quote(s); }
+
+std::string number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.4f", v);
+    return b;
+}
+
+/// One workstation: an Editor on the folder driven by operator commands, as `morvel script` drives it.
+class Workstation {
+public:
+    Workstation(const std::string& dir, int id, unsigned seed, std::ostream& report)
+        : id_(id), rng_(seed), report_(report) {
+        clock_.set(DateTime{2008, 2, 27, 8, 0, 0, 0});
+        ed_ = makeEditor(dir, prompter_, clock_, launcher_);
+        runner_ = std::make_unique<script::Runner>(*ed_, prompter_, clock_, screen_);
+        if (!ed_->run([this] { shown_ = ed_->show(); }) || !shown_) throw std::runtime_error("the editor did not open");
+        pickMasters();
+        transactionsAtStart_ = ownTransactions();
+    }
+
+    /// One operation picked at random.
+    void step() {
+        const int roll = std::uniform_int_distribution<int>(0, 99)(rng_);
+        if (roll < 35) newBill(false);
+        else if (roll < 50) newBill(true);
+        else if (roll < 82) editBill();
+        else if (roll < 95) deleteBill();
+        else approveBill();
+    }
+
+    /// Transactions open on this process's attachments, now and when the editor had just opened.
+    int64_t ownTransactions() {
+        auto q = ed_->read().query(
+            "SELECT COUNT(*) FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = "
+            "t.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = :PID",
+            {{"PID", static_cast<int64_t>(::getpid())}});
+        return q->eof() ? 0 : q->value(0).toInteger();
+    }
+    int64_t transactionsAtStart() const { return transactionsAtStart_; }
+
+    bool close() { return ed_->close(); }
+
+    std::map<std::string, int> counts;
+
+private:
+    void run(const std::string& json) { runner_->run(json); }
+    void key(const char* k) { run(std::string("{\"key\":\"") + k + "\"}"); }
+    void setMaster(const std::string& field, const std::string& value) {
+        run("{\"set\":\"CDS_SaleMaster." + field + "\",\"value\":" + quoted(value) + "}");
+    }
+    void setLine(const std::string& field, const std::string& value) {
+        run("{\"set\":\"CDS_SaleSub." + field + "\",\"value\":" + value + "}");
+    }
+    RecordSet& master() { return ed_->CDS_SaleMaster; }
+    RecordSet& lines() { return ed_->CDS_SaleSub; }
+    bool browsing() const { return ed_->CDS_SaleMaster.state() == DataSetState::Browse; }
+
+    /// What the operator saw since the last call, one text per line; errors are counted apart.
+    std::string seen() {
+        std::string out;
+        for (const auto& p : prompter_.take()) {
+            if (p.kind == PromptKind::Error) ++counts["unexpected errors"];
+            out += std::string(promptKindName(p.kind)) + ":" + p.text + " | ";
+        }
+        return out;
+    }
+
+    // Codes the bills use: customers and products of the demo data that enter without questions.
+    void pickMasters() {
+        for (auto q = ed_->read().query("SELECT FIRST 12 PROD_ID FROM PRODUCT WHERE PROD_ID STARTING WITH 'D' OR "
+                                        "PROD_ID STARTING WITH 'H' ORDER BY PROD_ID");
+             !q->eof(); q->next())
+            products_.push_back(q->text(0));
+        if (products_.empty()) throw std::runtime_error("no products to sell");
+    }
+
+    std::string pick(const std::vector<std::string>& v) {
+        return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng_)];
+    }
+    int upTo(int n) { return std::uniform_int_distribution<int>(1, n)(rng_); }
+
+    // Lines are keyed by their entry time: the clock moves on a millisecond per line.
+    void tick() { clock_.advanceMs(1); }
+
+    void addLine() {
+        tick();
+        run("{\"line\":\"append\"}");
+        setLine("TEMPPRODID", quoted(pick(products_)));
+        setLine("V_QTY", std::to_string(upTo(9)));
+        run("{\"line\":\"post\"}");
+        if (lines().isEditing()) {
+            ++counts["lines refused"];
+            run("{\"line\":\"cancel\"}");
+        }
+    }
+
+    /// The lines as they go into the save: product and quantity of every line with a product.
+    std::string lineKeys() {
+        std::multiset<std::string> keys;
+        const int prod = lines().field("PROD_ID").index(), qty = lines().field("V_QTY").index();
+        for (int r = 0; r < lines().recordCount(); ++r) {
+            const std::string p = lines().valueAt(r, prod).toText();
+            if (!p.empty()) keys.insert(p + "*" + number(lines().valueAt(r, qty).toNumber()));
+        }
+        std::string out;
+        for (const auto& k : keys) out += (out.empty() ? "" : ",") + k;
+        return out;
+    }
+    double lineMoney() {
+        double sum = 0;
+        const int prod = lines().field("PROD_ID").index(), tamt = lines().field("TAMT").index();
+        for (int r = 0; r < lines().recordCount(); ++r)
+            if (!lines().valueAt(r, prod).toText().empty()) sum += lines().valueAt(r, tamt).toNumber();
+        return sum;
+    }
+
+    std::string marker() { return "soak w" + std::to_string(id_) + " #" + std::to_string(++serial_); }
+
+    /// F8 and what came of it: a saved bill is reported with what it was saved with.
+    void save(const char* kind, const std::string& expectedId = "") {
+        const std::string keys = lineKeys();
+        const std::string note = master().field("NOTE").text();
+        key("F8");
+        const std::string said = seen();
+        if (!browsing()) {
+            ++counts[std::string(kind) + " refused"];
+            report_ << "refused\t" << kind << "\t" << expectedId << "\t" << said << "\n";
+            key("F9");
+            seen();
+            return;
+        }
+        const std::string id = master().field("MASTERBILLID").text();
+        if (!expectedId.empty() && id != expectedId) throw std::runtime_error("saved " + id + " for " + expectedId);
+        ++counts[std::string(kind) + " saved"];
+        report_ << "saved\t" << kind << "\t" << id << "\t" << note << "\t" << number(master().field("TOTAL_MONEY").number())
+                << "\t" << number(master().field("TOTAL_AMT").number()) << "\t"
+                << number(master().field("TOTAL_TAX").number()) << "\t" << number(lineMoney()) << "\t"
+                << master().field("INVOICE_NUM").text() << "\t" << keys << "\n";
+        report_.flush();
+    }
+
+    void newBill(bool invoice) {
+        // Bills fall on the days of one invoice period, so no day's four-digit counter runs out.
+        DateTime t = clock_.now();
+        t.day = 16 + static_cast<int>(serial_ % 13);
+        clock_.set(t);
+        key("F5");
+        if (browsing()) {
+            report_ << "refused\tnew\t\t" << seen() << "\n";
+            ++counts["new refused"];
+            return;
+        }
+        setMaster("CUST_ID", pick({"C001", "C002"}));
+        setMaster("SALES_NAME", "王小明");
+        setMaster("TAX_KIND", "0");
+        setMaster("NOTE", marker());
+        const int n = upTo(5);
+        for (int i = 0; i < n; ++i) addLine();
+        if (invoice) takeInvoiceNumber();
+        save(invoice ? "invoice" : "new");
+    }
+
+    void takeInvoiceNumber() {
+        setMaster("INVOICE_CLASS", "6,電子式");
+        setMaster("INVOICE_DATE", master().field("BILL_DATE").text());
+        // Another workstation holds the range until its save: try again a little later, then give up
+        // and save the bill without an electronic invoice.
+        for (int tries = 0; tries < 40; ++tries) {
+            run("{\"button\":\"取得發票號碼\"}");
+            seen();
+            if (!master().field("INVOICE_NUM").text().empty()) {
+                ++counts["invoice numbers taken"];
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ++counts["invoice ranges found locked"];
+        setMaster("INVOICE_CLASS", "");
+    }
+
+    /// One of the latest soak bills, so that workstations meet on the same bills; found in the list
+    /// after a refresh, as an operator would.
+    bool locateRecent() {
+        std::vector<std::string> ids;
+        for (auto q = ed_->read().query("SELECT FIRST 12 MASTERBILLID FROM SAL_MASTER WHERE NOTE STARTING WITH 'soak' "
+                                        "ORDER BY MASTERBILLID DESC");
+             !q->eof(); q->next())
+            ids.push_back(q->text(0));
+        if (ids.empty()) return false;
+        target_ = pick(ids);
+        run("{\"button\":\"更新\"}");
+        run("{\"locate\":\"MASTERBILLID\",\"value\":" + quoted(target_) + "}");
+        seen();
+        return master().field("MASTERBILLID").text() == target_;
+    }
+
+    void editBill() {
+        if (!locateRecent()) {
+            ++counts["edit found nothing"];
+            return;
+        }
+        key("F7");
+        if (browsing()) {
+            report_ << "refused\tedit\t" << target_ << "\t" << seen() << "\n";
+            ++counts["edit refused"];
+            return;
+        }
+        setMaster("NOTE", marker());
+        const int what = upTo(3);
+        if (what == 1 && lines().recordCount() > 0) {
+            // Another quantity on the line under the cursor.
+            setLine("V_QTY", std::to_string(upTo(9)));
+            run("{\"line\":\"post\"}");
+            if (lines().isEditing()) run("{\"line\":\"cancel\"}");
+        } else if (what == 2 && lines().recordCount() > 1) {
+            run("{\"line\":\"delete\"}");
+        } else {
+            addLine();
+        }
+        seen();
+        save("edit", target_);
+    }
+
+    void deleteBill() {
+        if (!locateRecent()) {
+            ++counts["delete found nothing"];
+            return;
+        }
+        run("{\"answer\":\"Yes\"}");
+        key("F6");
+        const std::string said = seen();
+        prompter_.answers.clear();
+        if (master().field("MASTERBILLID").text() == target_) {
+            report_ << "refused\tdelete\t" << target_ << "\t" << said << "\n";
+            ++counts["delete refused"];
+            return;
+        }
+        ++counts["deleted"];
+        report_ << "deleted\t" << target_ << "\n";
+        report_.flush();
+    }
+
+    // Approval ("覆核") is not built yet. When it is: locate a recent bill, press the button, report
+    // "approved <id>" and have the check expect AGREE = 'Y' on it and every later edit of it refused.
+    void approveBill() { ++counts["approvals (not built)"]; }
+
+    int id_;
+    std::mt19937 rng_;
+    std::ostream& report_;
+    ScriptedPrompter prompter_;
+    FixedClock clock_;
+    RecordingLauncher launcher_;
+    std::ostringstream screen_;  // what the script would print; the report is what counts here
+    std::unique_ptr<Editor> ed_;
+    std::unique_ptr<script::Runner> runner_;
+    bool shown_ = false;
+    std::vector<std::string> products_;
+    std::string target_;
+    unsigned serial_ = 0;
+    int64_t transactionsAtStart_ = 0;
+};
+
+}  // namespace
+
+int runWorker(const std::string& dir, int id, int seconds, const std::string& reportPath) {
+    std::ofstream report(reportPath, std::ios::app);
+    try {
+        Workstation w(dir, id, 7919u * static_cast<unsigned>(id) + static_cast<unsigned>(::getpid()), report);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) w.step();
+        const int64_t after = w.ownTransactions();
+        report << "transactions\t" << w.transactionsAtStart() << "\t" << after << "\n";
+        for (const auto& [what, n] : w.counts) report << "count\t" << what << "\t" << n << "\n";
+        if (!w.close()) report << "fault\tthe editor refused to close\n";
+        report.flush();
+        return 0;
+    } catch (const std::exception& e) {
+        report << "fault\t" << e.what() << "\n";
+        std::cerr << "worker " << id << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace morvel::soak

@@ -1,0 +1,14 @@
+#pragma once
+// A soak workstation: one process, one Editor on the working folder, driven by operator commands
+// for a while; it reports every bill it saved or deleted, and what it was refused, to a file.
+#include <string>
+
+namespace morvel::soak {
+
+/// Runs for `seconds`, appending to `reportPath` one tab-separated line per outcome:
+///   saved  KIND ID NOTE TOTAL_MONEY TOTAL_AMT TOTAL_TAX SUM_OF_LINE_TAMT INVOICE_NUM PROD*QTY,...
+///   deleted ID | refused KIND ID TEXTS | transactions AT_START AT_END | count WHAT N | fault TEXT
+/// Returns the exit status: 0 when it ran to its end.
+int runWorker(const std::string& dir, int id, int seconds, const std::string& reportPath);
+
+}  // namespace morvel::soak

@@ -1,0 +1,317 @@
+// Soak: several editor processes on one private Firebird server on 127.0.0.1, each a workstation doing
+// mixed work on the same bills for a while (new bills, invoice numbers, edits, deletions); then the
+// database is checked against what every workstation says it saved and deleted, and the counts are
+// printed. Exit status 0 when every check holds.
+//
+//   morvel_soak [--seconds N] [--workers N] [--keep]
+//   morvel_soak --worker DIR ID SECONDS REPORT     (started by the above)
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Worker.h"
+#include "entry/WorkFolder.h"
+#include "platform/db/Database.h"
+#include "support/FbServer.h"
+#include "support/TestDb.h"
+
+extern char** environ;
+
+using namespace morvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> split(const std::string& line, char sep) {
+    std::vector<std::string> out;
+    std::string cur;
+    std::istringstream in(line);
+    while (std::getline(in, cur, sep)) out.push_back(cur);
+    if (!line.empty() && line.back() == sep) out.emplace_back();
+    return out;
+}
+
+std::string money(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.4f", v);
+    return b;
+}
+bool same(double a, double b) { return std::fabs(a - b) < 0.005; }
+bool same(const std::string& a, double b) { return same(std::atof(a.c_str()), b); }
+
+struct Save {
+    std::string kind, note, invoice, keys;
+    std::string totalMoney, totalAmt, totalTax, lineMoney;
+};
+
+struct StoredBill {
+    std::string note, invoice;
+    double totalMoney = 0, totalAmt = 0, totalTax = 0, taxFree = 0, lineMoney = 0, lineAmount = 0;
+    std::multiset<std::string> keys;
+    int lines = 0;
+};
+
+pid_t startWorker(const std::string& dir, int id, int seconds, const std::string& report) {
+    const std::string self = fs::read_symlink("/proc/self/exe");
+    std::vector<std::string> args = {self, "--worker", dir, std::to_string(id), std::to_string(seconds), report};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start a worker");
+    return pid;
+}
+
+int waitExit(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int runSoak(int seconds, int workers, bool keep) {
+    test::FbServer server;
+    ::setenv("ISC_USER", server.user().c_str(), 1);
+    ::setenv("ISC_PASSWORD", server.password().c_str(), 1);
+    const std::string base = test::makeTestDir("soak");
+    const std::string dir = base + "/host";
+    const std::string dbPath = server.dir() + "/soak.fdb";
+    InitOptions o;
+    o.demo = true;
+    o.server = server.address(dbPath);
+    initWorkFolder(dir, o);
+
+    db::Connection check("Check", server.config(dbPath));
+    check.open();
+    auto one = [&](const std::string& sql) {
+        auto q = check.query(sql);
+        return q->eof() ? int64_t(0) : q->value(0).toInteger();
+    };
+    const char* othersTransactions =
+        "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION";
+    const int64_t transactionsBefore = one(othersTransactions);
+    // Registered as by an earlier start, so the workstations meet on the bills from the first moment.
+    check.execute("INSERT INTO SYS_FORMDATA (FORM_NAME, FORM_CAPTION, MASTER_TABLE) "
+                  "SELECT 'FormMorvel', '銷售單據維護', 'SAL_MASTER' FROM RDB$DATABASE WHERE NOT EXISTS "
+                  "(SELECT 1 FROM SYS_FORMDATA WHERE FORM_NAME = 'FormMorvel')");
+
+    std::cout << "soak: " << workers << " workstations for " << seconds << " s on " << o.server << "\n" << std::flush;
+    std::vector<pid_t> pids;
+    std::vector<std::string> reports;
+    for (int i = 0; i < workers; ++i) {
+        reports.push_back(base + "/worker" + std::to_string(i) + ".tsv");
+        pids.push_back(startWorker(dir, i, seconds, reports.back()));
+    }
+    std::map<std::string, int64_t> counts;  // what happened
+    std::map<std::string, int64_t> faults;  // what must not happen
+    std::vector<std::string> details;
+    auto fault = [&](const std::string& what, const std::string& detail) {
+        ++faults[what];
+        if (details.size() < 40) details.push_back(what + ": " + detail);
+    };
+    for (size_t i = 0; i < pids.size(); ++i)
+        if (int rc = waitExit(pids[i]); rc != 0) fault("workstations that failed", "worker " + std::to_string(i) + " exit " + std::to_string(rc));
+
+    // What the workstations say.
+    std::map<std::string, std::vector<Save>> saves;
+    std::set<std::string> deleted;
+    std::map<std::string, int> newNumbers;
+    for (size_t w = 0; w < reports.size(); ++w) {
+        std::ifstream in(reports[w]);
+        std::string line;
+        while (std::getline(in, line)) {
+            auto f = split(line, '\t');
+            if (f.empty()) continue;
+            if (f[0] == "saved" && f.size() >= 10) {
+                Save s{f[1], f[3], f[8], f[9], f[4], f[5], f[6], f[7]};
+                if (s.kind != "edit") ++newNumbers[f[2]];
+                saves[f[2]].push_back(s);
+            } else if (f[0] == "deleted" && f.size() >= 2) {
+                deleted.insert(f[1]);
+            } else if (f[0] == "count" && f.size() >= 3) {
+                counts[f[1]] += std::atoll(f[2].c_str());
+            } else if (f[0] == "transactions" && f.size() >= 3) {
+                if (f[1] != f[2])
+                    fault("workstations that leaked a transaction",
+                          "worker " + std::to_string(w) + " " + f[1] + " -> " + f[2]);
+            } else if (f[0] == "fault") {
+                fault("workstation faults", "worker " + std::to_string(w) + ": " + (f.size() > 1 ? f[1] : ""));
+            } else if (f[0] == "refused" && f.size() >= 4 && f[3].find("error:") != std::string::npos) {
+                if (details.size() < 40) details.push_back("note: " + line);
+            }
+        }
+    }
+
+    // What the database holds.
+    std::map<std::string, StoredBill> stored;
+    for (auto q = check.query("SELECT MASTERBILLID, NOTE, INVOICE_NUM, TOTAL_MONEY, TOTAL_AMT, TOTAL_TAX, TFREE_AMT "
+                              "FROM SAL_MASTER WHERE NOTE STARTING WITH 'soak'");
+         !q->eof(); q->next()) {
+        StoredBill& b = stored[q->text(0)];
+        b.note = q->text(1);
+        b.invoice = q->text(2);
+        b.totalMoney = q->number("TOTAL_MONEY");
+        b.totalAmt = q->number("TOTAL_AMT");
+        b.totalTax = q->number("TOTAL_TAX");
+        b.taxFree = q->number("TFREE_AMT");
+    }
+    for (auto q = check.query("SELECT s.MASTERBILLID, s.PROD_ID, s.V_QTY, s.TAMT, s.AMT FROM SAL_SUB s JOIN SAL_MASTER m "
+                              "ON m.MASTERBILLID = s.MASTERBILLID WHERE m.NOTE STARTING WITH 'soak'");
+         !q->eof(); q->next()) {
+        StoredBill& b = stored[q->text(0)];
+        b.keys.insert(q->text(1) + "*" + money(q->number("V_QTY")));
+        b.lineMoney += q->number("TAMT");
+        b.lineAmount += q->number("AMT");
+        ++b.lines;
+    }
+
+    for (const auto& [id, n] : newNumbers)
+        if (n > 1) fault("bill numbers issued twice", id + " issued " + std::to_string(n) + " times");
+    int64_t superseded = 0;
+    for (const auto& [id, list] : saves) {
+        auto it = stored.find(id);
+        if (it == stored.end()) {
+            if (!deleted.count(id)) fault("bills lost", id + " saved but neither stored nor deleted");
+            continue;
+        }
+        const StoredBill& b = it->second;
+        const Save* match = nullptr;
+        for (const Save& s : list)
+            if (s.note == b.note) match = &s;
+        if (!match) {
+            fault("bills stored in a version nobody saved", id + " holds " + b.note);
+            continue;
+        }
+        superseded += static_cast<int64_t>(list.size()) - 1;
+        std::string keys;
+        for (const auto& k : b.keys) keys += (keys.empty() ? "" : ",") + k;
+        if (keys != match->keys) fault("bills stored with other lines", id + " " + b.note + ": " + keys + " saved " + match->keys);
+        if (!same(match->totalMoney, b.totalMoney) || !same(match->totalAmt, b.totalAmt) ||
+            !same(match->totalTax, b.totalTax) || !same(match->lineMoney, b.lineMoney))
+            fault("bills stored with other totals", id + " " + b.note);
+        if (match->invoice != b.invoice) fault("bills stored with another invoice number", id);
+    }
+    for (const auto& [id, b] : stored) {
+        if (deleted.count(id)) fault("deleted bills still stored", id);
+        if (!saves.count(id)) fault("bills nobody saved", id);
+        if (b.lines == 0) fault("headers without lines", id);
+        // Tax added: the subtotal and the tax-free total are the lines' amounts rounded to whole units.
+        if (!same(b.totalAmt + b.taxFree, std::round(b.lineAmount)))
+            fault("headers whose subtotal is not the sum of their lines", id + " " + b.note);
+        if (!same(b.totalMoney, b.totalAmt + b.totalTax + b.taxFree))
+            fault("headers whose total is not subtotal + tax", id + " " + b.note);
+        // The total's shares on the lines are whole units, each at most the remainder: what does not
+        // divide evenly stays on no line, less than one unit per line.
+        if (b.lineMoney > b.totalMoney + 0.005 || b.totalMoney - b.lineMoney > b.lines)
+            fault("headers whose total is not shared over their lines", id + " " + b.note);
+        else if (!same(b.totalMoney, b.lineMoney))
+            ++counts["bills whose total leaves a remainder on no line"];
+    }
+    if (int64_t n = one("SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE "
+                        "m.MASTERBILLID = s.MASTERBILLID)"))
+        fault("lines without a header", std::to_string(n));
+
+    // Invoice numbers: every number on one bill only, every range released.
+    std::map<std::string, std::set<std::string>> invoiceBills;
+    for (const auto& [id, list] : saves)
+        for (const Save& s : list)
+            if (!s.invoice.empty()) invoiceBills[s.invoice].insert(id);
+    for (const auto& [num, ids] : invoiceBills)
+        if (ids.size() > 1) fault("invoice numbers used twice", num);
+    if (int64_t n = one("SELECT COUNT(*) FROM (SELECT INVOICE_NUM FROM SAL_MASTER WHERE INVOICE_NUM > '' "
+                        "GROUP BY INVOICE_NUM HAVING COUNT(*) > 1)"))
+        fault("invoice numbers stored twice", std::to_string(n));
+    if (int64_t n = one("SELECT COUNT(*) FROM EINVOICE_WORD WHERE STATE = 'E'")) fault("invoice ranges left locked", std::to_string(n));
+
+    const int64_t transactionsAfter = one(othersTransactions);
+    if (transactionsAfter != transactionsBefore)
+        fault("transactions left on the server",
+              std::to_string(transactionsBefore) + " before, " + std::to_string(transactionsAfter) + " after");
+
+    int64_t storedLines = 0;
+    for (const auto& [id, b] : stored) storedLines += b.lines;
+    counts["bills stored"] = static_cast<int64_t>(stored.size());
+    counts["lines stored"] = storedLines;
+    counts["bills deleted (distinct)"] = static_cast<int64_t>(deleted.size());
+    counts["invoice numbers used"] = static_cast<int64_t>(invoiceBills.size());
+    counts["edits superseded by a later save"] = superseded;
+    counts["server transactions of other attachments at the end"] = transactionsAfter;
+    std::cout << "counts:\n";
+    for (const auto& [what, n] : counts) std::cout << "  " << what << ": " << n << "\n";
+    std::cout << "  server transactions of other attachments at the start: " << transactionsBefore << "\n";
+    const char* checks[] = {"bill numbers issued twice",
+                            "bills lost",
+                            "bills stored in a version nobody saved",
+                            "bills stored with other lines",
+                            "bills stored with other totals",
+                            "bills stored with another invoice number",
+                            "deleted bills still stored",
+                            "bills nobody saved",
+                            "headers without lines",
+                            "headers whose subtotal is not the sum of their lines",
+                            "headers whose total is not subtotal + tax",
+                            "headers whose total is not shared over their lines",
+                            "lines without a header",
+                            "invoice numbers used twice",
+                            "invoice numbers stored twice",
+                            "invoice ranges left locked",
+                            "transactions left on the server",
+                            "workstations that leaked a transaction",
+                            "workstations that failed",
+                            "workstation faults"};
+    std::cout << "checks:\n";
+    for (const char* c : checks) std::cout << "  " << c << ": " << faults[c] << "\n";
+    for (const auto& d : details) std::cout << "  " << d << "\n";
+    int64_t bad = 0;
+    for (const auto& [what, n] : faults) bad += n;
+    const bool enoughWork = counts["new saved"] + counts["invoice saved"] > 0 && counts["edit saved"] > 0;
+    if (!enoughWork) std::cout << "  too little work was done to prove anything\n";
+    std::cout << (bad == 0 && enoughWork ? "soak: PASS\n" : "soak: FAIL\n");
+    check.close();
+    if (!keep && bad == 0) {
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    } else {
+        std::cout << "reports kept in " << base << "\n";
+    }
+    return bad == 0 && enoughWork ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--worker") {
+        if (args.size() != 5) return 2;
+        return soak::runWorker(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args[4]);
+    }
+    int seconds = 600, workers = 4;
+    bool keep = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--seconds" && i + 1 < args.size()) seconds = std::atoi(args[++i].c_str());
+        else if (args[i] == "--workers" && i + 1 < args.size()) workers = std::atoi(args[++i].c_str());
+        else if (args[i] == "--keep") keep = true;
+        else {
+            std::cerr << "usage: morvel_soak [--seconds N] [--workers N] [--keep]\n";
+            return 2;
+        }
+    }
+    try {
+        return runSoak(seconds, workers, keep);
+    } catch (const std::exception& e) {
+        std::cerr << "soak: " << e.what() << "\n";
+        return 1;
+    }
+}
