@@ -6,8 +6,8 @@
 #   scripts/fuzz.sh --corpus-only [TARGET...]      run each target once over fuzz/corpus/TARGET
 #
 # Fuzzing starts from the seeds in fuzz/corpus/TARGET and keeps what it finds in
-# $build/corpus/TARGET (not in the project); a crash, hang, leak or sanitizer report stops the
-# target, leaves the input in $build/artifacts/TARGET/ and fails the script. To keep a finding
+# build-fuzz/corpus/TARGET (not in the project); a crash, hang, leak or sanitizer report stops the
+# target, leaves the input in build-fuzz/artifacts/TARGET/ and fails the script. To keep a finding
 # as a regression input, copy it into fuzz/corpus/TARGET/ once the reader is mended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --corpus-only) corpus_only=1 ;;
     --time) seconds="$2"; shift ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) targets+=("$1") ;;
   esac
   shift
