@@ -130,3 +130,19 @@ TEST(IniRead, UnreadableFileNamesIt) {
         EXPECT_NE(std::string(e.what()).find(dir.file("Quorvan.ini")), std::string::npos) << e.what();
     }
 }
+
+// A carriage return left at the end of a value (blanks typed after it in a CR LF file, or a bare CR
+// in an LF file) is a line end, not text: the value reads without it, and a rewrite of the file,
+// which then has CR LF line ends, reads the same values.
+TEST(IniRead, StrayCarriageReturnIsNoPartOfTheValue) {
+    TempDir dir;
+    const auto path = dir.write("Quorvan.ini", "[privite]\nuserid=A001\r \nstoreid=S01\r\t\nstockid = 01 \r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("privite", "userid"), "A001");
+    EXPECT_EQ(ini.readString("privite", "storeid"), "S01");
+    EXPECT_EQ(ini.readString("privite", "stockid"), "01");
+    ini.save();
+    IniFile again(path);
+    for (const char* key : {"userid", "storeid", "stockid"})
+        EXPECT_EQ(again.readString("privite", key), ini.readString("privite", key)) << key;
+}

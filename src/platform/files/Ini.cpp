@@ -11,8 +11,10 @@ namespace morvel {
 
 namespace {
 
+// A carriage return at either end is a stray line end (a CR LF file edited with blanks after the
+// CR, or a bare CR): it is no part of a name or value.
 std::string trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     size_t b = 0, e = s.size();
     while (b < e && blank(s[b])) ++b;
     while (e > b && blank(s[e - 1])) --e;
