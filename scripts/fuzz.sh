@@ -33,7 +33,9 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 ./scripts/install-deps.sh
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="${MORVEL_FUZZ_CXX:-clang++-14}" \
+# The full path, as CMake keeps it: a different spelling of the same compiler would reset the cache.
+cxx=$(command -v "${MORVEL_FUZZ_CXX:-clang++-14}")
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" \
       -DMORVEL_FUZZ=ON -DMORVEL_TESTS=OFF -DMORVEL_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' "${targets[@]}")
 
