@@ -11,13 +11,13 @@ namespace morvel {
 
 namespace {
 
-// A carriage return at either end is a stray line end (a CR LF file edited with blanks after the
-// CR, or a bare CR): it is no part of a name or value.
+// A carriage return at the end is a stray line end (a CR LF file edited with blanks after the CR):
+// it is no part of a name or value.
 std::string trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     size_t b = 0, e = s.size();
     while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
+    while (e > b && (blank(s[e - 1]) || s[e - 1] == '\r')) --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -173,7 +173,6 @@ void IniFile::eraseSection(const std::string& section) {
 void IniFile::save() const {
     const char* eol = crlf_ ? "\r\n" : "\n";
     std::string out;
-    if (bom_) out += "\xEF\xBB\xBF";
     for (const auto& s : sections_) {
         if (!s.headless) out += "[" + s.name + "]" + eol;
         for (const auto& e : s.entries) {
@@ -181,6 +180,9 @@ void IniFile::save() const {
             out += eol;
         }
     }
+    // Text that begins with the byte order mark's bytes (a first key starting with U+FEFF) gets the
+    // mark in front, or the next read would take its bytes for the mark and drop them.
+    if (bom_ || out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
     writeFileAtomically(path_, out);
 }
 
