@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "assembly/Assembly.h"
 #include "entry/Editor.h"
 #include "entry/messages.h"
 #include "platform/sys/Clock.h"
@@ -69,7 +70,7 @@ extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void) {
         SystemClock clock;
         HostLauncher launcher(home);
         // The editor outlives its window; the window goes first.
-        auto editor = std::make_unique<Editor>(home, prompter, clock, launcher);
+        auto editor = makeEditor(home, prompter, clock, launcher);
         int result = QDialog::Rejected;
         {
             ui::EditorWindow window(*editor);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "assembly/Assembly.h"
 #include "entry/BenchData.h"
 #include "entry/Editor.h"
 #include "platform/db/Database.h"
@@ -57,7 +58,7 @@ inline FolderSizes countFolder(Editor& e) {
 struct Session {
     explicit Session(const std::string& dir, bool showNow = true) {
         clock.set(std::string(bench::kToday) + " 09:00:00.000");
-        editor = std::make_unique<Editor>(dir, prompter, clock, launcher);
+        editor = makeEditor(dir, prompter, clock, launcher);
         if (showNow) editor->show();
     }
     ~Session() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "assembly/Assembly.h"
 #include "entry/Editor.h"
 #include "entry/WorkFolder.h"
 #include "lines/Lines.h"
@@ -36,7 +37,7 @@ public:
                       "PACK2_QTY, PSALE_PRICE, SALE_PRICE, U_DIS, STOCK_QTY, STD_COST) "
                       "VALUES ('P1', 'Bench', 'PC', 'PC', 'BOX', 12, 'CASE', 10, 5, 6, 100, 'N', 1)");
         }
-        editor_ = std::make_unique<Editor>(dir_, prompter_, clock_, launcher_);
+        editor_ = makeEditor(dir_, prompter_, clock_, launcher_);
         editor_->show();
         editor_->shared.quotationSwitch = 1;
         editor_->shared.promotionSwitch = 1;

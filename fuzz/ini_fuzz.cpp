@@ -44,7 +44,7 @@ std::vector<Entry> contents(const IniFile& ini) {
 std::string expectedValue(std::string v) {
     for (char& c : v)
         if (c == '\r' || c == '\n') c = ' ';
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };  // ASCII white space
     size_t b = 0, e = v.size();
     while (b < e && blank(v[b])) ++b;
     while (e > b && blank(v[e - 1])) --e;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "entry/Script.h"
+#include "assembly/Script.h"
 
 int cmdScript(int argc, char** argv) {
     std::vector<std::string> args;

@@ -1,17 +1,47 @@
 #pragma once
-// The bill folder's editor state.
+// The bill folder's editor state, and the steps of a bill's life that folders above this one carry
+// out (invoice numbers, the voucher). The composition wires those steps when it builds the editor.
+#include <functional>
 #include <string>
+
+namespace morvel {
+class Editor;
+namespace db { class Connection; }
+}  // namespace morvel
 
 namespace morvel::bill {
 
 /// The handheld-terminal import button, enabled while a bill is edited.
 inline constexpr const char* kTerminalButton = "盤點機讀取";
 
+/// Steps the save, the cancel and the deletion hand to the invoice numbers and the voucher link. An
+/// unset step does nothing (and the lock check passes), as in an editor without those folders.
+struct BillSteps {
+    /// The save's lock check: the invoice range this editor took a number from is still its own.
+    std::function<bool(db::Connection& read)> invoiceLockHeld;
+    /// Inside the save transaction: frees the range and advances it past the number taken.
+    std::function<void(db::Connection& tx)> releaseInvoiceInSave;
+    /// After a successful save: the kept number is spent.
+    std::function<void()> invoiceSpent;
+    /// Cancelling an unsaved bill: frees the range without advancing it.
+    std::function<void()> releaseInvoice;
+    /// Inside the deletion's transaction: deletes the bill's voucher.
+    std::function<void(db::Connection& tx, const std::string& billId)> deleteVoucherIn;
+    /// After every save: posts or deletes the voucher as the accounting link says.
+    std::function<void(const std::string& billId)> syncVoucherAfterSave;
+};
+
 struct BillState {
     /// The stored bill as it stood when its edit began (header and lines, as text), so the save can
     /// tell that no other workstation changed, approved or deleted it meanwhile.
     std::string editBillId;
     std::string editFingerprint;
+    BillSteps steps;
 };
+
+/// The bill folder's state of this editor.
+BillState& billState(Editor& editor);
+/// The steps the composition wires (see BillSteps).
+inline BillSteps& steps(Editor& editor) { return billState(editor).steps; }
 
 }  // namespace morvel::bill

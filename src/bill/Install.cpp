@@ -1,5 +1,7 @@
 #include "bill/Install.h"
 
+#include "bill/Bill.h"
+#include "bill/BillState.h"
 #include "bill/aftersave.h"
 #include "bill/delete.h"
 #include "bill/guards.h"
@@ -9,7 +11,16 @@
 
 namespace morvel::bill {
 
+BillState& billState(Editor& editor) { return editor.part<BillState>(); }
+
 void install(Editor& editor) {
+    Editor* e = &editor;
+    auto& hooks = editor.toolbarHooks;
+    hooks.newBill = [e] { newBill(*e); };
+    hooks.editBill = [e] { editBill(*e); };
+    hooks.saveBill = [e] { saveBill(*e); };
+    hooks.cancelBill = [e] { cancelBill(*e); };
+    hooks.deleteBill = [e] { deleteBill(*e); };
     installNewBill(editor);
     installGuards(editor);
     installPost(editor);

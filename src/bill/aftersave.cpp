@@ -3,7 +3,7 @@
 #include "bill/BillState.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
-#include "transfer/voucher.h"
+#include "bill/BillState.h"
 
 namespace morvel::bill {
 
@@ -16,7 +16,7 @@ void afterSave(Editor& editor) {
     if (editor.CDS_SaleSub.active()) editor.CDS_SaleSub.mergeChangeLog();
     m.mergeChangeLog();
 
-    transfer::syncVoucherAfterSave(editor, billId);
+    if (auto& sync = steps(editor).syncVoucherAfterSave) sync(billId);
     if (editor.hasAction(kTerminalButton)) editor.action(kTerminalButton).enabled = false;
     if (editor.launcher.programExists("Syncor.exe")) editor.launcher.startProgram("Syncor.exe", {billId, "0"});
     if (editor.prefs.post_insert) m.append();

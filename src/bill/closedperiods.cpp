@@ -1,7 +1,7 @@
 #include "bill/closedperiods.h"
 
 #include "bill/messages.h"
-#include "bill/text.h"
+#include "platform/text.h"
 #include "entry/Editor.h"
 
 namespace morvel::bill {

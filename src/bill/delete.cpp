@@ -1,12 +1,12 @@
 #include "bill/delete.h"
 
-#include "bill/WriteTransaction.h"
+#include "platform/db/WriteTransaction.h"
 #include "bill/closedperiods.h"
 #include "bill/guards.h"
 #include "bill/messages.h"
 #include "bill/save.h"
 #include "entry/Editor.h"
-#include "transfer/voucher.h"
+#include "bill/BillState.h"
 
 namespace morvel::bill {
 
@@ -68,8 +68,8 @@ void beforeDelete(Editor& editor) {
 
     const db::Params id{{"MASTERBILLID", billId}};
     const DateTime now = editor.clock.now();
-    retryOnConflict([&] {
-        WriteTransaction tx(editor.write());
+    db::retryOnConflict([&] {
+        db::WriteTransaction tx(editor.write());
         auto& c = tx.connection();
         // Lock the bill, then look again at what may have changed since the question.
         if (c.execute("UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID", id) == 0)
@@ -91,7 +91,7 @@ void beforeDelete(Editor& editor) {
         // The lines go with their header: left behind they would count in every later sum.
         c.execute("DELETE FROM SAL_SUB WHERE MASTERBILLID = :MASTERBILLID", id);
         c.execute("DELETE FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID", id);
-        transfer::deleteVoucherIn(c, billId);
+        if (auto& drop = steps(editor).deleteVoucherIn) drop(c, billId);
         tx.commit();
         return 0;
     });

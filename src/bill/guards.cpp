@@ -67,7 +67,7 @@ void installGuards(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     m.on(RecordSet::Event::BeforeEdit, [&editor](RecordSet& set) {
         checkEditGuards(editor);
-        auto& state = editor.part<BillState>();
+        auto& state = billState(editor);
         state.editBillId = set.field("MASTERBILLID").text();
         state.editFingerprint = storedFingerprint(editor.read(), state.editBillId).value_or("");
     });

@@ -4,7 +4,6 @@
 #include "bill/BillState.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
-#include "header/invoice.h"
 
 namespace morvel::bill {
 
@@ -99,7 +98,7 @@ void installNewBill(Editor& editor) {
             lines.cancelUpdates();
         }
         setTerminalButton(editor, false);
-        header::releaseInvoiceRange(editor);
+        if (auto& release = steps(editor).releaseInvoice) release();
         editor.controls[ctl::BillDate].text = set.isEmpty() ? "" : set.field("BILL_DATE").text();
         editor.controls.notify(ctl::BillDate);
     });

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "bill/WriteTransaction.h"
+#include "platform/db/WriteTransaction.h"
 #include "bill/messages.h"
-#include "bill/text.h"
+#include "platform/text.h"
 #include "entry/Editor.h"
 
 namespace morvel::bill {
@@ -75,8 +75,8 @@ std::string allocateNumber(Editor& editor, const std::string& billDate, const st
     // A number already stored (a counter row reset by hand, a bill typed in elsewhere) is passed over;
     // the loop ends because every pass advances the counter.
     for (int skipped = 0; skipped < 1000; ++skipped) {
-        std::optional<std::string> number = retryOnConflict([&]() -> std::optional<std::string> {
-            WriteTransaction tx(editor.write());
+        std::optional<std::string> number = db::retryOnConflict([&]() -> std::optional<std::string> {
+            db::WriteTransaction tx(editor.write());
             auto& c = tx.connection();
             int64_t n = 0;
             auto r = c.executeReturning(
@@ -92,7 +92,7 @@ std::string allocateNumber(Editor& editor, const std::string& billDate, const st
                               {{"BILL_DATE", key}, {"LAST_ID", 2}});
                 } catch (const db::DatabaseError& e) {
                     if (!e.isDuplicateKey()) throw;
-                    throw RetryStep{};  // made by another workstation meanwhile: advance it instead
+                    throw db::RetryStep{};  // made by another workstation meanwhile: advance it instead
                 }
                 n = 1;
             }

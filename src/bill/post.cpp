@@ -7,28 +7,23 @@
 #include "bill/messages.h"
 #include "bill/numbering.h"
 #include "bill/save.h"
-#include "bill/text.h"
+#include "platform/text.h"
 #include "entry/ControlNames.h"
+#include "bill/BillState.h"
 #include "entry/Editor.h"
-#include "header/dates.h"
-#include "header/invoice.h"
 #include "lines/Lines.h"
 
 namespace morvel::bill {
 
 namespace {
 
+bool invoiceLockHeld(Editor& editor) {
+    auto& held = steps(editor).invoiceLockHeld;
+    return !held || held(editor.read());
+}
+
 /// Holds the header-posting flag for the whole before-post, however it ends: the line checks stay
 /// quiet while the handler posts lines, also during the share allocation.
-class PostingFlag {
-public:
-    explicit PostingFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~PostingFlag() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
-
 /// Suspends the views of a record set for a walk over its lines and keeps the current line.
 class LineWalk {
 public:
@@ -159,7 +154,7 @@ void beforePost(Editor& editor) {
             s.cancel();
     }
 
-    PostingFlag posting(editor.shared.headerPosting);
+    lines::HeaderPosting posting(editor);
 
     if (!m.field("INVOICE_NUM").text().empty() && !isValidDateText(m.field("INVOICE_DATE").text()))
         refuseWarning(editor, msg::kInvoiceDateBad);
@@ -175,7 +170,7 @@ void beforePost(Editor& editor) {
 
     // The typed date is what the bill is saved under; leaving the box is not the only way to F8, so
     // its closing checks run here too.
-    const std::string date = header::readTypedDate(editor.controls[ctl::BillDate].text);
+    const std::string date = readTypedDate(editor.controls[ctl::BillDate].text);
     if (costClosedForEntry(editor, date)) throw Abort{};
     checkEntryTempClosing(editor, date);
     m.field("BILL_DATE").setText(date);
@@ -195,7 +190,7 @@ void beforePost(Editor& editor) {
 
     allocateShares(editor);
 
-    if (startsWith(m.field("INVOICE_CLASS").text(), "6") && !header::invoiceLockHeld(editor, editor.read()))
+    if (startsWith(m.field("INVOICE_CLASS").text(), "6") && !invoiceLockHeld(editor))
         refuseWarning(editor, msg::kInvoiceLockLost);
 
     saveTransaction(editor);

@@ -9,14 +9,12 @@
 #include <thread>
 
 #include "bill/BillState.h"
-#include "bill/WriteTransaction.h"
+#include "platform/db/WriteTransaction.h"
 #include "bill/guards.h"
 #include "bill/messages.h"
-#include "bill/text.h"
+#include "platform/text.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
-#include "header/dates.h"
-#include "header/invoice.h"
 
 namespace morvel::bill {
 
@@ -95,7 +93,7 @@ Value bound(const Field& f) {
 
 std::string storedAccDate(Editor& editor, const Field& f) {
     try {
-        return header::readTypedDate(f.text());
+        return readTypedDate(f.text());
     } catch (const ConversionError&) {
         return editor.clock.today();
     }
@@ -163,7 +161,7 @@ void checkStoredBill(Editor& editor, db::Connection& c, const std::string& billI
                          {{"MASTERBILLID", billId}});
         if (!q->eof() && q->text(0) == "Y") throw SaveRefused{msg::kApproved};
     }
-    const auto& state = editor.part<BillState>();
+    const auto& state = billState(editor);
     if (state.editBillId != billId || storedFingerprint(c, billId).value_or("") != state.editFingerprint)
         throw SaveRefused{msg::kChangedElsewhere};
 }
@@ -229,7 +227,7 @@ void saveTransaction(Editor& editor) {
     const std::string billId = m.field("MASTERBILLID").text();
     const std::string accDate = storedAccDate(editor, m.field("ACC_DATE"));
     try {
-        WriteTransaction tx(editor.write());
+        db::WriteTransaction tx(editor.write());
         auto& c = tx.connection();
         // A new bill's number is fresh; only an edited bill replaces a stored version.
         if (!isNew) {
@@ -237,7 +235,7 @@ void saveTransaction(Editor& editor) {
             c.execute("DELETE FROM SAL_SUB WHERE MASTERBILLID = :MASTERBILLID", {{"MASTERBILLID", billId}});
             c.execute("DELETE FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID", {{"MASTERBILLID", billId}});
         }
-        header::releaseInvoiceRangeInSave(editor, c);
+        if (auto& release = steps(editor).releaseInvoiceInSave) release(c);
         c.execute(insertSql("SAL_MASTER", kHeaderColumns), headerParams(editor, accDate));
 
         const std::string lineSql = insertSql("SAL_SUB", kLineColumns);
@@ -258,7 +256,7 @@ void saveTransaction(Editor& editor) {
         editor.prompter.skinned(msg::kWriteFailed);
         throw Abort{};
     }
-    header::forgetInvoiceNumber(editor);
+    if (auto& spent = steps(editor).invoiceSpent) spent();
 }
 
 }  // namespace morvel::bill

@@ -1,21 +1,17 @@
 #include "entry/Editor.h"
+#include "platform/text.h"
 
 #include <strings.h>
 
 #include <filesystem>
 
-#include "bill/Install.h"
-#include "bill/Records.h"
+#include "entry/Records.h"
 #include "entry/ControlNames.h"
 #include "entry/SettingsLoader.h"
 #include "entry/Toolbar.h"
 #include "entry/messages.h"
-#include "header/Install.h"
-#include "lines/Install.h"
-#include "lookup/Install.h"
 #include "platform/files/DataPacket.h"
 #include "platform/recordset/DisplayFormat.h"
-#include "transfer/Install.h"
 
 namespace morvel {
 namespace {
@@ -49,7 +45,7 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
       hostDir_(std::filesystem::absolute(hostDir).lexically_normal().string()) {
     while (hostDir_.size() > 1 && hostDir_.back() == '/') hostDir_.pop_back();
     // The records are the window's components: they exist before any creation step reads them.
-    bill::defineRecords(*this);
+    defineRecords(*this);
 
     // 1. The read connection and the lookup lists that are filled while the window is built.
     db::prepareEmbedded(hostDir_);
@@ -141,11 +137,6 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     if (items) gridColumns[ColItemUnit].pickList = firstColumn(*read_, "SELECT UNIT_ID FROM PROD_UNIT ORDER BY UNIT_ID ");
 
     installToolbar(*this);
-    bill::install(*this);
-    lines::install(*this);
-    header::install(*this);
-    transfer::install(*this);
-    lookup::install(*this);
 }
 
 Editor::~Editor() {
@@ -274,7 +265,7 @@ Action& Editor::action(const std::string& caption) { return actions_[caption]; }
 int Editor::permission(const std::string& right) const {
     auto find = [this](const std::string& name) -> const Field* {
         for (const auto& f : Power.fields())
-            if (strcasecmp(f->name().c_str(), name.c_str()) == 0) return f.get();
+            if (equalsIgnoreCase(f->name(), name)) return f.get();
         return nullptr;
     };
     const Field* form = find("Form_name");

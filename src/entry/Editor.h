@@ -10,6 +10,7 @@
 
 #include "entry/Controls.h"
 #include "entry/Settings.h"
+#include "entry/Toolbar.h"
 #include "platform/db/Database.h"
 #include "platform/recordset/RecordSet.h"
 #include "platform/sys/Clock.h"
@@ -21,7 +22,6 @@ namespace morvel {
 /// Editor-wide values several folders read and write.
 struct SharedState {
     bool headerLoaded = false;   // the bill list is open and its lines follow it
-    bool headerPosting = false;  // the header's before-post is running
     bool batchResave = false;    // the batch re-save is running
     int closingDay = 31;         // the current customer's closing day
     int promotionSwitch = 0;     // the current customer's PRO_USE: 0 applies date-bound promotions
@@ -91,6 +91,7 @@ public:
     Preferences prefs;
     SharedState shared;
     Controls controls;
+    ToolbarHooks toolbarHooks;
     std::vector<GridColumn> gridColumns;  // the line grid, in grid order
 
     // Record sets.

@@ -69,6 +69,42 @@ private:
             s.kind = Scalar::Kind::Bool;
         } else if (word("null")) {
             s.kind = Scalar::Kind::Null;
+        } else if (c == '[') {
+            ++i_;
+            s.kind = Scalar::Kind::Array;
+            skip();
+            if (peek() == ']') {
+                ++i_;
+                return s;
+            }
+            for (;;) {
+                skip();
+                s.items.push_back(scalar());
+                skip();
+                if (peek() == ',') { ++i_; continue; }
+                expect(']');
+                break;
+            }
+        } else if (c == '{') {
+            ++i_;
+            s.kind = Scalar::Kind::Object;
+            skip();
+            if (peek() == '}') {
+                ++i_;
+                return s;
+            }
+            for (;;) {
+                skip();
+                std::string key = string();
+                skip();
+                expect(':');
+                skip();
+                s.members.emplace_back(std::move(key), scalar());
+                skip();
+                if (peek() == ',') { ++i_; continue; }
+                expect('}');
+                break;
+            }
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             size_t start = i_;
             while (i_ < t_.size() && std::string_view("+-.eE0123456789").find(t_[i_]) != std::string_view::npos) ++i_;
@@ -147,6 +183,8 @@ Value Scalar::toValue() const {
         case Kind::Bool: return Value(boolean ? "True" : "False");
         case Kind::Number: return Value(number);
         case Kind::String: return Value(text);
+        case Kind::Array:
+        case Kind::Object: return Value();
     }
     return Value();
 }
@@ -157,6 +195,8 @@ std::string Scalar::toText() const {
         case Kind::Bool: return boolean ? "true" : "false";
         case Kind::Number: return formatNumber(number);
         case Kind::String: return text;
+        case Kind::Array:
+        case Kind::Object: return {};
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A small JSON reader and writer for the operator script: flat objects whose values are strings,
-// numbers, booleans or null (and arrays of strings or flat objects on the writing side).
+// A small JSON reader and writer for the operator script: objects whose values are strings,
+// numbers, booleans or null, or (for the window commands) arrays and objects of those.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,13 +17,16 @@ public:
 };
 
 struct Scalar {
-    enum class Kind { Null, Bool, Number, String } kind = Kind::Null;
+    enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
     bool boolean = false;
     double number = 0;
     std::string text;
+    std::vector<Scalar> items;                           // Array
+    std::vector<std::pair<std::string, Scalar>> members;  // Object, in order
     /// The value as a field value: strings as text, numbers as numbers, booleans "True"/"False".
     Value toValue() const;
-    /// Strings as they are, numbers in their shortest form, booleans "true"/"false", null "".
+    /// Strings as they are, numbers in their shortest form, booleans "true"/"false", null "";
+    /// arrays and objects "".
     std::string toText() const;
 };
 

@@ -1,4 +1,5 @@
 #include "entry/SettingsLoader.h"
+#include "platform/text.h"
 
 #include <stdexcept>
 #include <strings.h>
@@ -15,7 +16,7 @@ constexpr const char* kPrivate = "privite";
 
 const Field* findFieldNoCase(const RecordSet& set, const std::string& name) {
     for (const auto& f : set.fields())
-        if (strcasecmp(f->name().c_str(), name.c_str()) == 0) return f.get();
+        if (equalsIgnoreCase(f->name(), name)) return f.get();
     return nullptr;
 }
 

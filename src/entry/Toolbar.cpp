@@ -4,11 +4,6 @@
 #include "entry/Editor.h"
 #include "entry/messages.h"
 
-#if __has_include("bill/Bill.h")
-#include "bill/Bill.h"
-#define MORVEL_HAVE_BILL_ACTIONS 1
-#endif
-
 namespace morvel {
 namespace toolbar {
 
@@ -41,40 +36,12 @@ struct ToolbarListener : RecordSetListener {
     void layoutChanged(RecordSet&) override { updateToolbar(*editor); }
 };
 
-void newBill(Editor& e) {
-#ifdef MORVEL_HAVE_BILL_ACTIONS
-    bill::newBill(e);
-#else
-    e.CDS_SaleMaster.append();
-#endif
-}
-void editBill(Editor& e) {
-#ifdef MORVEL_HAVE_BILL_ACTIONS
-    bill::editBill(e);
-#else
-    e.CDS_SaleMaster.edit();
-#endif
-}
-void saveBill(Editor& e) {
-#ifdef MORVEL_HAVE_BILL_ACTIONS
-    bill::saveBill(e);
-#else
-    e.CDS_SaleMaster.post();
-#endif
-}
-void cancelBill(Editor& e) {
-#ifdef MORVEL_HAVE_BILL_ACTIONS
-    bill::cancelBill(e);
-#else
-    e.CDS_SaleMaster.cancel();
-#endif
-}
-void deleteBill(Editor& e) {
-#ifdef MORVEL_HAVE_BILL_ACTIONS
-    bill::deleteBill(e);
-#else
-    e.CDS_SaleMaster.deleteRecord();
-#endif
+/// Runs the hook when set, else the plain record-set step (an editor without the bill folder).
+void runOr(const std::function<void()>& hook, const std::function<void()>& plain) {
+    if (hook)
+        hook();
+    else
+        plain();
 }
 
 /// Reloads the bill list from the server and comes back to the bill that was current.
@@ -104,7 +71,7 @@ void setControl(Editor& e, const char* name, bool enabled, bool visible, bool re
 void updateToolbar(Editor& e) {
     using namespace toolbar;
     const RecordSet& m = e.CDS_SaleMaster;
-    const ToolbarHooks& hooks = e.part<ToolbarHooks>();
+    const ToolbarHooks& hooks = e.toolbarHooks;
     const DataSetState state = m.state();
     const bool active = m.active();
     const bool editing = m.isEditing();
@@ -178,39 +145,39 @@ void installToolbar(Editor& editor) {
         throw std::logic_error(std::string("no toolbar button ") + caption);
     };
 
-    add(button(New), [e] { newBill(*e); });
+    add(button(New), [e, m] { runOr(e->toolbarHooks.newBill, [m] { m->append(); }); });
     // Deleting has no question of its own; a pending new or edited bill would vanish unasked, so the
     // key only deletes a bill that is shown as saved.
     add(button(Delete), [e, m] {
         if (m->state() != DataSetState::Browse) throw Abort{};
-        deleteBill(*e);
+        runOr(e->toolbarHooks.deleteBill, [m] { m->deleteRecord(); });
     });
-    add(button(Edit), [e] { editBill(*e); });
-    add(button(Save), [e] { saveBill(*e); });
-    add(button(Cancel), [e] { cancelBill(*e); });
+    add(button(Edit), [e, m] { runOr(e->toolbarHooks.editBill, [m] { m->edit(); }); });
+    add(button(Save), [e, m] { runOr(e->toolbarHooks.saveBill, [m] { m->post(); }); });
+    add(button(Cancel), [e, m] { runOr(e->toolbarHooks.cancelBill, [m] { m->cancel(); }); });
     add(button(Refresh), [e] { refreshBills(*e); });
     add(button(First), [m] { m->first(); });
     add(button(Prior), [m] { m->prior(); });
     add(button(Next), [m] { m->next(); });
     add(button(Last), [m] { m->last(); });
     add(button(Search), [e] {
-        if (auto& f = e->part<ToolbarHooks>().search) f();
+        if (auto& f = e->toolbarHooks.search) f();
     });
     add(button(Print), [e] {
-        if (auto& f = e->part<ToolbarHooks>().print) f();
+        if (auto& f = e->toolbarHooks.print) f();
     });
     add(button(Approve), [e] {
-        if (auto& f = e->part<ToolbarHooks>().approve) f();
+        if (auto& f = e->toolbarHooks.approve) f();
     });
     add(button(Close), [e] {
-        if (auto& f = e->part<ToolbarHooks>().closeWindow)
+        if (auto& f = e->toolbarHooks.closeWindow)
             f();
         else
             e->close();
     });
     Action& copy = editor.action(CopyBill);
     copy.run = [e] {
-        if (auto& f = e->part<ToolbarHooks>().copyBill) f();
+        if (auto& f = e->toolbarHooks.copyBill) f();
     };
 
     auto& listener = editor.part<ToolbarListener>();

@@ -38,10 +38,16 @@ struct Button {
 const std::vector<Button>& buttons();
 }  // namespace toolbar
 
-/// What the toolbar's search, print, approve, bill-copy and close buttons finally do. Each folder
-/// that builds one of those sets its function here; a button whose function is unset stays disabled
-/// (its shortcut still runs the permission gate). The window sets closeWindow.
+/// What the toolbar's buttons finally do, after their permission gate. The bill folder sets the
+/// five bill steps (unset, they are the plain record-set steps); each folder that builds search,
+/// print, approve or bill copy sets its function here, and a button whose function is unset stays
+/// disabled (its shortcut still runs the permission gate). The window sets closeWindow.
 struct ToolbarHooks {
+    std::function<void()> newBill;
+    std::function<void()> editBill;
+    std::function<void()> saveBill;
+    std::function<void()> cancelBill;
+    std::function<void()> deleteBill;
     std::function<void()> search;
     std::function<void()> print;
     std::function<void()> approve;

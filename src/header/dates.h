@@ -3,13 +3,13 @@
 // accounting-date box and its calendar picker.
 #include <string>
 
+#include "platform/sys/Clock.h"
+
 namespace morvel { class Editor; }
 
 namespace morvel::header {
 
-/// A date as typed into a masked date box ("2008/2/5", "2008/02/05", blanks or "_" for empty places)
-/// written "yyyy/mm/dd"; throws ConversionError when it is no calendar date.
-std::string readTypedDate(const std::string& text);
+using ::morvel::readTypedDate;  // the typed-box reading lives with the calendar helpers
 
 /// Leaving the typed bill-date box while inserting or editing: the cost and temporary-table closing
 /// checks, then the date into BILL_DATE.

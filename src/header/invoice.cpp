@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "bill/WriteTransaction.h"
+#include "platform/db/WriteTransaction.h"
 #include "bill/guards.h"
-#include "bill/text.h"
+#include "platform/text.h"
 #include "entry/Editor.h"
 #include "header/messages.h"
 
@@ -39,7 +39,7 @@ void freeRange(db::Connection& c, const TakenInvoice& held) {
 InvoiceState::~InvoiceState() {
     if (!held || !owner) return;
     try {
-        bill::WriteTransaction tx(owner->write());
+        db::WriteTransaction tx(owner->write());
         freeRange(tx.connection(), *held);
         tx.commit();
     } catch (...) {
@@ -51,7 +51,7 @@ void takeInvoiceNumber(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     if (!m.isEditing()) return;
     const std::string date = m.field("INVOICE_DATE").text();
-    if (bill::utf8Length(date) != 10 || !isElectronic(m.field("INVOICE_CLASS").text())) return;
+    if (utf8Length(date) != 10 || !isElectronic(m.field("INVOICE_CLASS").text())) return;
     if (!isValidDateText(date)) refuse(editor, msg::kInvoiceDateBad);
     auto& state = editor.part<InvoiceState>();
     if (state.held) refuse(editor, msg::kInvoiceLocked);
@@ -60,7 +60,7 @@ void takeInvoiceNumber(Editor& editor) {
     // editors at the same moment one locks, the other finds no free range (or a conflict) and stops.
     std::string eword, current;
     try {
-        bill::WriteTransaction tx(editor.write());
+        db::WriteTransaction tx(editor.write());
         auto& c = tx.connection();
         const db::Params p{{"INVOICE_DATE", date}};
         const int64_t locked = c.execute(
@@ -85,7 +85,7 @@ void takeInvoiceNumber(Editor& editor) {
         if (!e.isUpdateConflict()) throw;
         refuse(editor, msg::kInvoiceLocked);
     }
-    const int64_t n = Value(bill::trimmed(current)).toIntegerOr(0);
+    const int64_t n = Value(trimmed(current)).toIntegerOr(0);
     state.held = TakenInvoice{date, current, eightDigits(n + 1)};
     state.owner = &editor;
     editor.shared.keptInvoiceNumber = state.held->next;
@@ -121,8 +121,8 @@ void releaseInvoiceRange(Editor& editor) {
     if (!state.held) return;
     const TakenInvoice held = *state.held;
     forgetInvoiceNumber(editor);
-    bill::retryOnConflict([&] {
-        bill::WriteTransaction tx(editor.write());
+    db::retryOnConflict([&] {
+        db::WriteTransaction tx(editor.write());
         freeRange(tx.connection(), held);
         tx.commit();
         return 0;
@@ -137,9 +137,9 @@ void correctInvoiceNumber(Editor& editor) {
     auto answer = editor.prompter.input(msg::kInvoiceNumberCaption, msg::kInvoiceNumberPrompt,
                                         m.field("INVOICE_NUM").text());
     if (!answer) return;
-    const std::string number = bill::trimmed(*answer);
+    const std::string number = trimmed(*answer);
     if (number.empty()) return;
-    if (bill::utf8Length(number) > 10) refuse(editor, msg::kInvoiceNumberTooLong);
+    if (utf8Length(number) > 10) refuse(editor, msg::kInvoiceNumberTooLong);
     const std::string billId = m.field("MASTERBILLID").text();
     editor.read().execute("UPDATE SAL_MASTER SET INVOICE_NUM = :INVOICE_NUM WHERE MASTERBILLID = :MASTERBILLID",
                           {{"INVOICE_NUM", number}, {"MASTERBILLID", billId}});

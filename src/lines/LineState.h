@@ -26,6 +26,8 @@ struct LineState {
     /// The time of the last `KEYINTIME` given out, so the next one is strictly later.
     DateTime lastKeyTime;
     bool hasLastKeyTime = false;
+    /// The bill header is being posted: its stamping posts every line without the stock and cost checks.
+    bool headerPosting = false;
 
     /// Run after every product fill: the product information and, when shown, the history grid.
     /// The lookup folder installs these; empty means nothing to refresh.

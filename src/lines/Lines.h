@@ -52,6 +52,21 @@ void recomputeTotals(Editor& editor);
 
 // ---- Entry points for other folders (picker, imports, grid, script).
 
+/// While one lives, the header post is running: posting a line skips the stock and cost checks (they
+/// ran when the line was entered).
+class HeaderPosting {
+public:
+    explicit HeaderPosting(Editor& editor);
+    ~HeaderPosting();
+    HeaderPosting(const HeaderPosting&) = delete;
+    HeaderPosting& operator=(const HeaderPosting&) = delete;
+
+private:
+    Editor& editor_;
+};
+/// Whether the header post is running (see HeaderPosting).
+bool headerPosting(Editor& editor);
+
 /// Presses a unit menu item: 0 `N11` (base unit), 1 `N21` (inner pack), 2 `N31` (outer pack).
 /// Puts the current line into edit state and assigns the item's caption to `V_UNIT`.
 void chooseUnit(Editor& editor, int item);

@@ -70,7 +70,7 @@ void checkLinePost(Editor& e) {
         convertStock(e);
         setLine(e, "DISCOUNT", marginText(lineNum(e, "U_PRICE"), lineNum(e, "SALE_PRICE")));
     }
-    if (!e.shared.headerPosting) {
+    if (!state(e).headerPosting) {
         stockChecks(e);
         costChecks(e);
     }
@@ -79,5 +79,9 @@ void checkLinePost(Editor& e) {
     setLine(e, "PACK_REMARK", packRemark(e));
     if (lineNum(e, "GIVE_QTY") > 9999 && !e.prompter.question(msg::kGiveQtyQuestion)) throw Abort{};
 }
+
+HeaderPosting::HeaderPosting(Editor& editor) : editor_(editor) { state(editor_).headerPosting = true; }
+HeaderPosting::~HeaderPosting() { state(editor_).headerPosting = false; }
+bool headerPosting(Editor& editor) { return state(editor).headerPosting; }
 
 }  // namespace morvel::lines

@@ -1,5 +1,7 @@
 #include "platform/Value.h"
 
+#include "platform/text.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -7,15 +9,6 @@
 #include <cstdlib>
 
 namespace morvel {
-
-namespace {
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n'))
-        t.remove_suffix(1);
-    return t;
-}
-}  // namespace
 
 std::string formatNumber(double d) {
     if (d == 0) return "0";
@@ -27,7 +20,7 @@ std::string formatNumber(double d) {
 }
 
 bool parseNumber(std::string_view text, double& out) {
-    auto t = trimmed(text);
+    auto t = trimmedView(text);
     if (t.empty()) return false;
     if (t.front() == '+') t.remove_prefix(1);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
@@ -35,7 +28,7 @@ bool parseNumber(std::string_view text, double& out) {
 }
 
 bool parseInteger(std::string_view text, int64_t& out) {
-    auto t = trimmed(text);
+    auto t = trimmedView(text);
     if (t.empty()) return false;
     if (t.front() == '+') t.remove_prefix(1);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
@@ -53,7 +46,7 @@ double Value::toNumber() const {
     if (auto d = std::get_if<double>(&v_)) return *d;
     if (auto i = std::get_if<int64_t>(&v_)) return static_cast<double>(*i);
     if (auto s = std::get_if<std::string>(&v_)) {
-        if (trimmed(*s).empty()) return 0;
+        if (trimmedView(*s).empty()) return 0;
         double out = 0;
         if (!parseNumber(*s, out)) throw ConversionError("'" + *s + "' is not a valid number");
         return out;
@@ -65,7 +58,7 @@ int64_t Value::toInteger() const {
     if (auto i = std::get_if<int64_t>(&v_)) return *i;
     if (auto d = std::get_if<double>(&v_)) return static_cast<int64_t>(std::trunc(*d));
     if (auto s = std::get_if<std::string>(&v_)) {
-        if (trimmed(*s).empty()) return 0;
+        if (trimmedView(*s).empty()) return 0;
         int64_t out = 0;
         if (!parseInteger(*s, out)) throw ConversionError("'" + *s + "' is not a valid integer");
         return out;

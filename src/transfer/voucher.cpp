@@ -1,6 +1,6 @@
 #include "transfer/voucher.h"
 
-#include "bill/WriteTransaction.h"
+#include "platform/db/WriteTransaction.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "platform/files/Ini.h"
@@ -58,8 +58,8 @@ void deleteVoucherIn(db::Connection& c, const std::string& billId) {
 }
 
 void deleteVoucher(Editor& editor, const std::string& billId) {
-    bill::retryOnConflict([&] {
-        bill::WriteTransaction tx(editor.write());
+    db::retryOnConflict([&] {
+        db::WriteTransaction tx(editor.write());
         deleteVoucherIn(tx.connection(), billId);
         tx.commit();
         return 0;

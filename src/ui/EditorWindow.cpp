@@ -120,7 +120,7 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     installShortcuts();
 
     editor_.controls.changed = [this](const std::string& name) { controlChanged(name); };
-    editor_.part<ToolbarHooks>().closeWindow = [this] { closeWindow(); };
+    editor_.toolbarHooks.closeWindow = [this] { closeWindow(); };
     RecordWatch& watch = watchOf(editor_);
     watch.window = this;
     for (RecordSet* s : {&editor_.CDS_SaleMaster, &editor_.CDS_SaleSub}) {
@@ -139,7 +139,7 @@ EditorWindow::~EditorWindow() {
     watchOf(editor_).detach();
     watchOf(editor_).window = nullptr;
     editor_.controls.changed = nullptr;
-    editor_.part<ToolbarHooks>().closeWindow = nullptr;
+    editor_.toolbarHooks.closeWindow = nullptr;
     for (DataLink* l : links_) l->detach();
     if (gridModel_) gridModel_->detach();
 }

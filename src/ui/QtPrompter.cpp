@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "entry/Window.h"
 #include "ui/Text.h"
+#include "ui/WindowDialog.h"
 
 namespace morvel::ui {
 
@@ -68,6 +70,12 @@ std::optional<std::string> QtPrompter::saveFile(const std::string& title, const 
     const QString f = QFileDialog::getSaveFileName(parent_, qs(title), QString(), qs(filter));
     if (f.isEmpty()) return std::nullopt;
     return ss(f);
+}
+
+bool QtPrompter::openWindow(Window& window) {
+    if (shownHeadless("window", window.caption())) return false;
+    showWindow(window, parent_);
+    return true;
 }
 
 void QtPrompter::focus(const std::string& target) {

@@ -25,6 +25,8 @@ public:
     std::optional<std::string> openFile(const std::string& title, const std::string& filter) override;
     std::optional<std::string> saveFile(const std::string& title, const std::string& filter) override;
     void focus(const std::string& target) override;
+    /// Opens the Qt dialog of the window's kind (ui/WindowDialog.h).
+    bool openWindow(Window& window) override;
 
     /// Where the editor asked the cursor to go last (the window follows it).
     std::string lastFocus;

@@ -1,3 +1,4 @@
+#include "assembly/Assembly.h"
 // Several workstations on one Firebird server: real processes (this test program started again as a
 // worker) saving bills of the same date at the same time, taking invoice numbers from one range, and
 // one killed in the middle of its save.
@@ -92,7 +93,8 @@ struct Workstation {
     ScriptedPrompter prompter;
     FixedClock clock{DateTime{2008, 2, 27, 10, 11, 12, 345}};
     RecordingLauncher launcher;
-    Editor ed{env("MORVEL_WORKER_DIR"), prompter, clock, launcher};
+    std::unique_ptr<Editor> editor = makeEditor(env("MORVEL_WORKER_DIR"), prompter, clock, launcher);
+    Editor& ed = *editor;
     Workstation() {
         ed.show();
         ed.settings.SAL_WORD = "S";

@@ -1,6 +1,7 @@
 #include "BillFixture.h"
 #include "bill/messages.h"
 #include "bill/post.h"
+#include "lines/Lines.h"
 
 #include <utility>
 
@@ -51,7 +52,7 @@ TEST_F(BillPost, RefusalsKeepTheBillInInsertStateAndSpendNoNumber) {
         EXPECT_TRUE(saw(c.message)) << shownTexts();
         EXPECT_EQ(master().state(), DataSetState::Insert);
         EXPECT_EQ(text("MASTERBILLID"), "WAIT");
-        EXPECT_FALSE(ed().shared.headerPosting);
+        EXPECT_FALSE(morvel::lines::headerPosting(ed()));
         ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
     }
     EXPECT_EQ(one("SELECT LAST_ID FROM TEMP_SALID WHERE BILL_DATE = '2008/02/27'"), "1");
@@ -126,7 +127,7 @@ TEST_F(BillPost, SharesAreCappedByTheRemainderAndRecomputedEachPost) {
         return out;
     };
     // As inside the header's post: the line posts of the walk run no line checks.
-    ed().shared.headerPosting = true;
+    morvel::lines::HeaderPosting posting(ed());
     master().field("TOTAL_AMT").setNumber(300);
     master().field("TFREE_AMT").setNumber(0);
     master().field("TOTAL_TAX").setNumber(10);

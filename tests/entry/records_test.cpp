@@ -52,16 +52,38 @@ TEST(BillRecords, FieldsInOrderWithSizesAndCaptions) {
     EXPECT_EQ(s.field("STOCK_QTY").size(), 5);
 }
 
-TEST(BillRecords, EveryFieldButTheCalculatedOneIsATableColumn) {
+// The records against the schema itself: every field but the calculated one is a column of its
+// table, a text field holds exactly the column's characters, a number field is a column the server
+// keeps as a number and an integer field one it keeps whole. A field wider than its column would
+// fail the save; a narrower one would cut what the operator typed.
+TEST(BillRecords, EveryFieldMatchesItsTableColumn) {
     Bills f;
     f.create();
     for (auto [set, table] : {std::pair{&f.ed().CDS_SaleMaster, "SAL_MASTER"}, std::pair{&f.ed().CDS_SaleSub, "SAL_SUB"}}) {
         for (const auto& fld : set->fields()) {
             if (fld->calculated()) continue;
-            auto q = f.sql().query("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T "
-                                   "and RDB$FIELD_NAME = :F",
-                                   {{"T", Value(table)}, {"F", Value(fld->name())}});
-            EXPECT_EQ(q->value(0).toInteger(), 1) << table << "." << fld->name();
+            auto q = f.sql().query(
+                "select f.RDB$FIELD_TYPE, coalesce(f.RDB$CHARACTER_LENGTH, 0), coalesce(f.RDB$FIELD_SCALE, 0) "
+                "from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                "where r.RDB$RELATION_NAME = :T and r.RDB$FIELD_NAME = :F",
+                {{"T", Value(table)}, {"F", Value(fld->name())}});
+            ASSERT_FALSE(q->eof()) << table << "." << fld->name() << " is no column";
+            const int64_t type = q->value(0).toInteger(), chars = q->value(1).toInteger(), scale = q->value(2).toInteger();
+            const bool text = type == 14 || type == 37;                  // CHAR, VARCHAR
+            const bool whole = (type == 7 || type == 8 || type == 16) && scale == 0;  // SMALLINT, INTEGER, BIGINT
+            const bool number = type == 10 || type == 27 || ((type == 7 || type == 8 || type == 16) && scale < 0);
+            switch (fld->type()) {
+                case FieldType::Text:
+                    EXPECT_TRUE(text) << table << "." << fld->name() << " type " << type;
+                    EXPECT_EQ(fld->size(), chars) << table << "." << fld->name();
+                    break;
+                case FieldType::Integer:
+                    EXPECT_TRUE(whole) << table << "." << fld->name() << " type " << type;
+                    break;
+                default:
+                    EXPECT_TRUE(number || whole) << table << "." << fld->name() << " type " << type;
+                    break;
+            }
         }
     }
 }

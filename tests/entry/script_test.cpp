@@ -8,7 +8,7 @@
 
 #include "entry/Editor.h"
 #include "entry/Json.h"
-#include "entry/Script.h"
+#include "assembly/Script.h"
 #include "support/EditorFixture.h"
 
 using namespace morvel;

@@ -49,7 +49,7 @@ TEST_F(LinePost, StockChecks) {
     }
     // The bill post saves lines whatever the stock says.
     ed().settings.LOWER_QTY = 2;
-    ed().shared.headerPosting = true;
+    lines::HeaderPosting posting(ed());
     ASSERT_TRUE(scan("P1"));
     ASSERT_TRUE(set("V_QTY", 99.0));
     EXPECT_TRUE(post());

@@ -1,3 +1,4 @@
+#include "assembly/Assembly.h"
 #include "support/EditorFixture.h"
 
 #include <algorithm>
@@ -152,7 +153,7 @@ Editor& EditorFixture::ed() {
 
 void EditorFixture::create() {
     editor.reset();
-    editor = std::make_unique<Editor>(dir, prompter, clock, launcher);
+    editor = makeEditor(dir, prompter, clock, launcher);
 }
 
 void EditorFixture::open() {

@@ -21,7 +21,7 @@ const QStringList kCaptions = {"新增F5", "刪除F6", "修改F7", "儲存F8", "
 
 /// Gives the buttons whose work belongs to other folders something to do, so their enabling shows.
 void installHooks(Editor& e) {
-    auto& h = e.part<ToolbarHooks>();
+    auto& h = e.toolbarHooks;
     h.search = [] {};
     h.print = [] {};
     h.approve = [] {};

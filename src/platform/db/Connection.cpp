@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/db/Database.h"
+#include "platform/text.h"
 #include "platform/db/Fb.h"
 #include "platform/db/SqlText.h"
 
@@ -120,7 +121,7 @@ struct InputMessage {
 
 const Value* findParam(const Params& params, std::string_view name) {
     for (auto& [n, v] : params)
-        if (sameName(n, name)) return &v;
+        if (equalsIgnoreCase(n, name)) return &v;
     return nullptr;
 }
 
@@ -368,7 +369,7 @@ void decodeRow(const Prepared& p, const unsigned char* buf, IAttachment* att, IT
 
 int columnIndex(const std::vector<ColumnDef>& cols, std::string_view name) {
     for (size_t i = 0; i < cols.size(); ++i)
-        if (sameName(cols[i].name, name)) return static_cast<int>(i);
+        if (equalsIgnoreCase(cols[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -431,9 +432,9 @@ struct Connection::Impl {
 
     // A prepared statement for the text: the cached one when free, else a fresh one (cached if
     // there is no cached one yet). DDL is never cached.
-    Prepared* prepare(std::string_view sql, ITransaction* t, std::unique_ptr<Prepared>& owned) {
+    Prepared* prepare(std::string_view sql, ITransaction* t, std::unique_ptr<Prepared>& owned, bool keep = true) {
         std::string key(sql);
-        auto found = cache.find(key);
+        auto found = keep ? cache.find(key) : cache.end();
         if (found != cache.end() && !found->second->busy) return found->second.get();
         auto pos = toPositional(sql);
         auto p = std::make_unique<Prepared>();
@@ -445,7 +446,7 @@ struct Connection::Impl {
         p->inMeta.reset(p->stmt->getInputMetadata(st.get()));
         p->outMeta.reset(p->stmt->getOutputMetadata(st.get()));
         describeOutput(*p);
-        if (found != cache.end() || p->type == isc_info_sql_stmt_ddl) {
+        if (!keep || found != cache.end() || p->type == isc_info_sql_stmt_ddl) {
             owned = std::move(p);
             return owned.get();
         }
@@ -675,6 +676,40 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
         IResultSet* rs = p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
         return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, false, rs);
     } catch (const FbException& e) {
+        auto err = toError(e);
+        if (Impl::isConnectionLost(err.gdsCode)) impl_->abandon();
+        throw err;
+    }
+}
+
+std::unique_ptr<Query> Connection::selectOnly(std::string_view sql, const Params& params) {
+    impl_->requireOpen(*this);
+    ITransaction* tra = nullptr;
+    auto dropTransaction = [&] {
+        if (!tra) return;
+        try {
+            Status st;
+            tra->rollback(st.get());
+        } catch (const FbException&) {
+            tra->release();
+        }
+        tra = nullptr;
+    };
+    try {
+        tra = impl_->begin(true);
+        std::unique_ptr<Prepared> owned;
+        Prepared* p = impl_->prepare(sql, tra, owned, false);
+        if (p->type != isc_info_sql_stmt_select) {
+            owned.reset();
+            dropTransaction();
+            throw NotASelectError("Only a select statement may run here");
+        }
+        InputMessage in = bindInput(*p, params, impl_->att.get(), tra);
+        Status st;
+        IResultSet* rs = p->stmt->openCursor(st.get(), tra, in.meta.get(), in.buffer.data(), p->outMeta.get(), 0);
+        return std::make_unique<FbQuery>(impl_.get(), p, std::move(owned), tra, true, rs);
+    } catch (const FbException& e) {
+        dropTransaction();
         auto err = toError(e);
         if (Impl::isConnectionLost(err.gdsCode)) impl_->abandon();
         throw err;

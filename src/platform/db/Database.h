@@ -27,6 +27,12 @@ public:
     bool isDuplicateKey() const;
 };
 
+/// A statement refused by Connection::selectOnly because it is not a plain select.
+class NotASelectError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 /// Named parameters for a statement: {{"BILL_DATE", "2008/02/27"}, {"QTY", 3.0}}. Names match without
 /// regard to case; a name may stand several times in the SQL. A parameter named in the SQL but not
 /// given, or given as null or empty text, binds as empty text; where the server expects a number or a
@@ -97,6 +103,10 @@ public:
     /// which commits when the result is read to its end or destroyed. Inside one it joins it;
     /// commit or rollback ends every query still open there (they read as at end).
     std::unique_ptr<Query> query(std::string_view sql, const Params& params = {});
+    /// Runs a query an operator typed: one statement, prepared and run in a read-only transaction
+    /// of its own (never the explicit one), and only when the server reports it a plain select;
+    /// anything else throws NotASelectError having run nothing. The statement is not kept.
+    std::unique_ptr<Query> selectOnly(std::string_view sql, const Params& params = {});
     /// Runs a statement without result; returns the number of rows it affected. Outside a
     /// transaction it commits on its own (and a failing one rolls back alone). Prepared statements
     /// are kept per connection by SQL text and reused. The connection opens on first use.

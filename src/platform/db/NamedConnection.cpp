@@ -5,18 +5,13 @@
 #include <fstream>
 
 #include "platform/db/Database.h"
+
+#include "platform/text.h"
 #include "platform/db/SqlText.h"
 
 namespace morvel::db {
 
 namespace {
-
-std::string trimmed(std::string s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
 
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
@@ -49,16 +44,16 @@ ConnectionConfig readNamedConnection(const std::string& hostDir) {
             sawSection = true;
             continue;
         }
-        if (sawSection && !sameName(section, "Tarvik")) continue;
+        if (sawSection && !equalsIgnoreCase(section, "Tarvik")) continue;
         auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string key = trimmed(line.substr(0, eq));
         std::string value = trimmed(line.substr(eq + 1));
-        if (sameName(key, "Database")) c.database = value;
-        else if (sameName(key, "User_Name")) c.user = value;
-        else if (sameName(key, "Password")) filePassword = value;
-        else if (sameName(key, "RoleName")) c.role = value;
-        else if (sameName(key, "LockTimeout")) {
+        if (equalsIgnoreCase(key, "Database")) c.database = value;
+        else if (equalsIgnoreCase(key, "User_Name")) c.user = value;
+        else if (equalsIgnoreCase(key, "Password")) filePassword = value;
+        else if (equalsIgnoreCase(key, "RoleName")) c.role = value;
+        else if (equalsIgnoreCase(key, "LockTimeout")) {
             try {
                 c.lockTimeoutSeconds = std::stoi(value);
             } catch (const std::exception&) {

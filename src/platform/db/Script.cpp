@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "platform/text.h"
 #include "platform/db/Fb.h"
 #include "platform/db/SqlText.h"
 
@@ -9,7 +10,7 @@ using namespace fb;
 namespace {
 
 bool startsWithWord(std::string_view s, std::string_view word) {
-    if (s.size() < word.size() || !sameName(s.substr(0, word.size()), word)) return false;
+    if (s.size() < word.size() || !equalsIgnoreCase(s.substr(0, word.size()), word)) return false;
     return s.size() == word.size() || !std::isalnum(static_cast<unsigned char>(s[word.size()]));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/SqlText.h"
 
+#include "platform/text.h"
+
 #include <cctype>
 
 namespace morvel::db {
@@ -38,21 +40,7 @@ size_t skipLength(std::string_view s, size_t i) {
     return 0;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 namespace {
 
@@ -128,7 +116,7 @@ std::vector<std::string> splitScript(std::string_view script) {
     std::string term = ";";
     std::string current;
     auto flush = [&] {
-        auto t = trim(current);
+        auto t = trimmedView(current);
         if (!t.empty()) out.emplace_back(t);
         current.clear();
     };
@@ -146,11 +134,11 @@ std::vector<std::string> splitScript(std::string_view script) {
         }
         if (script.compare(i, term.size(), term) == 0) {
             i += term.size();
-            auto t = trim(current);
+            auto t = trimmedView(current);
             // SET TERM <new><old>: changes the terminator for the statements that follow.
-            if (t.size() > 8 && sameName(t.substr(0, 8), "SET TERM") &&
+            if (t.size() > 8 && equalsIgnoreCase(t.substr(0, 8), "SET TERM") &&
                 std::isspace(static_cast<unsigned char>(t[8]))) {
-                term = std::string(trim(t.substr(9)));
+                term = std::string(trimmedView(t.substr(9)));
                 current.clear();
                 continue;
             }

@@ -18,7 +18,4 @@ PositionalSql toPositional(std::string_view sql);
 /// "--" comments removed, blank statements dropped and SET TERM lines consumed.
 std::vector<std::string> splitScript(std::string_view script);
 
-/// Case-insensitive comparison of ASCII names (column and parameter names).
-bool sameName(std::string_view a, std::string_view b);
-
 }  // namespace morvel::db

@@ -1,5 +1,7 @@
 #include "platform/files/DataPacket.h"
 
+#include "platform/text.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -10,15 +12,6 @@
 namespace morvel {
 
 namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
 
 // What a file column holds and how its text reads.
 enum class Kind { Text, Integer, Number, Date, DateTime };

@@ -1,5 +1,7 @@
 #include "platform/files/Ini.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
@@ -11,26 +13,7 @@ namespace morvel {
 
 namespace {
 
-// A carriage return at the end is a stray line end (a CR LF file edited with blanks after the CR):
-// it is no part of a name or value.
-std::string trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    size_t b = 0, e = s.size();
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && (blank(s[e - 1]) || s[e - 1] == '\r')) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 // Only ASCII letters fold: that is how the names of the suite's files are compared.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
@@ -54,11 +37,11 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
-        const std::string t = trim(line);
+        const std::string t = trimmed(line);
         // "[name]", possibly followed by a comment
         const size_t close = t.find(']');
         if (!t.empty() && t.front() == '[' && close != std::string::npos) {
-            sections_.push_back({trim(std::string_view(t).substr(1, close - 1)), {}, false});
+            sections_.push_back({trimmed(std::string_view(t).substr(1, close - 1)), {}, false});
             current = &sections_.back();
             continue;
         }
@@ -71,13 +54,13 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
             current->entries.push_back({{}, std::string(line), true});
             continue;
         }
-        current->entries.push_back({trim(std::string_view(t).substr(0, eq)), trim(std::string_view(t).substr(eq + 1)), false});
+        current->entries.push_back({trimmed(std::string_view(t).substr(0, eq)), trimmed(std::string_view(t).substr(eq + 1)), false});
     }
 }
 
 IniFile::Section* IniFile::find(const std::string& section) {
     for (auto& s : sections_)
-        if (!s.headless && sameName(s.name, section)) return &s;
+        if (!s.headless && equalsIgnoreCase(s.name, section)) return &s;
     return nullptr;
 }
 
@@ -89,7 +72,7 @@ std::string IniFile::readString(const std::string& section, const std::string& k
     const Section* s = find(section);
     if (!s) return def;
     for (const auto& e : s->entries)
-        if (!e.raw && sameName(e.key, key)) return e.value;
+        if (!e.raw && equalsIgnoreCase(e.key, key)) return e.value;
     return def;
 }
 
@@ -101,8 +84,8 @@ int IniFile::readInteger(const std::string& section, const std::string& key, int
 
 bool IniFile::readBool(const std::string& section, const std::string& key, bool def) const {
     const std::string v = readString(section, key);
-    if (sameName(v, "true")) return true;
-    if (sameName(v, "false")) return false;
+    if (equalsIgnoreCase(v, "true")) return true;
+    if (equalsIgnoreCase(v, "false")) return false;
     int64_t n;
     if (parseInteger(v, n)) return n != 0;
     return def;
@@ -112,7 +95,7 @@ bool IniFile::hasKey(const std::string& section, const std::string& key) const {
     const Section* s = find(section);
     if (!s) return false;
     return std::any_of(s->entries.begin(), s->entries.end(),
-                       [&](const Entry& e) { return !e.raw && sameName(e.key, key); });
+                       [&](const Entry& e) { return !e.raw && equalsIgnoreCase(e.key, key); });
 }
 
 std::vector<std::string> IniFile::keys(const std::string& section) const {
@@ -133,20 +116,20 @@ std::vector<std::string> IniFile::sections() const {
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
     if (hasLineBreak(section) || section.find(']') != std::string::npos)
         throw std::invalid_argument("Invalid section name \"" + section + "\" for " + path_);
-    if (hasLineBreak(key) || key.find('=') != std::string::npos || trim(key).empty())
+    if (hasLineBreak(key) || key.find('=') != std::string::npos || trimmed(key).empty())
         throw std::invalid_argument("Invalid key \"" + key + "\" for " + path_);
     std::string v = value;
     std::replace_if(v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    v = trim(v);
-    const std::string k = trim(key);
+    v = trimmed(v);
+    const std::string k = trimmed(key);
 
     Section* s = find(section);
     if (!s) {
-        sections_.push_back({trim(section), {}, false});
+        sections_.push_back({trimmed(section), {}, false});
         s = &sections_.back();
     }
     for (auto& e : s->entries) {
-        if (!e.raw && sameName(e.key, k)) {
+        if (!e.raw && equalsIgnoreCase(e.key, k)) {
             e.value = v;
             return;
         }
@@ -166,7 +149,7 @@ void IniFile::writeBool(const std::string& section, const std::string& key, bool
 
 void IniFile::eraseSection(const std::string& section) {
     sections_.erase(std::remove_if(sections_.begin(), sections_.end(),
-                                   [&](const Section& s) { return !s.headless && sameName(s.name, section); }),
+                                   [&](const Section& s) { return !s.headless && equalsIgnoreCase(s.name, section); }),
                     sections_.end());
 }
 

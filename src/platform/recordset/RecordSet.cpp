@@ -1,5 +1,7 @@
 #include "platform/recordset/RecordSet.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,17 +11,6 @@
 namespace morvel {
 
 namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 /// Cuts a UTF-8 text to at most `chars` characters.
 std::string cutToChars(const std::string& s, int chars) {
@@ -305,6 +296,15 @@ void RecordSet::fetchAll() {
     fetchMore(-1);
     if (curId) cur_ = std::max(0, findRow(curId));
     notifyLayout();
+}
+
+bool RecordSet::fetchPacket() {
+    if (!source_) return false;
+    uint64_t curId = rows_.empty() ? 0 : rows_[cur_].id;
+    bool got = fetchMore(packetRecords_);
+    if (curId) cur_ = std::max(0, findRow(curId));
+    if (got) notifyLayout();
+    return got;
 }
 
 void RecordSet::close() {

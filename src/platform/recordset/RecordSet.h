@@ -152,6 +152,8 @@ public:
     /// Fetches every row not yet fetched from the open provider.
     void fetchAll();
     bool allFetched() const { return !source_; }
+    /// Fetches the next packet of rows (for a view scrolled to the end); false when none came.
+    bool fetchPacket();
 
     DataSetState state() const { return state_; }
     bool isEditing() const { return state_ == DataSetState::Insert || state_ == DataSetState::Edit; }

@@ -1,7 +1,10 @@
 #include "platform/sys/Clock.h"
 
 #include <cctype>
+#include <cstdio>
 #include <ctime>
+
+#include "platform/Value.h"
 
 namespace morvel {
 
@@ -157,6 +160,31 @@ bool parseDateText(const std::string& text, DateTime& out) {
 bool isValidDateText(const std::string& text) {
     DateTime ignored;
     return parseDateText(text, ignored);
+}
+
+std::string readTypedDate(const std::string& text) {
+    int part[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int k = 0;
+    bool ok = true;
+    for (char c : text) {
+        if (c == '/') {
+            if (++k > 2) ok = false;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (k > 2) break;
+            part[k] = part[k] * 10 + (c - '0');
+            ++digits[k];
+        } else if (c != ' ' && c != '_') {
+            ok = false;
+        }
+    }
+    char buf[16];
+    if (ok && k == 2 && digits[0] == 4 && digits[1] >= 1 && digits[1] <= 2 && digits[2] >= 1 &&
+        digits[2] <= 2) {
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", part[0], part[1], part[2]);
+        if (isValidDateText(buf)) return buf;
+    }
+    throw ConversionError("'" + text + "' is not a valid date");
 }
 
 }  // namespace morvel

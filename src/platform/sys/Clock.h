@@ -46,4 +46,8 @@ bool parseDateText(const std::string& text, DateTime& out);
 /// The calendar date `days` days later (earlier when negative); the time of day is kept.
 DateTime addDays(const DateTime& t, int days);
 
+/// A date as typed into a masked date box ("2008/2/5", "2008/02/05", blanks or "_" for empty places)
+/// written "yyyy/mm/dd"; throws ConversionError when it is no calendar date.
+std::string readTypedDate(const std::string& text);
+
 }  // namespace morvel

@@ -1,5 +1,7 @@
 #include "platform/sys/Launcher.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -17,13 +19,6 @@ extern char** environ;
 namespace morvel {
 
 namespace {
-
-bool endsWithIgnoreCase(const std::string& s, std::string_view suffix) {
-    if (s.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), s.end() - suffix.size(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-}
 
 // A sibling is named by its bare file name; anything that could lead out of the host folder is refused.
 bool isBareName(const std::string& name) {

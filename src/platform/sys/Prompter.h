@@ -8,6 +8,8 @@
 
 namespace morvel {
 
+class Window;
+
 enum class PromptKind { Warning, Message, Skinned, Question, Input, File, Error };
 
 class Prompter {
@@ -33,6 +35,9 @@ public:
     /// Focus request: the editor wants the operator's cursor in a control or grid column
     /// (e.g. "CDS_SaleSub.TEMPPRODID", "Ed_BillDate"). Views may follow it; default ignores it.
     virtual void focus(const std::string& target) { (void)target; }
+    /// Shows a window of the editor (entry/Window.h) modally until it closes (it accepts or cancels
+    /// itself); true when it was shown. The default shows nothing: the window counts as cancelled.
+    virtual bool openWindow(Window& window) { (void)window; return false; }
 };
 
 /// One shown prompt as recorded by ScriptedPrompter.
@@ -57,6 +62,10 @@ public:
     std::optional<std::string> openFile(const std::string& title, const std::string& filter) override;
     std::optional<std::string> saveFile(const std::string& title, const std::string& filter) override;
     void focus(const std::string& target) override { lastFocus = target; }
+    /// Windows are run by onWindow (the script's queued search, in_window and choose); without it
+    /// every window is cancelled.
+    bool openWindow(Window& window) override { return onWindow ? onWindow(window) : false; }
+    std::function<bool(Window&)> onWindow;
 
     /// Queue an answer: "Yes"/"No" for questions, a text for input boxes, a path for file dialogs.
     void queue(const std::string& answer) { answers.push_back(answer); }

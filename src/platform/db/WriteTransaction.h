@@ -8,7 +8,7 @@
 
 #include "platform/db/Database.h"
 
-namespace morvel::bill {
+namespace morvel::db {
 
 class WriteTransaction {
 public:
@@ -62,4 +62,4 @@ auto retryOnConflict(Step step, int attempts = 60) -> decltype(step()) {
     }
 }
 
-}  // namespace morvel::bill
+}  // namespace morvel::db

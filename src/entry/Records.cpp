@@ -1,10 +1,10 @@
-#include "bill/Records.h"
+#include "entry/Records.h"
 
 #include <initializer_list>
 
 #include "entry/Editor.h"
 
-namespace morvel::bill {
+namespace morvel {
 namespace {
 
 /// One field of a bill record: kind 't' text (size in characters), 'n' number, 'i' integer.
@@ -229,4 +229,4 @@ void defineRecords(Editor& editor) {
     });
 }
 
-}  // namespace morvel::bill
+}  // namespace morvel

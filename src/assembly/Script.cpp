@@ -1,4 +1,5 @@
-#include "entry/Script.h"
+#include "assembly/Assembly.h"
+#include "assembly/Script.h"
 
 #include <algorithm>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "entry/Json.h"
+#include "entry/WindowScript.h"
 
 namespace morvel::script {
 namespace {
@@ -47,6 +49,59 @@ bool isSelect(const std::string& sql) {
     std::string head = lower(sql.substr(i, 7));
     return head.size() == 7 && head.compare(0, 6, "select") == 0 &&
            std::string(" \t\r\n*(\"").find(head[6]) != std::string::npos;
+}
+
+/// The editor's window queue, answering the prompter's windows and printing to the script's output.
+WindowScript& windowScript(Editor& ed, ScriptedPrompter& prompter, std::ostream& out) {
+    auto& ws = ed.part<WindowScript>();
+    if (!prompter.onWindow) {
+        ws.out = [&out](const std::string& line) { emit(out, line); };
+        ws.attach(prompter);
+    }
+    return ws;
+}
+
+/// A row key of `choose`: a value of the first key column, or an object of column values.
+WindowKey windowKey(const json::Scalar& s) {
+    if (s.kind == json::Scalar::Kind::Object) {
+        WindowKey key;
+        for (const auto& [column, value] : s.members) key.emplace_back(column, value.toValue());
+        return key;
+    }
+    if (s.kind == json::Scalar::Kind::Array) throw ScriptError("a row key cannot be a list");
+    return {{std::string(), s.toValue()}};
+}
+
+WindowSearch windowSearch(const json::Scalar& s) {
+    if (s.kind != json::Scalar::Kind::Object) throw ScriptError("\"search\" needs an object");
+    WindowSearch ws;
+    for (const auto& [k, v] : s.members) {
+        if (k == "column") ws.column = v.toText();
+        else if (k == "mode") ws.mode = static_cast<int>(v.number);
+        else if (k == "text") ws.text = v.toText();
+        else if (k == "sql") ws.sql = v.toText();
+        else throw ScriptError("\"search\" has no \"" + k + "\"");
+    }
+    return ws;
+}
+
+std::vector<WindowCommand> windowCommands(const json::Scalar& s) {
+    if (s.kind != json::Scalar::Kind::Array) throw ScriptError("\"in_window\" needs a list of commands");
+    std::vector<WindowCommand> out;
+    for (const auto& item : s.items) {
+        if (item.kind != json::Scalar::Kind::Object || item.members.empty())
+            throw ScriptError("\"in_window\" commands are objects");
+        WindowCommand c;
+        c.verb = item.members.front().first;
+        if (c.verb != "type" && c.verb != "button" && c.verb != "click" && c.verb != "read" && c.verb != "answer")
+            throw ScriptError("no window command " + c.verb);
+        if (c.verb == "answer") c.value = item.members.front().second.toText();
+        else c.target = item.members.front().second.toText();
+        for (size_t i = 1; i < item.members.size(); ++i)
+            if (item.members[i].first == "value") c.value = item.members[i].second.toText();
+        out.push_back(std::move(c));
+    }
+    return out;
 }
 
 }  // namespace
@@ -208,6 +263,26 @@ void Runner::run(const std::string& line) {
             }
             emit(out_, json::ObjectWriter().raw("rows", rows + "]").done());
         });
+    } else if (verb == "choose") {
+        const json::Scalar& v = cmd.front().second;
+        WindowChoice choice;
+        if (v.kind == json::Scalar::Kind::Null) {
+            choice.kind = WindowChoice::Kind::Cancel;
+        } else if (v.kind == json::Scalar::Kind::String && v.text == "OK") {
+            choice.kind = WindowChoice::Kind::Accept;
+        } else if (v.kind == json::Scalar::Kind::Array) {
+            choice.kind = WindowChoice::Kind::Rows;
+            choice.several = true;
+            for (const auto& item : v.items) choice.keys.push_back(windowKey(item));
+        } else {
+            choice.kind = WindowChoice::Kind::Rows;
+            choice.keys.push_back(windowKey(v));
+        }
+        windowScript(ed, prompter_, out_).queueChoice(choice);
+    } else if (verb == "search") {
+        windowScript(ed, prompter_, out_).queueSearch(windowSearch(cmd.front().second));
+    } else if (verb == "in_window") {
+        windowScript(ed, prompter_, out_).queueCommands(windowCommands(cmd.front().second));
     } else {
         throw ScriptError("no command " + verb);
     }
@@ -231,7 +306,7 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
 
     std::unique_ptr<Editor> editor;
     try {
-        editor = std::make_unique<Editor>(dir, prompter, clock, launcher);
+        editor = makeEditor(dir, prompter, clock, launcher);
     } catch (const std::exception& e) {
         emit(out, json::ObjectWriter().str("error", e.what()).done());
         return 1;
@@ -239,6 +314,7 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
     bool shown = false;
     if (!editor->run([&] { shown = editor->show(); }) || !shown) return 0;
 
+    windowScript(*editor, prompter, out);
     Runner runner(*editor, prompter, clock, out);
     std::string line;
     for (int n = 1; std::getline(*in, line); ++n) {
@@ -268,9 +344,20 @@ std::string helpText() {
         "  {\"dump\":\"CDS_SaleSub\"}  {\"dump\":\"CDS_SaleSub\",\"all\":true}  print the current or every record\n"
         "  {\"unit\":\"箱\"}                          choose the unit menu item of that caption on the current line\n"
         "  {\"sql\":\"select ...\"}                   run a read-only query and print its rows\n"
+        "  {\"search\":{\"column\":\"CUST_NAME\",\"mode\":2,\"text\":\"...\"}}  the next window searches (mode 0 exact,\n"
+        "                                        1 prefix, 2 contains; or {\"sql\":\"SELECT ...\"} for a typed query)\n"
+        "  {\"in_window\":[{\"type\":\"Edit1\",\"value\":\"x\"},{\"click\":\"開始尋找\"},{\"read\":\"Label2\"}]}\n"
+        "                                        the next window runs these on its own controls (type, button,\n"
+        "                                        click, read, answer)\n"
+        "  {\"choose\":\"C001\"}  {\"choose\":{\"COL\":\"v\",...}}  {\"choose\":[\"P001\",\"P002\"]}  {\"choose\":\"OK\"}\n"
+        "  {\"choose\":null}                      how the next window closes: the row with that key, several\n"
+        "                                        rows marked, accepted as it stands, or cancelled (nothing\n"
+        "                                        queued: cancelled)\n"
         "Lines starting with # are skipped.\n"
         "Output, one JSON object per line: {\"prompt\":kind,\"text\":...}, {\"error\":...},\n"
-        "{\"launch\":name,\"args\":[...]}, {\"dump\":set,\"state\":...,\"rows\":[...]}, {\"rows\":[...]}.\n"
+        "{\"launch\":name,\"args\":[...]}, {\"dump\":set,\"state\":...,\"rows\":[...]}, {\"rows\":[...]},\n"
+        "{\"dialog\":caption,\"rows\":n} (a window opened; n rows shown after its queued searches),\n"
+        "{\"control\":name,\"text\":...,\"enabled\":...} (a read in a window).\n"
         "Exit status: 0 ran to the end, 1 the editor could not be created, 2 unreadable script or a command\n"
         "that names nothing.\n"
         "Controls:";

@@ -1,0 +1,148 @@
+#include "entry/Window.h"
+
+#include <algorithm>
+
+#include "platform/sys/Prompter.h"
+
+namespace morvel {
+
+Window::Window(std::string caption, std::string kind) : caption_(std::move(caption)), kind_(std::move(kind)) {}
+
+bool Window::search(const WindowSearch&) { return false; }
+
+bool Window::locate(const WindowKey& key) {
+    RecordSet* set = rows();
+    if (!set || !set->active() || key.empty()) return false;
+    std::vector<std::pair<int, std::string>> want;
+    for (const auto& [column, value] : key) {
+        std::string name = column.empty() && !keyColumns.empty() ? keyColumns.front() : column;
+        Field* f = set->findField(name);
+        if (!f) return false;
+        want.emplace_back(f->index(), value.toText());
+    }
+    auto matches = [&](int r) {
+        return std::all_of(want.begin(), want.end(),
+                           [&](const auto& w) { return set->valueAt(r, w.first).toText() == w.second; });
+    };
+    for (int r = 0;; ++r) {
+        if (r >= set->recordCount() && !set->fetchPacket()) return false;
+        if (r >= set->recordCount()) return false;
+        if (matches(r)) {
+            set->setRecNo(r + 1);
+            return true;
+        }
+    }
+}
+
+void Window::mark() {
+    RecordSet* set = rows();
+    if (!set || set->isEmpty()) return;
+    Bookmark b = set->bookmark();
+    if (std::find(marked_.begin(), marked_.end(), b) == marked_.end()) marked_.push_back(b);
+}
+
+void Window::setMarked(const std::vector<int>& rowPositions) {
+    marked_.clear();
+    RecordSet* set = rows();
+    if (!set) return;
+    Bookmark keep = set->bookmark();
+    set->disableControls();
+    for (int r : rowPositions) {
+        if (r < 0 || r >= set->recordCount()) continue;
+        set->setRecNo(r + 1);
+        marked_.push_back(set->bookmark());
+    }
+    if (set->bookmarkValid(keep)) set->gotoBookmark(keep);
+    set->enableControls();
+}
+
+std::vector<int> Window::marked() const {
+    std::vector<int> out;
+    RecordSet* set = const_cast<Window*>(this)->rows();
+    if (!set) return out;
+    Bookmark keep = set->bookmark();
+    set->disableControls();
+    for (const auto& b : marked_) {
+        if (!set->bookmarkValid(b)) continue;
+        set->gotoBookmark(b);
+        out.push_back(set->recNo() - 1);
+    }
+    if (set->bookmarkValid(keep)) set->gotoBookmark(keep);
+    set->enableControls();
+    return out;
+}
+
+void Window::type(const std::string& name, const std::string& text) {
+    auto& c = controls[name];
+    if (!c.enabled || !c.visible || c.readOnly) return;
+    c.text = text;
+    if (!c.items.empty()) {
+        auto it = std::find(c.items.begin(), c.items.end(), text);
+        int64_t n;
+        if (it != c.items.end()) c.index = static_cast<int>(it - c.items.begin());
+        else if (parseInteger(text, n) && n >= -1 && n < static_cast<int64_t>(c.items.size())) c.index = static_cast<int>(n);
+    }
+    controls.notify(name);
+    if (auto h = controls.onChange.find(name); h != controls.onChange.end() && h->second && !run(h->second)) return;
+    if (auto h = controls.onExit.find(name); h != controls.onExit.end() && h->second) run(h->second);
+}
+
+bool Window::click(const std::string& name) {
+    if (auto b = buttons.find(name); b != buttons.end()) {
+        if (b->second.enabled && b->second.visible && b->second.run) run(b->second.run);
+        return true;
+    }
+    if (auto h = controls.onChange.find(name); h != controls.onChange.end()) {
+        if (h->second && (!controls.has(name) || controls[name].enabled)) run(h->second);
+        return true;
+    }
+    return false;
+}
+
+bool Window::key(const std::string& name) {
+    auto k = keys.find(name);
+    if (k == keys.end() || !k->second) return false;
+    run(k->second);
+    return true;
+}
+
+bool Window::run(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const Abort&) {
+        return false;
+    } catch (const std::exception& e) {
+        if (prompter_) prompter_->error(e.what());
+        return false;
+    }
+}
+
+bool Window::execute(Prompter& prompter) {
+    prompter_ = &prompter;
+    accepted_ = false;
+    open_ = true;
+    opening();
+    // A prompter that cannot show windows leaves it open: that is a cancel.
+    prompter.openWindow(*this);
+    if (open_) finish(false);
+    closing();
+    return accepted_;
+}
+
+void Window::accept() {
+    if (!open_ || !accepting()) return;
+    finish(true);
+}
+
+void Window::cancel() {
+    if (open_) finish(false);
+}
+
+void Window::finish(bool accepted) {
+    accepted_ = accepted;
+    open_ = false;
+    if (closeView) closeView();
+}
+
+}  // namespace morvel

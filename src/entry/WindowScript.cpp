@@ -1,0 +1,129 @@
+#include "entry/WindowScript.h"
+
+#include "entry/Json.h"
+#include "platform/sys/Prompter.h"
+
+namespace morvel {
+namespace {
+
+std::string keyText(const WindowKey& key) {
+    std::string s;
+    for (const auto& [column, value] : key) {
+        if (!s.empty()) s += ", ";
+        s += (column.empty() ? std::string() : column + " = ") + value.toText();
+    }
+    return s;
+}
+
+std::string rowObject(const RecordSet& set, int row) {
+    json::ObjectWriter w;
+    for (const auto& f : set.fields()) w.value(f->name(), set.valueAt(row, f->index()));
+    return w.done();
+}
+
+}  // namespace
+
+void WindowScript::attach(ScriptedPrompter& prompter) {
+    prompter_ = &prompter;
+    prompter.onWindow = [this](Window& w) { return run(w); };
+}
+
+WindowVisit& WindowScript::building() {
+    if (visits_.empty() || visits_.back().choice) visits_.emplace_back();
+    return visits_.back();
+}
+
+void WindowScript::queueSearch(const WindowSearch& search) { building().searches.push_back(search); }
+
+void WindowScript::queueCommands(const std::vector<WindowCommand>& commands) {
+    auto& v = building().commands;
+    v.insert(v.end(), commands.begin(), commands.end());
+}
+
+void WindowScript::queueChoice(const WindowChoice& choice) { building().choice = choice; }
+
+void WindowScript::read(Window& w, const std::string& name) {
+    json::ObjectWriter o;
+    o.str("control", name);
+    if (name == w.gridName && w.rows()) {
+        RecordSet& set = *w.rows();
+        std::string items = "[";
+        if (set.active())
+            for (int r = 0; r < set.recordCount(); ++r) items += (r ? "," : "") + rowObject(set, r);
+        o.raw("items", items + "]");
+        emit(o.done());
+        return;
+    }
+    if (auto b = w.buttons.find(name); b != w.buttons.end()) {
+        o.str("text", name).raw("enabled", b->second.enabled ? "true" : "false");
+        emit(o.done());
+        return;
+    }
+    if (!w.controls.has(name)) {
+        emit(json::ObjectWriter().str("error", w.caption() + ": no control " + name).done());
+        return;
+    }
+    const ControlState& c = w.controls[name];
+    o.str("text", c.text).raw("enabled", c.enabled ? "true" : "false");
+    if (!c.items.empty()) {
+        std::string items = "[";
+        for (size_t i = 0; i < c.items.size(); ++i) items += (i ? "," : "") + json::quote(c.items[i]);
+        o.raw("items", items + "]");
+    }
+    emit(o.done());
+}
+
+bool WindowScript::run(Window& w) {
+    WindowVisit visit;
+    if (!visits_.empty()) {
+        visit = std::move(visits_.front());
+        visits_.pop_front();
+    }
+    for (const auto& s : visit.searches) {
+        if (!w.isOpen()) break;
+        if (!w.search(s)) emit(json::ObjectWriter().str("error", w.caption() + ": this window has no search").done());
+    }
+    RecordSet* rows = w.rows();
+    emit(json::ObjectWriter()
+             .str("dialog", w.caption())
+             .raw("rows", std::to_string(rows && rows->active() ? rows->recordCount() : 0))
+             .done());
+    for (const auto& c : visit.commands) {
+        if (!w.isOpen()) break;
+        if (c.verb == "type") {
+            w.type(c.target, c.value);
+        } else if (c.verb == "button" || c.verb == "click") {
+            if (!w.click(c.target) && !w.key(c.target))
+                emit(json::ObjectWriter().str("error", w.caption() + ": no button " + c.target).done());
+        } else if (c.verb == "read") {
+            read(w, c.target);
+        } else if (c.verb == "answer") {
+            if (prompter_) prompter_->queue(c.value);
+        } else {
+            emit(json::ObjectWriter().str("error", w.caption() + ": no window command " + c.verb).done());
+        }
+    }
+    if (!w.isOpen()) return true;
+    const WindowChoice choice = visit.choice.value_or(WindowChoice{});
+    switch (choice.kind) {
+        case WindowChoice::Kind::Cancel: w.run([&] { w.cancel(); }); break;
+        case WindowChoice::Kind::Accept: w.run([&] { w.accept(); }); break;
+        case WindowChoice::Kind::Rows: {
+            for (const auto& key : choice.keys) {
+                if (!w.locate(key)) {
+                    emit(json::ObjectWriter().str("error", w.caption() + ": no row " + keyText(key)).done());
+                    w.run([&] { w.cancel(); });
+                    return true;
+                }
+                if (choice.several) w.run([&] { w.mark(); });
+            }
+            w.run([&] { w.accept(); });
+            break;
+        }
+    }
+    // A refused accept leaves the window open; the operator then closes it.
+    if (w.isOpen()) w.run([&] { w.cancel(); });
+    return true;
+}
+
+}  // namespace morvel

@@ -1,0 +1,119 @@
+#include "ui/WindowDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <map>
+
+#include "entry/Window.h"
+#include "ui/RecordSetModel.h"
+#include "ui/Text.h"
+
+namespace morvel::ui {
+namespace {
+
+std::map<std::string, WindowView>& views() {
+    static std::map<std::string, WindowView> v = {
+    };
+    return v;
+}
+
+}  // namespace
+
+void registerWindowView(const std::string& kind, WindowView view) { views()[kind] = std::move(view); }
+
+void showWindow(Window& window, QWidget* parent) {
+    auto it = views().find(window.kind());
+    if (it != views().end()) {
+        it->second(window, parent);
+        return;
+    }
+    WindowDialog(window, parent).exec();
+}
+
+WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), window_(window) {
+    setWindowTitle(qs(window.caption()));
+    auto* top = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    top->addLayout(form);
+    for (const auto& [name, state] : window.controls.all()) {
+        if (!state.visible) continue;
+        QWidget* w = nullptr;
+        const std::string key = name;
+        if (!state.items.empty()) {
+            auto* box = new QComboBox(this);
+            for (const auto& item : state.items) box->addItem(qs(item));
+            box->setCurrentIndex(state.index);
+            connect(box, &QComboBox::activated, this, [this, key, box](int) { window_.type(key, ss(box->currentText())); });
+            w = box;
+        } else if (state.readOnly) {
+            w = new QLabel(qs(state.text), this);
+        } else {
+            auto* edit = new QLineEdit(qs(state.text), this);
+            connect(edit, &QLineEdit::editingFinished, this, [this, key, edit] { window_.type(key, ss(edit->text())); });
+            w = edit;
+        }
+        w->setObjectName(qs(name));
+        w->setEnabled(state.enabled);
+        form->addRow(qs(name), w);
+    }
+    if (RecordSet* rows = window.rows()) {
+        auto* model = new RecordSetModel(this);
+        model->setRecordSet(rows);
+        auto* grid = new QTableView(this);
+        grid->setObjectName(qs(window.gridName));
+        grid->setModel(model);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(window.multiSelect ? QAbstractItemView::ExtendedSelection
+                                                  : QAbstractItemView::SingleSelection);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        model->applyWidths(*grid);
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [rows](const QModelIndex& cur) {
+                    if (cur.isValid() && cur.row() + 1 != rows->recNo()) rows->setRecNo(cur.row() + 1);
+                });
+        connect(grid, &QTableView::doubleClicked, this, [this] { window_.run([this] { window_.accept(); }); });
+        top->addWidget(grid, 1);
+    }
+    auto* buttonRow = new QHBoxLayout;
+    for (auto& [caption, action] : window.buttons) {
+        auto* b = new QPushButton(qs(caption), this);
+        b->setEnabled(action.enabled);
+        b->setVisible(action.visible);
+        const std::string name = caption;
+        connect(b, &QPushButton::clicked, this, [this, name] { window_.click(name); });
+        buttonRow->addWidget(b);
+    }
+    buttonRow->addStretch();
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(box, &QDialogButtonBox::accepted, this, [this] { window_.run([this] { window_.accept(); }); });
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttonRow->addWidget(box);
+    top->addLayout(buttonRow);
+    for (const auto& [keyName, handler] : window.keys) {
+        auto* sc = new QShortcut(QKeySequence(qs(keyName)), this);
+        const std::string k = keyName;
+        connect(sc, &QShortcut::activated, this, [this, k] { window_.key(k); });
+    }
+    window.closeView = [this] { done(window_.accepted() ? QDialog::Accepted : QDialog::Rejected); };
+    resize(640, 420);
+}
+
+WindowDialog::~WindowDialog() { window_.closeView = nullptr; }
+
+void WindowDialog::reject() {
+    // Esc and the window's close button cancel the window; it then closes the dialog.
+    if (window_.isOpen()) window_.run([this] { window_.cancel(); });
+    else QDialog::reject();
+}
+
+}  // namespace morvel::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The Qt side of the editor's windows (entry/Window.h): each kind of window has its dialog; a window
+// of a kind without one is shown by the generic dialog (its controls as boxes, its rows as a grid,
+// its buttons, OK and Cancel).
+#include <QDialog>
+#include <functional>
+#include <string>
+
+namespace morvel {
+class Window;
+}
+
+namespace morvel::ui {
+
+/// Shows a window modally over `parent` until it closes.
+using WindowView = std::function<void(Window& window, QWidget* parent)>;
+
+/// Adds or replaces the dialog of a kind of window.
+void registerWindowView(const std::string& kind, WindowView view);
+/// Shows a window with the dialog of its kind (or the generic dialog) and returns when it closed.
+void showWindow(Window& window, QWidget* parent);
+
+/// The generic dialog.
+class WindowDialog : public QDialog {
+    Q_OBJECT
+public:
+    WindowDialog(Window& window, QWidget* parent);
+    ~WindowDialog() override;
+
+protected:
+    void reject() override;
+
+private:
+    Window& window_;
+};
+
+}  // namespace morvel::ui
