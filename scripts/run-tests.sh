@@ -6,3 +6,10 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j1 --timeout 1200
+cd ..
+# The fuzz targets once over their seed inputs and regression inputs.
+./scripts/fuzz.sh --corpus-only
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer, when asked for.
+if [ "${MORVEL_CI_SANITIZE:-0}" = 1 ]; then
+  ./scripts/run-sanitized-tests.sh
+fi

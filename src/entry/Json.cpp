@@ -8,6 +8,10 @@
 namespace morvel::json {
 namespace {
 
+// Lists and objects inside a value nest a few levels in any real command; a deeper line is refused
+// before the reader's recursion could run out of stack.
+constexpr int kMaxDepth = 64;
+
 class Reader {
 public:
     explicit Reader(std::string_view t) : t_(t) {}
@@ -50,6 +54,11 @@ private:
         if (peek() != c) fail(std::string("expected '") + c + "'");
         ++i_;
     }
+    // Steps into a list or object.
+    void nest() {
+        if (++depth_ > kMaxDepth) fail("lists or objects nested too deeply");
+        ++i_;
+    }
     bool word(std::string_view w) {
         if (t_.substr(i_, w.size()) != w) return false;
         i_ += w.size();
@@ -70,11 +79,12 @@ private:
         } else if (word("null")) {
             s.kind = Scalar::Kind::Null;
         } else if (c == '[') {
-            ++i_;
+            nest();
             s.kind = Scalar::Kind::Array;
             skip();
             if (peek() == ']') {
                 ++i_;
+                --depth_;
                 return s;
             }
             for (;;) {
@@ -85,12 +95,14 @@ private:
                 expect(']');
                 break;
             }
+            --depth_;
         } else if (c == '{') {
-            ++i_;
+            nest();
             s.kind = Scalar::Kind::Object;
             skip();
             if (peek() == '}') {
                 ++i_;
+                --depth_;
                 return s;
             }
             for (;;) {
@@ -105,6 +117,7 @@ private:
                 expect('}');
                 break;
             }
+            --depth_;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             size_t start = i_;
             while (i_ < t_.size() && std::string_view("+-.eE0123456789").find(t_[i_]) != std::string_view::npos) ++i_;
@@ -173,9 +186,17 @@ private:
 
     std::string_view t_;
     size_t i_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace
+
+Scalar::Scalar() = default;
+Scalar::Scalar(const Scalar&) = default;
+Scalar::Scalar(Scalar&&) noexcept = default;
+Scalar& Scalar::operator=(const Scalar&) = default;
+Scalar& Scalar::operator=(Scalar&&) noexcept = default;
+Scalar::~Scalar() = default;
 
 Value Scalar::toValue() const {
     switch (kind) {

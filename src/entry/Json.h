@@ -23,6 +23,14 @@ struct Scalar {
     std::string text;
     std::vector<Scalar> items;                           // Array
     std::vector<std::pair<std::string, Scalar>> members;  // Object, in order
+    // Defined where Scalar is complete: a pair holding a Scalar cannot be destroyed, copied or
+    // moved inside Scalar's own definition (clang refuses it).
+    Scalar();
+    Scalar(const Scalar&);
+    Scalar(Scalar&&) noexcept;
+    Scalar& operator=(const Scalar&);
+    Scalar& operator=(Scalar&&) noexcept;
+    ~Scalar();
     /// The value as a field value: strings as text, numbers as numbers, booleans "True"/"False".
     Value toValue() const;
     /// Strings as they are, numbers in their shortest form, booleans "true"/"false", null "";

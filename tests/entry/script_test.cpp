@@ -36,6 +36,23 @@ TEST(ScriptJson, RefusesMalformedLines) {
     }
 }
 
+// Lists and objects nest as deep as a command needs; a line nested deeper is refused like any
+// malformed line instead of running the reader out of stack.
+TEST(ScriptJson, RefusesLinesNestedTooDeeply) {
+    const auto nested = [](int depth, char open, char close) {
+        return "{\"choose\":" + std::string(depth, open) + std::string(depth, close) + "}";
+    };
+    EXPECT_EQ(json::parseObject(nested(64, '[', ']'))[0].second.kind, json::Scalar::Kind::Array);
+    std::string siblings = "{\"choose\":[";
+    for (int i = 0; i < 200; ++i) siblings += i ? ",[],{}" : "[],{}";
+    EXPECT_EQ(json::parseObject(siblings + "]}")[0].second.items.size(), 400u);
+    EXPECT_THROW(json::parseObject(nested(65, '[', ']')), json::JsonError);
+    EXPECT_THROW(json::parseObject("{\"a\":" + std::string(1000000, '[')), json::JsonError);
+    std::string objects = "{\"a\":";
+    for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
+    EXPECT_THROW(json::parseObject(objects), json::JsonError);
+}
+
 TEST(ScriptJson, WritesValuesAsTheDumpShowsThem) {
     std::string o = json::ObjectWriter()
                         .value("t", Value("中\"x\"\n"))

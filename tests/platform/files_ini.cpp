@@ -130,3 +130,42 @@ TEST(IniRead, UnreadableFileNamesIt) {
         EXPECT_NE(std::string(e.what()).find(dir.file("Quorvan.ini")), std::string::npos) << e.what();
     }
 }
+
+// A carriage return left at the end of a value (blanks typed after it in a CR LF file) is a line end,
+// not text: the value reads without it.
+TEST(IniRead, StrayCarriageReturnIsNoPartOfTheValue) {
+    TempDir dir;
+    const auto path = dir.write("Quorvan.ini", "[privite]\nuserid=A001\r \nstoreid=S01\r\t\nstockid = 01 \r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("privite", "userid"), "A001");
+    EXPECT_EQ(ini.readString("privite", "storeid"), "S01");
+    EXPECT_EQ(ini.readString("privite", "stockid"), "01");
+}
+
+// A file saved without changes reads back with the same sections, keys and values.
+TEST(IniWrite, UnchangedFileRewrittenReadsTheSame) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        // The rewrite has CR LF line ends (the file has one), so the CR would become a line end.
+        {"value ending in a CR before a tab", "[s]\nk=v\r\t\nx=1\r\n"},
+        // Blanks before the key are dropped, so the key's U+FEFF would start the file as its mark.
+        {"first key starting with U+FEFF", " \xEF\xBB\xBF[x]=1\n[y]\nk=2\n"},
+        {"bare CRs inside lines", "a=1\rb=2\n[s\r]\r\n\rk=\r3\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto path = dir.write("x.ini", c.text);
+        IniFile before(path);
+        before.save();
+        IniFile after(path);
+        EXPECT_EQ(after.sections(), before.sections()) << c.name;
+        for (const auto& section : before.sections()) {
+            EXPECT_EQ(after.keys(section), before.keys(section)) << c.name;
+            for (const auto& key : before.keys(section))
+                EXPECT_EQ(after.readString(section, key, "(none)"), before.readString(section, key)) << c.name;
+        }
+    }
+}

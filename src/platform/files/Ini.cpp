@@ -156,7 +156,6 @@ void IniFile::eraseSection(const std::string& section) {
 void IniFile::save() const {
     const char* eol = crlf_ ? "\r\n" : "\n";
     std::string out;
-    if (bom_) out += "\xEF\xBB\xBF";
     for (const auto& s : sections_) {
         if (!s.headless) out += "[" + s.name + "]" + eol;
         for (const auto& e : s.entries) {
@@ -164,6 +163,9 @@ void IniFile::save() const {
             out += eol;
         }
     }
+    // Text that begins with the byte order mark's bytes (a first key starting with U+FEFF) gets the
+    // mark in front, or the next read would take its bytes for the mark and drop them.
+    if (bom_ || out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
     writeFileAtomically(path_, out);
 }
 

@@ -1,0 +1,1 @@
+<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="A" fieldtype="i2"/><FIELD attrname="B" fieldtype="SQLdateTime"/><FIELD attrname="C" fieldtype="time"/></FIELDS><PARAMS/></METADATA></DATAPACKET>
