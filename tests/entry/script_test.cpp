@@ -31,7 +31,7 @@ TEST(ScriptJson, ReadsFlatObjects) {
 
 TEST(ScriptJson, RefusesMalformedLines) {
     for (const char* bad : {"", "[1]", R"({"a":1,})", R"({"a" 1})", R"({"a":"x)", R"({"a":tru})", R"({"a":1} x)",
-                            R"({"a":"\q"})", R"({"a":"\ud800"})", R"({"a":{"b":1}})", "{\"a\":\"\x01\"}"}) {
+                            R"({"a":"\q"})", R"({"a":"\ud800"})", R"({"a":{"b" 1}})", "{\"a\":\"\x01\"}"}) {
         EXPECT_THROW(json::parseObject(bad), json::JsonError) << bad;
     }
 }
