@@ -69,8 +69,8 @@ void firstPacketBare(benchmark::State& state, const std::string& sql) {
     b.commit();
     for (auto _ : state) {
         const auto start = Clock::now();
+        // One read-committed transaction for the run: a commit per query would time the disk.
         const int n = q.fetchAll(lookup::kPacketRows);
-        b.commit();
         state.SetIterationTime(since(start));
         benchmark::DoNotOptimize(n);
     }
@@ -119,7 +119,6 @@ void prefixBare(benchmark::State& state) {
         const std::string id = bench::productId((k++ * 7919) % products);
         const auto start = Clock::now();
         const int n = q.set(0, id.substr(0, id.size() - 1)).fetchAll(lookup::kPacketRows);
-        b.commit();
         state.SetIterationTime(since(start));
         benchmark::DoNotOptimize(n);
     }
