@@ -84,6 +84,7 @@ void stampLines(Editor& editor) {
                                                            s.field("PACK1_NAME").text(), s.field("UNITNAME").text()));
         s.post();
     }
+    lines::settleTotals(editor);
 }
 
 }  // namespace
@@ -128,6 +129,7 @@ void allocateShares(Editor& editor) {
         for (size_t k = 0; k < shares.size(); ++k) s.field(shares[k].lineField).setNumber(value[k]);
         s.post();
     }
+    lines::settleTotals(editor);
 }
 
 void beforePost(Editor& editor) {

@@ -45,30 +45,16 @@ void Window::setMarked(const std::vector<int>& rowPositions) {
     marked_.clear();
     RecordSet* set = rows();
     if (!set) return;
-    Bookmark keep = set->bookmark();
-    set->disableControls();
-    for (int r : rowPositions) {
-        if (r < 0 || r >= set->recordCount()) continue;
-        set->setRecNo(r + 1);
-        marked_.push_back(set->bookmark());
-    }
-    if (set->bookmarkValid(keep)) set->gotoBookmark(keep);
-    set->enableControls();
+    for (int r : rowPositions)
+        if (Bookmark b = set->bookmarkAt(r)) marked_.push_back(b);
 }
 
 std::vector<int> Window::marked() const {
     std::vector<int> out;
     RecordSet* set = const_cast<Window*>(this)->rows();
     if (!set) return out;
-    Bookmark keep = set->bookmark();
-    set->disableControls();
-    for (const auto& b : marked_) {
-        if (!set->bookmarkValid(b)) continue;
-        set->gotoBookmark(b);
-        out.push_back(set->recNo() - 1);
-    }
-    if (set->bookmarkValid(keep)) set->gotoBookmark(keep);
-    set->enableControls();
+    for (const auto& b : marked_)
+        if (int r = set->rowOf(b); r >= 0) out.push_back(r);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
+#include "lines/detail.h"
 #include "lines/handlers.h"
 
 namespace morvel::lines {
@@ -59,8 +60,16 @@ void install(Editor& editor) {
 
     sub.on(Ev::NewRecord, [e](RecordSet&) { newLineDefaults(*e); });
     sub.on(Ev::BeforePost, [e](RecordSet&) { checkLinePost(*e); });
-    sub.on(Ev::AfterPost, [e](RecordSet&) { recomputeTotals(*e); });
-    sub.on(Ev::AfterDelete, [e](RecordSet&) { recomputeTotals(*e); });
+    // A line change sums the bill again, except inside the header post's walks over every line:
+    // there the walk settles the totals once when it ends, as the last line's post would have.
+    auto totals = [e](RecordSet&) {
+        if (headerPosting(*e))
+            state(*e).totalsPending = true;
+        else
+            recomputeTotals(*e);
+    };
+    sub.on(Ev::AfterPost, totals);
+    sub.on(Ev::AfterDelete, totals);
 
     // Lives as long as the editor's parts, which go before its record sets.
     editor.part<std::shared_ptr<TaxKindWatch>>() = std::make_shared<TaxKindWatch>(editor);

@@ -28,6 +28,8 @@ struct LineState {
     bool hasLastKeyTime = false;
     /// The bill header is being posted: its stamping posts every line without the stock and cost checks.
     bool headerPosting = false;
+    /// A line was posted or deleted while the header post ran: the totals wait for settleTotals.
+    bool totalsPending = false;
 
     /// Run after every product fill: the product information and, when shown, the history grid.
     /// The lookup folder installs these; empty means nothing to refresh.

@@ -66,6 +66,9 @@ private:
 };
 /// Whether the header post is running (see HeaderPosting).
 bool headerPosting(Editor& editor);
+/// Inside the header post: sums the bill once if a line was posted since the last sum. Each walk
+/// of the post over the lines ends with it, so the totals are those the last line's post gives.
+void settleTotals(Editor& editor);
 
 /// Presses a unit menu item: 0 `N11` (base unit), 1 `N21` (inner pack), 2 `N31` (outer pack).
 /// Puts the current line into edit state and assigns the item's caption to `V_UNIT`.

@@ -81,7 +81,21 @@ void checkLinePost(Editor& e) {
 }
 
 HeaderPosting::HeaderPosting(Editor& editor) : editor_(editor) { state(editor_).headerPosting = true; }
-HeaderPosting::~HeaderPosting() { state(editor_).headerPosting = false; }
+HeaderPosting::~HeaderPosting() {
+    state(editor_).headerPosting = false;
+    // A post that ended half-way still leaves the header summing the lines it shows.
+    try {
+        settleTotals(editor_);
+    } catch (...) {
+        state(editor_).totalsPending = false;
+    }
+}
+
+void settleTotals(Editor& editor) {
+    if (!state(editor).totalsPending) return;
+    state(editor).totalsPending = false;
+    recomputeTotals(editor);
+}
 bool headerPosting(Editor& editor) { return state(editor).headerPosting; }
 
 }  // namespace morvel::lines

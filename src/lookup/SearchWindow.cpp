@@ -97,6 +97,8 @@ void SearchWindow::showResult(const SqlQuery& q, bool selectOnly) {
     auto old = std::move(query_);
     query_ = std::move(result);
     show(query_.get());
+    // The rows found are what the operator goes through next.
+    focus(gridName);
 }
 
 void SearchWindow::show(RecordSet* rows) {

@@ -15,6 +15,8 @@
 #include <map>
 
 #include "entry/Window.h"
+#include "ui/LookupDialog.h"
+#include "ui/ProductPicker.h"
 #include "ui/RecordSetModel.h"
 #include "ui/Text.h"
 
@@ -23,6 +25,8 @@ namespace {
 
 std::map<std::string, WindowView>& views() {
     static std::map<std::string, WindowView> v = {
+        {"lookup", [](Window& w, QWidget* p) { LookupDialog(w, p).exec(); }},
+        {"picker", [](Window& w, QWidget* p) { ProductPicker(w, p).exec(); }},
     };
     return v;
 }

@@ -31,7 +31,8 @@ TEST(ScriptJson, ReadsFlatObjects) {
 
 TEST(ScriptJson, RefusesMalformedLines) {
     for (const char* bad : {"", "[1]", R"({"a":1,})", R"({"a" 1})", R"({"a":"x)", R"({"a":tru})", R"({"a":1} x)",
-                            R"({"a":"\q"})", R"({"a":"\ud800"})", R"({"a":{"b" 1}})", "{\"a\":\"\x01\"}"}) {
+                            R"({"a":"\q"})", R"({"a":"\ud800"})", R"({"a":{"b" 1}})", R"({"a":{"b":1})", R"({"a":[1,})",
+                            "{\"a\":\"\x01\"}"}) {
         EXPECT_THROW(json::parseObject(bad), json::JsonError) << bad;
     }
 }
@@ -51,6 +52,15 @@ TEST(ScriptJson, RefusesLinesNestedTooDeeply) {
     std::string objects = "{\"a\":";
     for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
     EXPECT_THROW(json::parseObject(objects), json::JsonError);
+}
+
+TEST(ScriptJson, ReadsListsAndObjectsForTheWindowCommands) {
+    auto o = json::parseObject(R"({"choose":[{"SAL_DATE":"2008/02/27","SAL_NO":"0001"},"P002",null],"x":{}})");
+    ASSERT_EQ(o[0].second.kind, json::Scalar::Kind::Array);
+    ASSERT_EQ(o[0].second.items.size(), 3u);
+    EXPECT_EQ(o[0].second.items[0].members[1].second.text, "0001");
+    EXPECT_EQ(o[0].second.items[2].kind, json::Scalar::Kind::Null);
+    EXPECT_TRUE(o[1].second.members.empty());
 }
 
 TEST(ScriptJson, WritesValuesAsTheDumpShowsThem) {

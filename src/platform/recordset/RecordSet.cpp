@@ -461,6 +461,11 @@ Bookmark RecordSet::bookmark() const {
     return rows_[cur_].id;
 }
 
+Bookmark RecordSet::bookmarkAt(int row) const {
+    if (!active() || row < 0 || row >= static_cast<int>(rows_.size())) return std::nullopt;
+    return rows_[static_cast<size_t>(row)].id;
+}
+
 int RecordSet::findRow(uint64_t id) const {
     for (size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].id == id) return static_cast<int>(i);

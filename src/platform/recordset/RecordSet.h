@@ -177,6 +177,9 @@ public:
                 bool partialKey = false);
     Bookmark bookmark() const;
     bool bookmarkValid(const Bookmark& b) const;
+    /// The bookmark of a row (0-based) without moving to it, and the row of a bookmark (-1 when gone).
+    Bookmark bookmarkAt(int row) const;
+    int rowOf(const Bookmark& b) const { return b ? findRow(*b) : -1; }
     void gotoBookmark(const Bookmark& b);  // throws RecordSetError when the row is gone
 
     // Editing.

@@ -1,0 +1,69 @@
+#pragma once
+// The Qt face of the lookup dialog and the product picker (lookup/SearchWindow.h): the search row
+// (column list, match mode, text, search and reset), the grid of the rows shown, the navigation
+// buttons, the incremental-search box and the accept and cancel buttons. Keyboard first: Enter in
+// the column list goes to the grid, Enter in the text box searches, Enter in the grid accepts (the
+// picker collects), the grid takes the cursor when asked. Every decision is the window's; this
+// class only shows it and forwards the operator's input.
+#include <QDialog>
+#include <map>
+#include <string>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QBoxLayout;
+
+namespace morvel {
+class Window;
+}
+namespace morvel::lookup {
+class SearchWindow;
+}
+
+namespace morvel::ui {
+
+class RecordSetModel;
+
+class SearchDialog : public QDialog {
+    Q_OBJECT
+public:
+    ~SearchDialog() override;
+
+    QTableView* grid() const { return grid_; }
+
+protected:
+    SearchDialog(lookup::SearchWindow& window, QWidget* parent);
+    /// Adds a button that runs the window's button of that caption.
+    QPushButton* addButton(QBoxLayout* row, const char* caption, const char* hint = nullptr);
+    /// Builds the search row, the grid, the navigation row; subclasses add the rest around.
+    void build(QBoxLayout* top, QBoxLayout* gridRow);
+    /// The grid's columns after the rows shown changed.
+    virtual void bindRows();
+    /// Enter (or Return) in the grid.
+    virtual void gridEnter() = 0;
+    /// A control of the window changed: the widget follows.
+    virtual void controlChanged(const std::string& name);
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void refreshNavigation();
+
+    lookup::SearchWindow& window_;
+    RecordSetModel* model_ = nullptr;
+    QComboBox* column_ = nullptr;
+    QButtonGroup* mode_ = nullptr;
+    QList<QWidget*> modeButtons_;
+    QLineEdit* text_ = nullptr;
+    QLineEdit* incremental_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QBoxLayout* bottom_ = nullptr;  // the navigation row: accept and cancel go at its end
+    std::map<std::string, QPushButton*> buttons_;
+    bool syncing_ = false;
+};
+
+}  // namespace morvel::ui
