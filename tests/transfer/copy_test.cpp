@@ -12,11 +12,21 @@ class BillCopy : public TransferTest {
 protected:
     void arrange() override {
         for (const char* id : {"K1", "K2", "K3"})
-            fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME) VALUES (:ID, :ID)", {{"ID", std::string(id)}});
+            fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, SALES_ID) VALUES (:ID, :ID, 'A001')",
+                             {{"ID", std::string(id)}});
+    }
+    /// What the customer entry fills on a new bill besides the customer: salesperson and tax kind.
+    void salespersonFromCustomer() {
+        master().on(RecordSet::Event::NewRecord, [](RecordSet& m) {
+            m.field("SALES_ID").setText("A001");
+            m.field("SALES_NAME").setText("王小明");
+            m.field("TAX_KIND").setText("0");
+        });
     }
     std::string source;
     void SetUp() override {
         TransferTest::SetUp();
+        stagePos("2008/02/27", "0001");  // the front-counter transaction the source bill claims
         startBill();
         master().field("CUST_ID").setText("K1");
         master().field("NOTE").setText("原單備註");
@@ -64,6 +74,7 @@ TEST_F(BillCopy, CopyCancelledLeavesTheBillsAsTheyWere) {
 }
 
 TEST_F(BillCopy, BatchCopyMakesOneSavedBillPerMarkedCustomer) {
+    salespersonFromCustomer();
     script.attach(fx.prompter);
     WindowChoice pick;
     pick.kind = WindowChoice::Kind::Rows;
@@ -72,7 +83,7 @@ TEST_F(BillCopy, BatchCopyMakesOneSavedBillPerMarkedCustomer) {
     script.queueChoice(pick);
     ASSERT_TRUE(ed().press("批次複製")) << shownTexts();
 
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 3) << shownTexts();
     auto q = fx.sql().query("SELECT CUST_ID, BILL_DATE, NOTE, AGREE, SAL_NO, INVOICE_NUM FROM SAL_MASTER "
                             "WHERE MASTERBILLID <> :ID ORDER BY MASTERBILLID", {{"ID", source}});
     for (const char* cust : {"K2", "K3"}) {
@@ -84,13 +95,16 @@ TEST_F(BillCopy, BatchCopyMakesOneSavedBillPerMarkedCustomer) {
         EXPECT_EQ(q->text(5), "");
         q->next();
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID <> :ID AND PROD_ID = 'P002' AND V_QTY = 3 "
-                    "AND B_PRICE = 40", {{"ID", source}}),
+    // Each line ends with the source line's price before discount, set after the customer's pricing.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB s WHERE MASTERBILLID <> :ID AND PROD_ID = 'P002' AND V_QTY = 3 "
+                    "AND B_PRICE = (SELECT B_PRICE FROM SAL_SUB o WHERE o.MASTERBILLID = :ID AND o.PROD_ID = 'P002')",
+                    {{"ID", source}}),
               2);
     EXPECT_FALSE(master().isEditing());
 }
 
 TEST_F(BillCopy, BatchCopyStopsAtTheCustomerWhoseBillFailsAndKeepsTheSavedOnes) {
+    salespersonFromCustomer();
     fx.sql().execute("INSERT INTO CUST_PD_STOP (PROD_ID, CUST_ID) VALUES ('P002', 'K3')");
     script.attach(fx.prompter);
     ASSERT_TRUE(ed().run([this] { transfer::batchCopyTo(ed(), {"K2", "K3", "K1"}); }));

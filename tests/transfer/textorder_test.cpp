@@ -41,7 +41,7 @@ TEST(TextOrderParse, FieldsByBytePositions) {
     EXPECT_EQ(o.lines[0].code, "P001");
     EXPECT_EQ(o.lines[0].qty, 3);
     EXPECT_EQ(o.lines[0].price15, 125);
-    EXPECT_EQ(o.lines[0].price14, 1250);  // the 14-byte reading stops one digit early
+    EXPECT_EQ(o.lines[0].price14, 12.5);  // the 14-byte reading stops one digit early
     EXPECT_EQ(o.lines[1].line, 4);
     EXPECT_EQ(o.lines[1].qty, 0);
     EXPECT_EQ(o.lines[1].price15, 125);
@@ -95,11 +95,12 @@ protected:
 };
 
 TEST_F(TextOrderImport, KnownCodesBecomeLinesAndUnknownOnesGoToTheErrorFile) {
+    ed().settings.PROD_CODE = 1;  // sale barcodes resolve under this code scheme
     startBill();
     const std::string path = write(header("CERT1") + "\n" + detail("P001", "2", "12500") + "\n" +
                                    detail("NOSUCH", "1", "100") + "\n" + detail("8800001", "3", "000000000000990") + "\n" +
                                    detail("P002", "", "500") + "\n");
-    ASSERT_TRUE(import(path)) << shownTexts();
+    ASSERT_TRUE(import(path)) << shownTexts() << billText();
     EXPECT_EQ(text("SECBILLID"), "CERT1");
     ASSERT_EQ(lines().recordCount(), 3);
     EXPECT_EQ(lineText(0, "PROD_ID"), "P001");
