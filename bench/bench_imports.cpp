@@ -46,7 +46,6 @@ public:
             db::Connection c("fill", db::readNamedConnection(dir_));
             c.open();
             c.startTransaction();
-            c.execute("INSERT INTO EMPLOYEE (EMPLOYEE_ID, EMPLOYEE_NAME) VALUES ('A001', 'Bench')");
             for (int i = 0; i < 100; ++i) {
                 char id[16];
                 std::snprintf(id, sizeof id, "K%03d", i);
@@ -85,6 +84,12 @@ public:
         editor_->show();
         editor_->settings.SAL_WORD = "S";
         editor_->shared.quotationSwitch = editor_->shared.promotionSwitch = 1;
+        // What the customer entry fills on every new bill (the batch copy's bills too).
+        editor_->CDS_SaleMaster.on(RecordSet::Event::NewRecord, [](RecordSet& m) {
+            m.field("SALES_ID").set("A001");
+            m.field("SALES_NAME").set("Bench");
+            m.field("TAX_KIND").set("0");
+        });
     }
     ~Folder() {
         editor_.reset();
@@ -166,8 +171,9 @@ void batchCopy(benchmark::State& state) {
             return true;
         };
         state.ResumeTiming();
-        transfer::batchCopyTo(f.editor(), customers);
+        const int saved = transfer::batchCopyTo(f.editor(), customers);
         state.PauseTiming();
+        if (saved != 100) state.SkipWithError(("bills saved: " + std::to_string(saved)).c_str());
         p.onWindow = nullptr;
         state.ResumeTiming();
     }

@@ -129,12 +129,13 @@ bool BatchCopyWindow::idle() {
     return true;
 }
 
-void batchCopyTo(Editor& editor, const std::vector<std::string>& customers) {
+int batchCopyTo(Editor& editor, const std::vector<std::string>& customers) {
     editor.requireRight("S_INSERT");
     editor.requireRight("S_POST");
-    if (customers.empty()) return;
+    if (customers.empty()) return 0;
     BatchCopyWindow progress(editor, customers);
     progress.execute(editor.prompter);
+    return progress.saved();
 }
 
 void batchCopy(Editor& editor) {

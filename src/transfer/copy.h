@@ -42,7 +42,8 @@ private:
 /// The batch copy to the customers the operator marks.
 void batchCopy(Editor& editor);
 /// The batch copy to these customers, without the lookup dialog (the progress window still shows).
-void batchCopyTo(Editor& editor, const std::vector<std::string>& customers);
+/// Returns the number of bills saved.
+int batchCopyTo(Editor& editor, const std::vector<std::string>& customers);
 
 void installCopy(Editor& editor);
 
