@@ -7,6 +7,7 @@
 #include "lines/Install.h"
 #include "lookup/Install.h"
 #include "transfer/Install.h"
+#include "transfer/pos.h"
 #include "transfer/voucher.h"
 #include "views/Install.h"
 
@@ -25,6 +26,9 @@ void wireBillSteps(Editor& editor) {
         transfer::deleteVoucherIn(c, billId);
     };
     steps.syncVoucherAfterSave = [e](const std::string& billId) { transfer::syncVoucherAfterSave(*e, billId); };
+    steps.checkSourcesInSave = [e](db::Connection& c, const std::string& billId) {
+        return transfer::posRefusalInSave(*e, c, billId);
+    };
 }
 
 }  // namespace

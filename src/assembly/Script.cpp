@@ -121,6 +121,7 @@ void connectOutput(ScriptedPrompter& prompter, RecordingLauncher& launcher, std:
         }
         emit(out, json::ObjectWriter().str("launch", l.name).raw("args", args + "]").done());
     };
+    launcher.onOpened = [&out](const std::string& path) { emit(out, json::ObjectWriter().str("opened", path).done()); };
 }
 
 void Runner::run(const std::string& line) {
@@ -281,6 +282,18 @@ void Runner::run(const std::string& line) {
         windowScript(ed, prompter_, out_).queueChoice(choice);
     } else if (verb == "search") {
         windowScript(ed, prompter_, out_).queueSearch(windowSearch(cmd.front().second));
+    } else if (verb == "library_writes") {
+        auto* launcher = dynamic_cast<RecordingLauncher*>(&ed.launcher);
+        const json::Scalar& libs = cmd.front().second;
+        if (!launcher || libs.kind != json::Scalar::Kind::Object) throw ScriptError("library_writes needs an object");
+        for (const auto& [library, files] : libs.members) {
+            if (files.kind != json::Scalar::Kind::Object) throw ScriptError("library_writes: files of " + library);
+            for (const auto& [name, text] : files.members) {
+                if (name.find('/') != std::string::npos || name == "..")
+                    throw ScriptError("library_writes: a file name, not a path: " + name);
+                launcher->libraryWrites[library][name] = text.toText();
+            }
+        }
     } else if (verb == "in_window") {
         windowScript(ed, prompter_, out_).queueCommands(windowCommands(cmd.front().second));
     } else {
@@ -302,6 +315,7 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
     ScriptedPrompter prompter;
     FixedClock clock(SystemClock().now());
     RecordingLauncher launcher;
+    launcher.writeDir = dir;
     connectOutput(prompter, launcher, out);
 
     std::unique_ptr<Editor> editor;
@@ -339,6 +353,7 @@ std::string helpText() {
         "  {\"line\":\"append\"}                      append, post, cancel, delete on CDS_SaleSub\n"
         "  {\"move\":\"next\"}                        first, prior, next, last in the bill list\n"
         "  {\"locate\":\"MASTERBILLID\",\"value\":\"...\"}          find a bill in the list\n"
+        "  {\"library_writes\":{\"PT600Dll.dll\":{\"temppdt.dat\":\"...\"}}}  files the library writes when next called\n"
         "  {\"answer\":\"Yes\"}                       answer the next question, input box or file dialog\n"
         "  {\"today\":\"2008/02/27\"}  {\"now\":\"2008/02/27 10:11:12.345\"}   fix the clock\n"
         "  {\"dump\":\"CDS_SaleSub\"}  {\"dump\":\"CDS_SaleSub\",\"all\":true}  print the current or every record\n"

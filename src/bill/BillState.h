@@ -29,6 +29,10 @@ struct BillSteps {
     std::function<void(db::Connection& tx, const std::string& billId)> deleteVoucherIn;
     /// After every save: posts or deletes the voucher as the accounting link says.
     std::function<void(const std::string& billId)> syncVoucherAfterSave;
+    /// Inside the save transaction, before anything is written: the documents the bill was made from
+    /// (a front-counter transaction) are still there for this bill alone. Returns the refusal's
+    /// text, or null when the save may go on.
+    std::function<const char*(db::Connection& tx, const std::string& billId)> checkSourcesInSave;
 };
 
 struct BillState {

@@ -229,6 +229,8 @@ void saveTransaction(Editor& editor) {
     try {
         db::WriteTransaction tx(editor.write());
         auto& c = tx.connection();
+        if (auto& check = steps(editor).checkSourcesInSave)
+            if (const char* refusal = check(c, billId)) throw SaveRefused{refusal};
         // A new bill's number is fresh; only an edited bill replaces a stored version.
         if (!isNew) {
             checkStoredBill(editor, c, billId);

@@ -62,6 +62,13 @@ public:
     /// Run by the window when it switched to other rows (a search result, a reset): views rebind.
     std::function<void()> rowsChanged;
 
+    /// A second grid beneath the rows (the lines of the current row), or null.
+    virtual RecordSet* detailRows() { return nullptr; }
+    std::string detailGridName = "Grid_Detail";
+    /// Work the window does by itself while it is open (a progress window's next step); true
+    /// while more is left. The view calls it whenever it is idle; the script runs it to the end.
+    virtual bool idle() { return false; }
+
     /// Runs a search; false when this window has none.
     virtual bool search(const WindowSearch& s);
     /// Moves to the first row whose key matches (fetching further packets as needed); false when

@@ -45,8 +45,9 @@ void WindowScript::queueChoice(const WindowChoice& choice) { building().choice =
 void WindowScript::read(Window& w, const std::string& name) {
     json::ObjectWriter o;
     o.str("control", name);
-    if (name == w.gridName && w.rows()) {
-        RecordSet& set = *w.rows();
+    RecordSet* grid = name == w.gridName ? w.rows() : name == w.detailGridName ? w.detailRows() : nullptr;
+    if (grid) {
+        RecordSet& set = *grid;
         std::string items = "[";
         if (set.active())
             for (int r = 0; r < set.recordCount(); ++r) items += (r ? "," : "") + rowObject(set, r);
@@ -102,6 +103,8 @@ bool WindowScript::run(Window& w) {
         } else {
             emit(json::ObjectWriter().str("error", w.caption() + ": no window command " + c.verb).done());
         }
+    }
+    while (w.isOpen() && w.idle()) {
     }
     if (!w.isOpen()) return true;
     const WindowChoice choice = visit.choice.value_or(WindowChoice{});

@@ -1,7 +1,25 @@
 #pragma once
-// Texts the operator sees around the accounting voucher link.
+// Texts the operator sees around the accounting voucher link, the imports and the copies.
 namespace morvel::transfer::msg {
 
 inline constexpr const char* kRepostVoucher = "傳票已拋轉是否確定重拋. now?";
+
+// Front-counter (POS) import.
+inline constexpr const char* kPosCaption = "FormPOSSAL";
+inline constexpr const char* kPosPurge = "確定刪除機關出貨資料.  Exit now?";
+inline constexpr const char* kPosAlreadyImported = "單據已有前台轉入資料,不可重複轉入..!";
+inline constexpr const char* kPosTakenOrGone = "前台資料已轉入其他單據或已刪除..!";
+/// Followed by one blank and the line's V_BAR_CODE.
+inline constexpr const char* kPosZeroQty = "前台明細數量為零..!";
+
+// Text order import.
+inline constexpr const char* kSingleBillOnly = "僅限單張單據囀入..!";
+/// Follows the code directly, one line of the error file per code.
+inline constexpr const char* kCodeMissing = "條碼不存在..!";
+/// A line of the error file: "第<n>行" and this, for a field that cuts a double-byte character.
+inline constexpr const char* kCutCharacter = "欄位切斷中文字..!";
+
+// Batch copy. Followed by one blank and the customer's CUST_ID.
+inline constexpr const char* kBatchStopped = "批次複製中止..!";
 
 }  // namespace morvel::transfer::msg

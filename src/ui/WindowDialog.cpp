@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <map>
 
@@ -88,6 +89,27 @@ WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), w
         connect(grid, &QTableView::doubleClicked, this, [this] { window_.run([this] { window_.accept(); }); });
         top->addWidget(grid, 1);
     }
+    if (RecordSet* detail = window.detailRows()) {
+        auto* model = new RecordSetModel(this);
+        model->setRecordSet(detail);
+        auto* grid = new QTableView(this);
+        grid->setObjectName(qs(window.detailGridName));
+        grid->setModel(model);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        model->applyWidths(*grid);
+        top->addWidget(grid, 1);
+    }
+    // A window that works by itself (a progress window) takes one step each time the event loop is
+    // idle, so its cancel button is heard between steps.
+    auto* idle = new QTimer(this);
+    idle->setInterval(0);
+    connect(idle, &QTimer::timeout, this, [this, idle] {
+        bool more = false;
+        window_.run([this, &more] { more = window_.idle(); });
+        if (!more) idle->stop();
+    });
+    idle->start();
     auto* buttonRow = new QHBoxLayout;
     for (auto& [caption, action] : window.buttons) {
         auto* b = new QPushButton(qs(caption), this);

@@ -16,8 +16,12 @@ if ! "$morvel" init "$work/host" --demo "${init_args[@]}" > "$work/init.log" 2>&
   echo "morvel init failed:"; cat "$work/init.log"; exit 1
 fi
 
-"$morvel" script "$work/host" "$base.jsonl" > "$work/out.jsonl" 2> "$work/err.log"
-status=$?
+# Files the scenario hands the editor (orders to import) go into the working folder; the operator's
+# own folder is a private one, and paths under the scenario's folder print as WORK.
+if [ -d "$base.files" ]; then cp -r "$base.files/." "$work/host/"; fi
+export XDG_DATA_HOME="$work/xdg"
+"$morvel" script "$work/host" "$base.jsonl" 2> "$work/err.log" | sed "s#$work#WORK#g" > "$work/out.jsonl"
+status=${PIPESTATUS[0]}
 want_status=0
 if [ -f "$base.status" ]; then want_status=$(cat "$base.status"); fi
 

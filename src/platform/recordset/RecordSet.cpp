@@ -805,4 +805,24 @@ void RecordSet::copyFrom(const RecordSet& other) {
     openFrom(*src);
 }
 
+RecordSet::Snapshot RecordSet::snapshot() const {
+    return Snapshot{rows_, cur_, eof_, bof_, state_, modified_, editOriginal_, nextId_, nextSeq_, originals_, changes_};
+}
+
+void RecordSet::restore(const Snapshot& s) {
+    rows_ = s.rows;
+    cur_ = s.cur;
+    eof_ = s.eof;
+    bof_ = s.bof;
+    state_ = s.state;
+    modified_ = s.modified;
+    editOriginal_ = s.editOriginal;
+    // Ids and load numbers keep counting up, so a bookmark of a dropped row never finds another.
+    originals_ = s.originals;
+    changes_ = s.changes;
+    notifyState();
+    notifyLayout();
+    notifyData(nullptr);
+}
+
 }  // namespace morvel

@@ -217,6 +217,13 @@ public:
     /// A source that yields this set's rows (all fields, calculated ones excluded).
     std::unique_ptr<RowSource> rowSource() const;
 
+    /// Everything the set holds (rows, position, state, edit buffer, change log) as it stands now.
+    /// restore() puts it back exactly, without events: an operation that must leave the set as it
+    /// was when it is refused half-way takes one first.
+    struct Snapshot;
+    Snapshot snapshot() const;
+    void restore(const Snapshot& s);
+
     // Internal to Field.
     Value currentValue(const Field& f) const;
     void assign(Field& f, const Value& v);
@@ -234,6 +241,22 @@ private:
         bool deleted = false;
     };
 
+public:
+    struct Snapshot {
+        std::vector<Row> rows;
+        int cur = 0;
+        bool eof = true;
+        bool bof = true;
+        DataSetState state = DataSetState::Inactive;
+        bool modified = false;
+        std::optional<Row> editOriginal;
+        uint64_t nextId = 1;
+        uint64_t nextSeq = 1;
+        std::vector<Original> originals;
+        int changes = 0;
+    };
+
+private:
     void fire(Event e);
     void notifyState();
     void notifyData(Field* f);

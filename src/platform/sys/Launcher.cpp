@@ -1,5 +1,6 @@
 #include "platform/sys/Launcher.h"
 
+#include "platform/files/FileText.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -59,6 +60,8 @@ bool HostLauncher::programExists(const std::string& program) const {
     return ::stat(programPath(program).c_str(), &st) == 0;
 }
 
+bool spawnDetached(const std::string& path, const std::vector<std::string>& args);
+
 bool HostLauncher::startProgram(const std::string& program, const std::vector<std::string>& args) {
     const std::string path = programPath(program);
     struct stat st {};
@@ -68,7 +71,10 @@ bool HostLauncher::startProgram(const std::string& program, const std::vector<st
     }
     if (!S_ISREG(st.st_mode)) throw LaunchError("Cannot start " + path + ": not a program file");
     if (::access(path.c_str(), X_OK) != 0) throw LaunchError("Cannot start " + path + ": " + std::strerror(errno));
+    return spawnDetached(path, args);
+}
 
+bool spawnDetached(const std::string& path, const std::vector<std::string>& args) {
     // Everything the children need is prepared here: between fork and exit only async-signal-safe
     // calls are made.
     std::vector<std::string> argvText;
@@ -166,10 +172,34 @@ void RecordingLauncher::callLibrary(const std::string& library, const std::strin
     if (std::find(missing.begin(), missing.end(), library) != missing.end()) throw EDLLLoadError();
     launches.push_back({library, {entry}});
     if (onLaunch) onLaunch(launches.back());
+    // What the real library would leave behind in the host folder.
+    if (auto it = libraryWrites.find(library); it != libraryWrites.end()) {
+        for (const auto& [name, text] : it->second) writeFileAtomically(writeDir + "/" + name, text);
+        libraryWrites.erase(it);
+    }
+}
+
+void RecordingLauncher::openForOperator(const std::string& path) {
+    opened.push_back(path);
+    if (onOpened) onOpened(path);
 }
 
 bool RecordingLauncher::programExists(const std::string& program) const {
     return std::find(missing.begin(), missing.end(), program) == missing.end();
+}
+
+}  // namespace morvel
+
+namespace morvel {
+
+void Launcher::openForOperator(const std::string& path) {
+    // The desktop's own viewer for the file's type, by argument list: the path is never read by a shell.
+    for (const char* viewer : {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"}) {
+        if (::access(viewer, X_OK) != 0) continue;
+        spawnDetached(viewer, {path});
+        return;
+    }
+    throw LaunchError("Cannot open " + path + ": no viewer (xdg-open) installed");
 }
 
 }  // namespace morvel

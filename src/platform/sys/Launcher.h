@@ -3,6 +3,7 @@
 // program named X.exe is the executable X in the host folder, a library X.dll is libX.so there,
 // both by absolute path, arguments passed as a list (empty ones kept).
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     virtual void callLibrary(const std::string& library, const std::string& entry) = 0;
     /// Whether a sibling program's executable is in the host folder.
     virtual bool programExists(const std::string& program) const = 0;
+    /// Opens a file for the operator in the desktop's viewer without waiting (an argument list,
+    /// never a shell). Throws LaunchError when no viewer can be started.
+    virtual void openForOperator(const std::string& path);
 };
 
 /// The real one: posix_spawn and dlopen by absolute path in the host folder.
@@ -64,6 +68,12 @@ public:
     std::vector<Launch> launches;
     std::vector<std::string> missing;  // names that do not exist
     std::function<void(const Launch&)> onLaunch;
+    void openForOperator(const std::string& path) override;
+    std::vector<std::string> opened;  // files opened for the operator
+    std::function<void(const std::string&)> onOpened;
+    /// Files a library writes into writeDir when it is next called: library -> file name -> text.
+    std::map<std::string, std::map<std::string, std::string>> libraryWrites;
+    std::string writeDir;
 };
 
 }  // namespace morvel

@@ -1,0 +1,166 @@
+#include "transfer/copy.h"
+
+#include <memory>
+#include <sstream>
+
+#include "bill/Bill.h"
+#include "entry/Editor.h"
+#include "lookup/LookupDialog.h"
+#include "transfer/messages.h"
+
+namespace morvel::transfer {
+
+inline constexpr const char* kBatchEntry = "批次複製";
+inline constexpr const char* kProgress = "Lbl_Progress";
+
+namespace {
+
+// A copy must not claim the original's number, invoice, approval or front-counter transaction.
+bool keptFromCopy(const std::string& name) {
+    return name == "MASTERBILLID" || name == "AGREE" || name == "INVOICE_NUM" || name == "INVOICE_DATE" ||
+           name == "SAL_DATE" || name == "SAL_NO";
+}
+
+void clearIfSet(RecordSet& m, const char* name) {
+    if (!m.field(name).text().empty()) m.field(name).set(Value(std::string()));
+}
+
+}  // namespace
+
+void copyBill(Editor& editor) {
+    editor.requireRight("S_INSERT");
+    RecordSet& m = editor.CDS_SaleMaster;
+    RecordSet& s = editor.CDS_SaleSub;
+    if (!m.active() || m.isEmpty()) return;
+    const std::string note = m.field("NOTE").text();
+    std::vector<std::pair<Field*, std::string>> header;
+    for (const auto& f : m.fields())
+        if (!f->calculated() && !keptFromCopy(f->name())) header.emplace_back(f.get(), f->text());
+    RecordSet copied("CDS_CopiedLines");
+    copied.copyFrom(s);
+
+    bill::newBill(editor);
+    try {
+        for (auto& [field, text] : header) field->set(Value(text));
+        m.field("SURPLUS").set(m.field("TOTAL_MONEY").value());
+        m.field("RECED_AMT").set(0.0);
+        m.field("AGREE").set("N");
+        for (const char* f : {"INVOICE_NUM", "INVOICE_DATE", "SAL_DATE", "SAL_NO"}) clearIfSet(m, f);
+        m.field("NOTE").set(note);
+        auto rows = copied.rowSource();
+        s.openFrom(*rows);
+    } catch (...) {
+        // Half a copy is no copy: the operator is back on the bill he copied.
+        m.cancel();
+        throw;
+    }
+}
+
+BatchCopyWindow::BatchCopyWindow(Editor& editor, std::vector<std::string> customers)
+    : Window(kBatchEntry), editor_(editor), customers_(std::move(customers)) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    RecordSet& s = editor.CDS_SaleSub;
+    billDate_ = m.field("BILL_DATE").text();
+    chgUser_ = m.field("CHG_USER").text();
+    note_ = m.field("NOTE").text();
+    const int code = s.field("TEMPPRODID").index(), qty = s.field("V_QTY").index(),
+              give = s.field("V_GIVE_QTY").index(), price = s.field("B_PRICE").index();
+    for (int r = 0; r < s.recordCount(); ++r)
+        lines_.push_back({s.valueAt(r, code), s.valueAt(r, qty), s.valueAt(r, give), s.valueAt(r, price)});
+    controls[kProgress].text = "0/" + std::to_string(customers_.size());
+    controls[kProgress].readOnly = true;
+    buttons["取消"].run = [this] { cancel(); };
+}
+
+void BatchCopyWindow::makeBill(const std::string& customer) {
+    RecordSet& m = editor_.CDS_SaleMaster;
+    RecordSet& s = editor_.CDS_SaleSub;
+    bill::newBill(editor_);
+    try {
+        m.field("CUST_ID").set(customer);
+        m.field("BILL_DATE").set(billDate_);
+        m.field("CHG_USER").set(chgUser_);
+        m.field("NOTE").set(note_);
+        m.field("SURPLUS").set(m.field("TOTAL_MONEY").value());
+        m.field("RECED_AMT").set(0.0);
+        s.disableControls();
+        struct Enable {
+            RecordSet& s;
+            ~Enable() { s.enableControls(); }
+        } enable{s};
+        for (const CopiedLine& l : lines_) {
+            s.append();
+            s.field("TEMPPRODID").set(l.TEMPPRODID);
+            s.field("V_QTY").set(l.V_QTY);
+            s.field("V_GIVE_QTY").set(l.V_GIVE_QTY);
+            s.field("B_PRICE").set(l.B_PRICE);
+            s.post();
+        }
+        bill::saveBill(editor_);
+    } catch (...) {
+        // A bill with a refused line is not saved short of it: it is dropped and the run stops.
+        if (m.isEditing()) m.cancel();
+        throw;
+    }
+}
+
+bool BatchCopyWindow::idle() {
+    if (!isOpen()) return false;
+    if (next_ >= customers_.size()) {
+        accept();
+        return false;
+    }
+    const std::string customer = customers_[next_++];
+    try {
+        makeBill(customer);
+    } catch (const Abort&) {
+        editor_.prompter.warning(std::string(msg::kBatchStopped) + " " + customer);
+        cancel();
+        return false;
+    } catch (const std::exception& e) {
+        editor_.prompter.error(e.what());
+        editor_.prompter.warning(std::string(msg::kBatchStopped) + " " + customer);
+        cancel();
+        return false;
+    }
+    ++saved_;
+    controls[kProgress].text = std::to_string(next_) + "/" + std::to_string(customers_.size()) + " " + customer;
+    controls.notify(kProgress);
+    return true;
+}
+
+int batchCopyTo(Editor& editor, const std::vector<std::string>& customers) {
+    editor.requireRight("S_INSERT");
+    editor.requireRight("S_POST");
+    if (customers.empty()) return 0;
+    BatchCopyWindow progress(editor, customers);
+    progress.execute(editor.prompter);
+    return progress.saved();
+}
+
+void batchCopy(Editor& editor) {
+    editor.requireRight("S_INSERT");
+    editor.requireRight("S_POST");
+    std::vector<std::string> customers;
+    {
+        lookup::LookupDialog dlg(editor,
+                                 {.TableName = "CUSTOMER",
+                                  .columns = {{"CUST_ID", "客戶編號"}, {"CUST_NAME", "客戶名稱"}},
+                                  .IniSection = "CUSTOMER",
+                                  .multiSelect = true},
+                                 &editor.CDS_CUST);
+        if (!dlg.Execute()) return;
+        std::istringstream in(dlg.SelectedValues("CUST_ID"));
+        for (std::string id; std::getline(in, id);)
+            if (!id.empty()) customers.push_back(id);
+    }
+    batchCopyTo(editor, customers);
+}
+
+void installCopy(Editor& editor) {
+    Editor* e = &editor;
+    editor.toolbarHooks.copyBill = [e] { copyBill(*e); };
+    editor.action(kBatchEntry).run = [e] { batchCopy(*e); };
+}
+
+}  // namespace morvel::transfer

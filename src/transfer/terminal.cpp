@@ -1,0 +1,138 @@
+#include "transfer/terminal.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "bill/BillState.h"
+#include "entry/Editor.h"
+#include "platform/files/DataPacket.h"
+#include "platform/files/Ini.h"
+#include "transfer/snapshot.h"
+
+namespace morvel::transfer {
+
+inline constexpr const char* kLibrary = "PT600Dll.dll";
+inline constexpr const char* kEntry = "ShowDlg";
+inline constexpr const char* kFile = "temppdt.dat";
+/// Where the previous reading goes before the library runs.
+inline constexpr const char* kPreviousFile = "temppdt.dat.bak";
+
+namespace {
+
+std::string utf8Substr(const std::string& s, size_t from, size_t count) {
+    // Characters, not bytes: the codes are ASCII, but a stray character must not split.
+    size_t i = 0, ch = 0, start = std::string::npos;
+    while (i <= s.size()) {
+        if (ch == from) start = i;
+        if (ch == from + count) return start == std::string::npos ? "" : s.substr(start, i - start);
+        if (i == s.size()) break;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        ++ch;
+    }
+    return start == std::string::npos ? "" : s.substr(start);
+}
+
+size_t utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+void importTerminalFile(Editor& editor, const std::string& path) {
+    RecordSet work("CDS_Temppdt");
+    loadDataPacket(work, path);
+    const char* const needed[] = {"TEMPPRODID", "PROD_BARCODE", "P_QTY", "V_UNIT"};
+    for (const char* name : needed)
+        if (!work.findField(name)) throw std::runtime_error(path + ": Field '" + name + "' not found");
+    if (work.isEmpty()) return;
+
+    // The first record says how the terminal keyed its items: a 6-character short barcode inside
+    // the scanned code (characters 3 to 8) means every record is keyed by the short barcode.
+    work.first();
+    const std::string firstCode = work.field("TEMPPRODID").text();
+    const std::string firstShort = work.field("PROD_BARCODE").text();
+    const bool byShort = utf8Length(firstShort) == 6 && utf8Substr(firstCode, 2, 6) == firstShort;
+
+    RecordSet& s = editor.CDS_SaleSub;
+    const bool unitFromFile = editor.settings.PROD_CODE == 0;
+    allOrNothing(editor, [&] {
+        if (s.isEditing()) s.post();
+        s.disableControls();
+        struct Enable {
+            RecordSet& s;
+            ~Enable() { s.enableControls(); }
+        } enable{s};
+        // The lines by code and unit, kept as the import adds lines, so each record finds its line
+        // without a walk over the bill.
+        std::map<std::pair<std::string, std::string>, Bookmark> byCodeUnit;
+        std::map<std::string, Bookmark> byCode;
+        const int code = s.field("TEMPPRODID").index(), unit = s.field("V_UNIT").index();
+        for (int r = s.recordCount() - 1; r >= 0; --r) {
+            s.setRecNo(r + 1);
+            byCodeUnit[{s.valueAt(r, code).toText(), s.valueAt(r, unit).toText()}] = s.bookmark();
+            byCode[s.valueAt(r, code).toText()] = s.bookmark();
+        }
+        for (work.first(); !work.eof(); work.next()) {
+            const std::string key = work.field(byShort ? "PROD_BARCODE" : "TEMPPRODID").text();
+            const Value qty = work.field("P_QTY").value();
+            const std::string recordUnit = work.field("V_UNIT").text();
+            // A count merges into a line of the same code only in the same unit: 3 boxes are not
+            // 3 pieces. Where the unit comes from the code itself the code alone decides.
+            Bookmark line;
+            if (unitFromFile && !recordUnit.empty()) {
+                if (auto it = byCodeUnit.find({key, recordUnit}); it != byCodeUnit.end()) line = it->second;
+            } else if (auto it = byCode.find(key); it != byCode.end()) {
+                line = it->second;
+            }
+            if (line && s.bookmarkValid(line)) {
+                s.gotoBookmark(line);
+                s.edit();
+                s.field("V_QTY").set(s.field("V_QTY").value().toNumberOr(0) + qty.toNumberOr(0));
+                s.post();
+                continue;
+            }
+            s.append();
+            s.field("TEMPPRODID").set(key);
+            s.field("V_QTY").set(qty);
+            if (unitFromFile) s.field("V_UNIT").set(recordUnit);
+            s.post();
+            const Bookmark added = s.bookmark();
+            byCodeUnit.try_emplace({s.field("TEMPPRODID").text(), s.field("V_UNIT").text()}, added);
+            byCode.try_emplace(s.field("TEMPPRODID").text(), added);
+        }
+    });
+}
+
+void readTerminal(Editor& editor) {
+    IniFile ini(editor.hostFile("PT600.ini"));
+    ini.writeInteger("PT600", "MODE", 0);
+    ini.writeInteger("PT600", "CLASS", 1);
+    ini.save();
+
+    // Only what the library writes during this call is imported: an earlier reading left in the
+    // folder would otherwise be added to the bill a second time.
+    const std::string file = editor.hostFile(kFile);
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        std::filesystem::rename(file, editor.hostFile(kPreviousFile), ec);
+        if (ec) throw std::runtime_error("Cannot move " + file + " aside: " + ec.message());
+    }
+    editor.launcher.callLibrary(kLibrary, kEntry);
+    if (!std::filesystem::exists(file, ec)) return;
+    importTerminalFile(editor, file);
+}
+
+void installTerminal(Editor& editor) {
+    Editor* e = &editor;
+    Action& a = editor.action(bill::kTerminalButton);
+    a.run = [e] { readTerminal(*e); };
+    a.enabled = false;
+}
+
+}  // namespace morvel::transfer

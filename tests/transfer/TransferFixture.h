@@ -1,0 +1,64 @@
+#pragma once
+// The bill fixture plus the staging rows, files and snapshots the import tests compare against.
+#include <string>
+#include <vector>
+
+#include "../bill/BillFixture.h"
+
+namespace morvel::test {
+
+/// A record set's rows as text, every field: what "exactly as before" is compared on.
+inline std::string rowsText(RecordSet& set) {
+    std::string out = std::string(set.isEditing() ? "editing " : "browse ") + std::to_string(set.recNo()) + "\n";
+    if (!set.active()) return out;
+    for (int r = 0; r < set.recordCount(); ++r) {
+        for (int f = 0; f < set.fieldCount(); ++f) {
+            if (set.fieldAt(f).calculated()) continue;
+            out += set.fieldAt(f).name() + "=" + set.valueAt(r, f).toText() + ";";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+class TransferTest : public BillTest {
+public:
+    /// The bill on screen (header and lines, every field) as text.
+    std::string billText() { return rowsText(master()) + "--\n" + rowsText(lines()); }
+
+    /// A new bill with the header a save needs, no lines yet.
+    void startBill() {
+        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); })) << shownTexts();
+        fillHeader();
+    }
+
+    /// A staged front-counter transaction.
+    void stagePos(const std::string& date, const std::string& no, const std::string& member = "",
+                  const std::string& stock = "") {
+        fx.sql().execute("INSERT INTO POS_MASTERS (SAL_DATE, SAL_NO, MCH_NO, MEMBER_ID, STOCK_ID, SAL_AMT) "
+                         "VALUES (:D, :N, '01', :M, :S, 0)",
+                         {{"D", date}, {"N", no}, {"M", member}, {"S", stock}});
+    }
+    struct PosLine {
+        std::string ord, barcode, vCode;
+        double orgQty, orgPrice, salQty, amt, share;
+    };
+    void stagePosLine(const std::string& date, const std::string& no, const PosLine& l) {
+        fx.sql().execute(
+            "INSERT INTO POS_SUBS (SAL_DATE, SAL_NO, ORD_NO, V_BAR_CODE, V_CODE, ORG_QTY, ORG_PRICE, SAL_QTY, AMT, "
+            "TTT_SHARE) VALUES (:D, :N, :O, :B, :V, :OQ, :OP, :SQ, :A, :T)",
+            {{"D", date}, {"N", no}, {"O", l.ord}, {"B", l.barcode}, {"V", l.vCode}, {"OQ", l.orgQty},
+             {"OP", l.orgPrice}, {"SQ", l.salQty}, {"A", l.amt}, {"T", l.share}});
+    }
+    int64_t staged() { return count("SELECT COUNT(*) FROM POS_MASTERS") * 1000 + count("SELECT COUNT(*) FROM POS_SUBS"); }
+
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (auto& r : fx.prompter.take()) out.push_back(r.text);
+        return out;
+    }
+    double lineNum(int row, const char* f) { return lines().valueAt(row, lines().field(f).index()).toNumberOr(-1); }
+    std::string lineText(int row, const char* f) { return lines().valueAt(row, lines().field(f).index()).toText(); }
+};
+
+}  // namespace morvel::test
