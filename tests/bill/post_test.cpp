@@ -154,3 +154,30 @@ TEST_F(BillPost, CostClosedTypedDateIsRefusedAtThePost) {
     EXPECT_TRUE(saw(bill::msg::kCostClosedEntry));
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
 }
+
+TEST_F(BillPost, CostClosingAtThePostOnlyForADateTheBoxDidNotPass) {
+    const std::string id = saveNewBill();
+    fx.sql().execute("INSERT INTO X_DAYACC_MASTER (SAL_DATE) VALUES ('2008/02/27')");
+    auto& box = ed().controls[ctl::BillDate];
+    struct Case {
+        const char* name;
+        const char* typed;  // the box's text at F8 (its exit never ran)
+        bool saves;
+    } cases[] = {
+        {"edit keeping the stored date", "2008/02/27", true},
+        {"edit with a closed date typed and not left", "2008/02/20", false},
+        {"edit with an open date typed and not left", "2008/02/28", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.prompter.take();
+        ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+        master().field("NOTE").setText(c.name);
+        box.text = c.typed;
+        EXPECT_EQ(ed().run([this] { bill::saveBill(ed()); }), c.saves) << shownTexts();
+        EXPECT_EQ(saw(bill::msg::kCostClosedEntry), !c.saves) << shownTexts();
+        EXPECT_EQ(one("SELECT NOTE FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", id}}) == c.name, c.saves);
+        if (!c.saves) ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+    }
+    EXPECT_EQ(one("SELECT BILL_DATE FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", id}}), "2008/02/28");
+}
