@@ -148,10 +148,18 @@ void beforePost(Editor& editor) {
     // The line still being entered is posted first, with its own checks and questions, before the
     // posting flag quiets them.
     if (s.active() && s.isEditing()) {
-        if (!trimmed(s.field("TEMPPRODID").text()).empty())
-            s.post();
-        else
+        if (trimmed(s.field("TEMPPRODID").text()).empty()) {
             s.cancel();
+        } else {
+            // A code that found no product: the line's own post would drop it, so the save stops
+            // here with the line kept as typed for the operator to correct.
+            if (trimmed(s.field("PROD_ID").text()).empty()) {
+                editor.prompter.warning(msg::kBadProductCode);
+                editor.prompter.focus("CDS_SaleSub.TEMPPRODID");
+                throw Abort{};
+            }
+            s.post();
+        }
     }
 
     lines::HeaderPosting posting(editor);

@@ -181,3 +181,28 @@ TEST_F(BillPost, CostClosingAtThePostOnlyForADateTheBoxDidNotPass) {
     }
     EXPECT_EQ(one("SELECT BILL_DATE FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", id}}), "2008/02/28");
 }
+
+TEST_F(BillPost, PendingLineWithAnUnknownCodeStopsTheSaveAndStays) {
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    fillHeader();
+    addLine({"P001", 1, 100});
+    lines().append();
+    lines().field("TEMPPRODID").setText("NOPE");
+    fx.prompter.take();
+    fx.prompter.lastFocus.clear();
+
+    EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
+    EXPECT_EQ(shownTexts(), std::string("warning: ") + bill::msg::kBadProductCode + "\n");
+    EXPECT_EQ(fx.prompter.lastFocus, "CDS_SaleSub.TEMPPRODID");
+    EXPECT_EQ(master().state(), DataSetState::Insert);
+    EXPECT_EQ(lines().state(), DataSetState::Insert);
+    EXPECT_EQ(lines().recordCount(), 2);
+    EXPECT_EQ(lines().field("TEMPPRODID").text(), "NOPE");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
+
+    // Corrected on the spot, the line is posted with the bill.
+    lines().field("TEMPPRODID").setText("P002");
+    ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE PROD_ID = 'P002'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB"), 2);
+}
