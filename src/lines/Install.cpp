@@ -59,6 +59,7 @@ void install(Editor& editor) {
 
     sub.on(Ev::NewRecord, [e](RecordSet&) { newLineDefaults(*e); });
     sub.on(Ev::BeforePost, [e](RecordSet&) { checkLinePost(*e); });
+    sub.on(Ev::BeforeEdit, [e](RecordSet&) { rememberPostedAmounts(*e); });
     sub.on(Ev::AfterPost, [e](RecordSet&) { recomputeTotals(*e); });
     sub.on(Ev::AfterDelete, [e](RecordSet&) { recomputeTotals(*e); });
 
