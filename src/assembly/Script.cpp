@@ -316,6 +316,8 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
     FixedClock clock(SystemClock().now());
     RecordingLauncher launcher;
     launcher.writeDir = dir;
+    // As the window's launcher: only the siblings present in the working folder are started.
+    launcher.hostDir = dir;
     connectOutput(prompter, launcher, out);
 
     std::unique_ptr<Editor> editor;

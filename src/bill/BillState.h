@@ -36,10 +36,14 @@ struct BillSteps {
 };
 
 struct BillState {
-    /// The stored bill as it stood when its edit began (header and lines, as text), so the save can
-    /// tell that no other workstation changed, approved or deleted it meanwhile.
+    /// The stored bill as the screen was loaded from when its edit began (header and lines, as text),
+    /// so the save can tell that no other workstation changed, approved or deleted it since.
     std::string editBillId;
     std::string editFingerprint;
+    /// The last bill this editor saved: the screen's rows as posted and the server's rows as written.
+    std::string savedBillId;
+    std::string savedShown;
+    std::string savedStored;
     BillSteps steps;
 };
 

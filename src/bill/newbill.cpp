@@ -2,6 +2,7 @@
 
 #include "bill/Bill.h"
 #include "bill/BillState.h"
+#include "bill/guards.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 
@@ -105,7 +106,10 @@ void installNewBill(Editor& editor) {
 }
 
 void newBill(Editor& editor) { editor.CDS_SaleMaster.append(); }
-void editBill(Editor& editor) { editor.CDS_SaleMaster.edit(); }
+void editBill(Editor& editor) {
+    catchUpWithStoredBill(editor);
+    editor.CDS_SaleMaster.edit();
+}
 void saveBill(Editor& editor) { editor.CDS_SaleMaster.post(); }
 void cancelBill(Editor& editor) { editor.CDS_SaleMaster.cancel(); }
 void deleteBill(Editor& editor) { editor.CDS_SaleMaster.deleteRecord(); }

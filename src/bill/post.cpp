@@ -140,10 +140,18 @@ void beforePost(Editor& editor) {
     // The line still being entered is posted first, with its own checks and questions, before the
     // posting flag quiets them.
     if (s.active() && s.isEditing()) {
-        if (!trimmed(s.field("TEMPPRODID").text()).empty())
-            s.post();
-        else
+        if (trimmed(s.field("TEMPPRODID").text()).empty()) {
             s.cancel();
+        } else {
+            // A code that found no product: the line's own post would drop it, so the save stops
+            // here with the line kept as typed for the operator to correct.
+            if (trimmed(s.field("PROD_ID").text()).empty()) {
+                editor.prompter.warning(msg::kBadProductCode);
+                editor.prompter.focus("CDS_SaleSub.TEMPPRODID");
+                throw Abort{};
+            }
+            s.post();
+        }
     }
 
     lines::HeaderPosting posting(editor);
@@ -160,11 +168,14 @@ void beforePost(Editor& editor) {
     if (!isTaxKind(m.field("TAX_KIND").text())) editor.refuseSkinned(msg::kNoTaxKind);
     if (m.field("SALES_ID").text().empty()) m.field("SALES_ID").setText(editor.settings.userid);
 
-    // The typed date is what the bill is saved under; leaving the box is not the only way to F8, so
-    // its closing checks run here too.
+    // The typed date is what the bill is saved under. Leaving the box checks it and, when it passes,
+    // stores it into BILL_DATE; a date typed without leaving the box, and a new bill's date, are
+    // checked here. An edited bill that keeps its stored date passed the edit guards instead.
     const std::string date = readTypedDate(editor.controls[ctl::BillDate].text);
-    if (costClosedForEntry(editor, date)) throw Abort{};
-    checkEntryTempClosing(editor, date);
+    if (isNew || date != m.field("BILL_DATE").text()) {
+        if (costClosedForEntry(editor, date)) throw Abort{};
+        checkEntryTempClosing(editor, date);
+    }
     m.field("BILL_DATE").setText(date);
 
     checkLineProducts(editor);

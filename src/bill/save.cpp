@@ -162,7 +162,7 @@ void checkStoredBill(Editor& editor, db::Connection& c, const std::string& billI
         if (!q->eof() && q->text(0) == "Y") throw SaveRefused{msg::kApproved};
     }
     const auto& state = billState(editor);
-    if (state.editBillId != billId || storedFingerprint(c, billId).value_or("") != state.editFingerprint)
+    if (state.editBillId != billId || storedFingerprint(editor, c, billId).value_or("") != state.editFingerprint)
         throw SaveRefused{msg::kChangedElsewhere};
 }
 
@@ -247,8 +247,13 @@ void saveTransaction(Editor& editor) {
 
         writeFollowUp(editor, c, billId);
         deleteSources(editor, c);
+        const std::string written = storedFingerprint(editor, c, billId).value_or("");
         pauseForTests();
         tx.commit();
+        auto& state = billState(editor);
+        state.savedBillId = billId;
+        state.savedShown = shownFingerprint(editor);
+        state.savedStored = written;
     } catch (const SaveRefused& r) {
         editor.prompter.skinned(r.text);
         throw Abort{};

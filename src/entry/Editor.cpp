@@ -46,6 +46,9 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     while (hostDir_.size() > 1 && hostDir_.back() == '/') hostDir_.pop_back();
     // The records are the window's components: they exist before any creation step reads them.
     defineRecords(*this);
+    // So are the named controls; the boxes beside a code only show the code's name.
+    for (const char* name : ctl::all) controls[name];
+    for (const char* name : {ctl::ProjName, ctl::DepName, ctl::InfoMemo, ctl::CloseDay}) controls[name].readOnly = true;
 
     // 1. The read connection and the lookup lists that are filled while the window is built.
     db::prepareEmbedded(hostDir_);

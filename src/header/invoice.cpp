@@ -89,7 +89,17 @@ void takeInvoiceNumber(Editor& editor) {
 
 bool invoiceLockHeld(Editor& editor, db::Connection& c) {
     auto& state = editor.part<InvoiceState>();
-    if (!state.held) return true;
+    if (!state.held) {
+        // An edited stored bill keeps the number it was saved with; its range was released by that
+        // save and is no lock of this edit. A new bill needs the range locked: a number typed by hand
+        // without one is refused.
+        auto& m = editor.CDS_SaleMaster;
+        if (m.state() != DataSetState::Insert) return true;
+        auto q = c.query(std::string("SELECT FIRST 1 STATE FROM EINVOICE_WORD WHERE ") + kCovering +
+                             "ORDER BY INI_DATE, EWORD",
+                         {{"INVOICE_DATE", m.field("INVOICE_DATE").text()}});
+        return !q->eof() && trimmed(q->text("STATE")) == "E";
+    }
     auto q = c.query(std::string("SELECT FIRST 1 STATE, CURR_NUMER FROM EINVOICE_WORD WHERE ") + kCovering +
                          "ORDER BY INI_DATE, EWORD",
                      {{"INVOICE_DATE", state.held->invoiceDate}});

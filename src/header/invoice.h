@@ -33,8 +33,9 @@ void takeInvoiceNumber(Editor& editor);
 /// Double-click on the label "發票號碼": correct the stored number of the bill on screen.
 void correctInvoiceNumber(Editor& editor);
 
-/// Whether the range this editor took a number from is still locked by that number (the save's
-/// lock check). True when this editor holds no number: there is nothing of its own to release.
+/// The save's lock check. With a number taken here: the range is still locked by that number.
+/// Without: a new bill needs the range covering its invoice date locked ("E"); an edited stored bill
+/// passes (its range was released when it was first saved).
 bool invoiceLockHeld(Editor& editor, db::Connection& c);
 /// Inside the save transaction: frees the range and advances it past the number taken; only the range
 /// still locked by this editor's number is touched.

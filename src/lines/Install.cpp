@@ -60,6 +60,7 @@ void install(Editor& editor) {
 
     sub.on(Ev::NewRecord, [e](RecordSet&) { newLineDefaults(*e); });
     sub.on(Ev::BeforePost, [e](RecordSet&) { checkLinePost(*e); });
+    sub.on(Ev::BeforeEdit, [e](RecordSet&) { rememberPostedAmounts(*e); });
     // A line change sums the bill again, except inside the header post's walks over every line:
     // there the walk settles the totals once when it ends, as the last line's post would have.
     auto totals = [e](RecordSet&) {

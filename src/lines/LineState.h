@@ -26,6 +26,9 @@ struct LineState {
     /// The time of the last `KEYINTIME` given out, so the next one is strictly later.
     DateTime lastKeyTime;
     bool hasLastKeyTime = false;
+    /// The amounts of the line being edited as it was last posted (`AMT`, `FREE_AMT`, `B_AMT`,
+    /// `HEA_AMT`): until its edit is posted the totals count these.
+    double postedAmounts[4] = {0, 0, 0, 0};
     /// The bill header is being posted: its stamping posts every line without the stock and cost checks.
     bool headerPosting = false;
     /// A line was posted or deleted while the header post ran: the totals wait for settleTotals.

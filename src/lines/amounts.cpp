@@ -2,6 +2,7 @@
 // bill totals by tax kind.
 #include "lines/detail.h"
 #include "lines/handlers.h"
+#include "platform/text.h"
 
 namespace morvel::lines {
 
@@ -54,11 +55,21 @@ void recomputeTotals(Editor& e) {
     if (!e.CDS_SaleMaster.isEditing() || !sub.active()) return;
 
     // The lines are summed where they lie in memory; the cursor stays on the current line.
+    // A line still being entered is not counted: a new one not at all, an edited one as it was last
+    // posted.
     double a = 0, f = 0, b = 0, h = 0;
     const int amt = sub.field("AMT").index(), freeAmt = sub.field("FREE_AMT").index(),
               bAmt = sub.field("B_AMT").index(), heaAmt = sub.field("HEA_AMT").index();
+    const int pending = sub.isEditing() ? sub.recNo() - 1 : -1;
     sub.disableControls();
     for (int row = 0, n = sub.recordCount(); row < n; ++row) {
+        if (row == pending) {
+            if (sub.state() == DataSetState::Edit) {
+                const double* posted = state(e).postedAmounts;
+                a += posted[0], f += posted[1], b += posted[2], h += posted[3];
+            }
+            continue;
+        }
         a += num(sub.valueAt(row, amt));
         f += num(sub.valueAt(row, freeAmt));
         b += num(sub.valueAt(row, bAmt));
@@ -90,9 +101,24 @@ void recomputeTotals(Editor& e) {
     setHead(e, "THEA_AMT", R(h));
 }
 
+void rememberPostedAmounts(Editor& e) {
+    double* posted = state(e).postedAmounts;
+    int i = 0;
+    for (const char* f : {"AMT", "FREE_AMT", "B_AMT", "HEA_AMT"}) posted[i++] = num(e.CDS_SaleSub.field(f).value());
+}
+
 void taxKindChanged(Editor& e) {
     if (!e.CDS_SaleMaster.isEditing() || !e.shared.headerLoaded) return;
-    if (!e.CDS_SaleSub.active() || e.CDS_SaleSub.isEmpty()) return;
+    RecordSet& sub = e.CDS_SaleSub;
+    if (!sub.active() || sub.isEmpty()) return;
+    // The walk over the lines posts the line being entered first, with its checks. A line they
+    // refuse, or one without a product yet, stays as it is and out of the totals.
+    if (sub.isEditing() && !trimmed(lineText(e, "PROD_ID")).empty()) {
+        try {
+            sub.post();
+        } catch (const Abort&) {
+        }
+    }
     recomputeTotals(e);
 }
 

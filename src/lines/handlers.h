@@ -21,5 +21,7 @@ void netPriceRule(Editor& e, Field& f);  // V_PRICE
 void marginRule(Editor& e, Field& f);    // U_PRICE
 /// The tax kind changed: totals again while the bill is edited and has lines.
 void taxKindChanged(Editor& e);
+/// Before a line is edited: its amounts as posted, which the totals count until the edit is posted.
+void rememberPostedAmounts(Editor& e);
 
 }  // namespace morvel::lines

@@ -168,13 +168,15 @@ void ControlLinks::leave(const std::string& name) {
 
 void ControlLinks::commit(QWidget* focused) {
     const std::string name = nameOf(focused);
-    if (!name.empty() && links_[name].kind == Kind::Text) leave(name);
+    if (!name.empty() && links_[name].kind == Kind::Text && !links_[name].enterOnly) leave(name);
 }
+
+void ControlLinks::setEnterOnly(const std::string& name) { links_[name].enterOnly = true; }
 
 bool ControlLinks::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         const std::string name = nameOf(watched);
-        if (!name.empty()) leave(name);
+        if (!name.empty() && !links_[name].enterOnly) leave(name);
     }
     return QObject::eventFilter(watched, event);
 }

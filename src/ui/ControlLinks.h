@@ -32,6 +32,8 @@ public:
     void refreshAll();
     /// Writes the text of a typed box that has the focus and runs its exit handler.
     void commit(QWidget* focused);
+    /// A typed box whose handler runs on Enter only: leaving it otherwise keeps the text unhandled.
+    void setEnterOnly(const std::string& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +43,7 @@ private:
         QPointer<QWidget> widget;
         Kind kind;
         bool pending = false;
+        bool enterOnly = false;
     };
     void show(const std::string& name, Link& link);
     void runHandler(const std::string& name, bool exit);

@@ -170,6 +170,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     r6->addWidget(label(QStringLiteral("宅配單號")));
     r6->addWidget(fieldEdit(m, "HOME_BILLID", 7 * em));
     QLineEdit* fresh = controlEdit(ctl::FreshCode, 8 * em);
+    controls_->setEnterOnly(ctl::FreshCode);  // a scan ends with Enter; other keys and clicks do nothing
     fresh->setToolTip(QStringLiteral("生鮮模式"));
     fresh->setPlaceholderText(QStringLiteral("生鮮模式"));
     r6->addWidget(fresh);

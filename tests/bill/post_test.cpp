@@ -154,3 +154,55 @@ TEST_F(BillPost, CostClosedTypedDateIsRefusedAtThePost) {
     EXPECT_TRUE(saw(bill::msg::kCostClosedEntry));
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
 }
+
+TEST_F(BillPost, CostClosingAtThePostOnlyForADateTheBoxDidNotPass) {
+    const std::string id = saveNewBill();
+    fx.sql().execute("INSERT INTO X_DAYACC_MASTER (SAL_DATE) VALUES ('2008/02/27')");
+    auto& box = ed().controls[ctl::BillDate];
+    struct Case {
+        const char* name;
+        const char* typed;  // the box's text at F8 (its exit never ran)
+        bool saves;
+    } cases[] = {
+        {"edit keeping the stored date", "2008/02/27", true},
+        {"edit with a closed date typed and not left", "2008/02/20", false},
+        {"edit with an open date typed and not left", "2008/02/28", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.prompter.take();
+        ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+        master().field("NOTE").setText(c.name);
+        box.text = c.typed;
+        EXPECT_EQ(ed().run([this] { bill::saveBill(ed()); }), c.saves) << shownTexts();
+        EXPECT_EQ(saw(bill::msg::kCostClosedEntry), !c.saves) << shownTexts();
+        EXPECT_EQ(one("SELECT NOTE FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", id}}) == c.name, c.saves);
+        if (!c.saves) ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+    }
+    EXPECT_EQ(one("SELECT BILL_DATE FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", id}}), "2008/02/28");
+}
+
+TEST_F(BillPost, PendingLineWithAnUnknownCodeStopsTheSaveAndStays) {
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    fillHeader();
+    addLine({"P001", 1, 100});
+    lines().append();
+    lines().field("TEMPPRODID").setText("NOPE");
+    fx.prompter.take();
+    fx.prompter.lastFocus.clear();
+
+    EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
+    EXPECT_EQ(shownTexts(), std::string("warning: ") + bill::msg::kBadProductCode + "\n");
+    EXPECT_EQ(fx.prompter.lastFocus, "CDS_SaleSub.TEMPPRODID");
+    EXPECT_EQ(master().state(), DataSetState::Insert);
+    EXPECT_EQ(lines().state(), DataSetState::Insert);
+    EXPECT_EQ(lines().recordCount(), 2);
+    EXPECT_EQ(lines().field("TEMPPRODID").text(), "NOPE");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
+
+    // Corrected on the spot, the line is posted with the bill.
+    lines().field("TEMPPRODID").setText("P002");
+    ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE PROD_ID = 'P002'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB"), 2);
+}

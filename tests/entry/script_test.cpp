@@ -241,3 +241,32 @@ TEST(ScriptProgram, ExitStatusFollowsTheContract) {
         EXPECT_EQ(s.out.str(), "{\"prompt\":\"message\",\"text\":\"權限不足\"}\n") << "the window closes itself";
     }
 }
+
+TEST(ScriptProgram, LaunchesOnlyWhatTheFolderHoldsAndEveryNamedControlIsThere) {
+    ScriptFile s;
+    s.sql().execute("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, IN_PACK, SAL_PACK, PSALE_PRICE, STOCK_QTY) "
+                    "VALUES ('P001', '蘋果', '個', '個', '個', 100, 'N')");
+    // Typed right after the editor is shown, before any post touched them.
+    std::string typing;
+    for (const char* name : {"Ed_NextDate", "Lst_NextProce", "Cmb_SourceId", "Ed_ProjName", "Ed_DepName", "Memo_Info",
+                             "Lbl_CloseDay", "Chk_PrintDirect"})
+        typing += std::string("{\"type\":\"") + name + "\",\"value\":\"1\"}\n";
+    const std::string save =
+        "{\"key\":\"F5\"}\n"
+        "{\"set\":\"CDS_SaleMaster.SALES_NAME\",\"value\":\"王小明\"}\n"
+        "{\"set\":\"CDS_SaleMaster.TAX_KIND\",\"value\":\"0\"}\n"
+        "{\"line\":\"append\"}\n"
+        "{\"set\":\"CDS_SaleSub.TEMPPRODID\",\"value\":\"P001\"}\n"
+        "{\"line\":\"post\"}\n"
+        "{\"key\":\"F8\"}\n"
+        "{\"dump\":\"CDS_SaleMaster\"}\n";
+    ASSERT_EQ(s.run(typing + save), 0) << s.err.str();
+    EXPECT_EQ(s.out.str().find("\"launch\""), std::string::npos) << s.out.str();
+    EXPECT_NE(s.out.str().find("\"state\":\"browse\""), std::string::npos) << s.out.str();
+
+    // With the upload program in the folder the save starts it, as the window's editor does.
+    std::ofstream(s.file("Syncor")) << "";
+    s.out.str("");
+    ASSERT_EQ(s.run(save), 0) << s.err.str();
+    EXPECT_NE(s.out.str().find("{\"launch\":\"Syncor.exe\",\"args\":[\""), std::string::npos) << s.out.str();
+}

@@ -124,3 +124,38 @@ TEST_F(InvoiceNumbers, CorrectingAStoredNumberPassesTheGuardsAndReloads) {
     EXPECT_TRUE(saw(bill::msg::kApproved));
     EXPECT_EQ(one("SELECT INVOICE_NUM FROM SAL_MASTER"), "CD00000009");
 }
+
+TEST_F(InvoiceNumbers, NewElectronicBillWithoutALockedRangeIsRefusedAnEditedOneIsNot) {
+    struct Case {
+        const char* name;
+        const char* invoiceDate;
+        const char* rangeState;
+    } cases[] = {
+        {"number typed, range free", "2008/02/27", "B"},
+        {"number typed, no range for the date", "2008/03/05", "B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.sql().execute("UPDATE EINVOICE_WORD SET STATE = :S WHERE MCH_NO = 'ZZZZ'", {{"S", c.rangeState}});
+        fx.prompter.take();
+        electronicBill(c.invoiceDate);
+        master().field("INVOICE_NUM").setText("AB00000077");
+        addLine({});
+        EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
+        EXPECT_TRUE(saw(bill::msg::kInvoiceLockLost)) << shownTexts();
+        EXPECT_EQ(master().state(), DataSetState::Insert);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
+        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+    }
+
+    // A stored electronic bill edited later, its range long released, still saves.
+    fx.sql().execute("UPDATE EINVOICE_WORD SET STATE = 'B' WHERE MCH_NO = 'ZZZZ'");
+    electronicBill();
+    take();
+    addLine({});
+    ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); }));
+    master().field("NOTE").setText("later");
+    ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+    EXPECT_EQ(one("SELECT NOTE FROM SAL_MASTER"), "later");
+}

@@ -161,3 +161,51 @@ TEST_F(Pricing, PromotionsGeneralCustomerAndClass) {
     EXPECT_DOUBLE_EQ(num("PSALE_PRICE"), 120);
     EXPECT_FALSE(state().promotionApplied);
 }
+
+TEST_F(Pricing, EmptyPriceOrDiscountInAQuotationOrPromotionNeverMakesGoodsFree) {
+    for (const char* p : {"P1", "P2", "P3", "P4"}) product(p, {{"PSALE_PRICE", 200.0}});
+    // P1: the customer's latest quotation has no price; an older one has. P2: the customer's only
+    // quotation has no price; the class has one. P3: a priced quotation without a discount.
+    struct Quote { const char* bill; const char* date; const char* cust; const char* cls; const char* prod; Value price; Value dis; };
+    for (const Quote& q : {Quote{"Q1", "2008/01/01", "C001", "", "P1", 160.0, 95.0}, Quote{"Q2", "2008/02/01", "C001", "", "P1", Value(), 90.0},
+                           Quote{"Q3", "2008/02/01", "C001", "", "P2", Value(), 90.0}, Quote{"Q4", "2008/01/01", "", "K1", "P2", 77.0, 100.0},
+                           Quote{"Q5", "2008/02/01", "C001", "", "P3", 150.0, Value()}}) {
+        row("RORDER_MASTER", {{"MASTERBILLID", q.bill}, {"FR_DATE", q.date}, {"CUST_ID", q.cust}, {"CUST_CLASSID", q.cls}});
+        row("RORDER_SUB", {{"MASTERBILLID", q.bill}, {"KEYINTIME", "1"}, {"PROD_ID", q.prod}, {"TEMPPRODID", q.prod},
+                           {"B_PRICE", q.price}, {"U_DIS", q.dis}, {"SALE_PRICE", 250.0}});
+    }
+    // P4: the customer's promotion has no price, the class promotion has; the general one neither.
+    row("PSALE_MASTER", {{"MASTERBILLID", "G1"}, {"INI_DATE", "2008/02/01"}, {"END_DATE", "2008/02/29"}});
+    row("PSALE_SUB", {{"MASTERBILLID", "G1"}, {"TEMPPRODID", "P4"}, {"PSALE_FLAG", "0"}, {"NEW_COST", 70.0}});
+    row("SALPROMOTION_MASTER", {{"MASTERBILLID", "S1"}, {"CUST_ID", "C001"}, {"INI_DATE", "2008/02/01"}, {"END_DATE", "2008/02/29"}});
+    row("SALPROMOTION_SUB", {{"MASTERBILLID", "S1"}, {"KEYINTIME", "1"}, {"TEMPPRODID", "P4"}, {"PSALE_FLAG", "0"}, {"PSALE_PRICE", 190.0}});
+    row("SALPROMOTION_MASTER", {{"MASTERBILLID", "S2"}, {"CUST_CLASSID", "K1"}, {"CLASS_PRO", "Y"},
+                                {"INI_DATE", "2008/02/01"}, {"END_DATE", "2008/02/29"}});
+    row("SALPROMOTION_SUB", {{"MASTERBILLID", "S2"}, {"KEYINTIME", "1"}, {"PROD_ID", "P4"}, {"PSALE_FLAG", "0"},
+                             {"SP_COST", 111.0}, {"PSALE_PRICE", 120.0}});
+    openBill();
+    ed().shared.quotationSwitch = 0;
+    ed().shared.promotionSwitch = 0;
+    struct Case {
+        const char* code;
+        double price, discount, vprice;
+        bool quotationApplied, promotionApplied;
+    } cases[] = {
+        {"P1", 160, 95, 152, true, false},
+        {"P2", 77, 100, 77, false, false},
+        {"P3", 150, 100, 150, true, false},
+        {"P4", 111, 100, 111, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(scan(c.code));
+        ASSERT_TRUE(set("V_QTY", 2.0));
+        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price);
+        EXPECT_DOUBLE_EQ(num("U_DIS"), c.discount);
+        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vprice);
+        EXPECT_DOUBLE_EQ(num("AMT"), 2 * c.vprice);
+        EXPECT_EQ(state().quotationApplied, c.quotationApplied);
+        EXPECT_EQ(state().promotionApplied, c.promotionApplied);
+        sub().cancel();
+    }
+}

@@ -1,5 +1,6 @@
 // Line amounts and the bill totals by tax kind.
 #include "LinesFixture.h"
+#include "lines/messages.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -106,4 +107,41 @@ TEST_F(Totals, FollowDeletesAndTaxKindChanges) {
     EXPECT_DOUBLE_EQ(head("TOTAL_MONEY"), 45);
     EXPECT_DOUBLE_EQ(head("TFREE_AMT"), 45);
     EXPECT_DOUBLE_EQ(head("TOTAL_TAX"), 0);
+}
+
+TEST_F(Totals, TaxKindChangePostsTheLineBeingEnteredFirst) {
+    product("P1");                         // sold at 5, cost 1
+    product("P2", {{"STD_COST", 9.0}});   // sold at 5 below its cost 9: refused
+    openBill();
+    ed().settings.LOWER_COST = 2;
+    ASSERT_TRUE(scan("P1"));
+    ASSERT_TRUE(set("V_QTY", 10.0));
+    ASSERT_TRUE(post());
+
+    // A line its checks pass is posted by the change and counted.
+    ASSERT_TRUE(scan("P1"));
+    ASSERT_TRUE(set("V_QTY", 4.0));
+    setHead("TAX_KIND", "3");
+    EXPECT_EQ(sub().state(), DataSetState::Browse);
+    EXPECT_DOUBLE_EQ(head("TOTAL_MONEY"), 70);
+    EXPECT_TRUE(shown().empty());
+
+    // A new line they refuse stays pending, out of the totals, and leaves nothing when cancelled.
+    ASSERT_TRUE(scan("P2"));
+    ASSERT_TRUE(set("V_QTY", 2.0));
+    setHead("TAX_KIND", "2");
+    EXPECT_EQ(shown(), std::vector<std::string>{lines::msg::kBelowCost});
+    EXPECT_EQ(sub().state(), DataSetState::Insert);
+    EXPECT_DOUBLE_EQ(head("TOTAL_MONEY"), 70);
+    EXPECT_DOUBLE_EQ(head("TFREE_AMT"), 70);
+    sub().cancel();
+    EXPECT_DOUBLE_EQ(head("TOTAL_MONEY"), 70);
+
+    // An edit they refuse counts the line as it was posted.
+    sub().first();
+    ASSERT_TRUE(set("B_PRICE", 0.5));
+    setHead("TAX_KIND", "3");
+    EXPECT_EQ(shown(), std::vector<std::string>{lines::msg::kBelowCost});
+    EXPECT_EQ(sub().state(), DataSetState::Edit);
+    EXPECT_DOUBLE_EQ(head("TOTAL_MONEY"), 70);
 }

@@ -177,3 +177,23 @@ TEST(RecordingLauncherTest, RecordsLaunchesAndHonoursMissingNames) {
     EXPECT_EQ(launcher.launches[1].args, (std::vector<std::string>{"ShowForm3"}));
     EXPECT_EQ(seen, (std::vector<std::string>{"Ledvora.exe", "Bookel.dll"}));
 }
+
+TEST(RecordingLauncherTest, WithAHostFolderOnlyWhatIsThereExists) {
+    TempDir dir;
+    RecordingLauncher launcher;
+    launcher.hostDir = dir.path().string();
+
+    EXPECT_FALSE(launcher.programExists("Syncor.exe"));
+    EXPECT_FALSE(launcher.startProgram("Syncor.exe", {"S1", "0"}));
+    EXPECT_THROW(launcher.callLibrary("Bookel.dll", "ShowForm3"), EDLLLoadError);
+    EXPECT_FALSE(launcher.programExists("../Syncor.exe"));
+    EXPECT_TRUE(launcher.launches.empty());
+
+    dir.write("Syncor", "");
+    dir.write("libBookel.so", "");
+    EXPECT_TRUE(launcher.startProgram("Syncor.exe", {"S1", "0"}));
+    launcher.callLibrary("Bookel.dll", "ShowForm3");  // recorded, not loaded
+    ASSERT_EQ(launcher.launches.size(), 2u);
+    EXPECT_EQ(launcher.launches[0].name, "Syncor.exe");
+    EXPECT_EQ(launcher.launches[1].name, "Bookel.dll");
+}

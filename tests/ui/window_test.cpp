@@ -244,6 +244,34 @@ private slots:
             if (!a->isSeparator() && !w.ed().hasAction(a->text().toStdString())) QVERIFY(!a->isEnabled());
     }
 
+    void freshGoodsBoxAddsALineOnEnterOnly() {
+        WindowFixture w;
+        w.f.sql().execute("insert into PRODUCT (PROD_ID, PROD_NAME, UNITNAME, IN_PACK, SAL_PACK, PROD_BARCODE, "
+                          "PSALE_PRICE, STOCK_QTY) values ('P2', '香蕉', '串', '串', '串', '4710000000001', 50, 'N')");
+        QVERIFY(w.start());
+        w.ed().prefs.PID_CLASS = 3;  // codes resolve by barcode too
+        w.showActive();
+        w.ed().key("F5");
+        auto* fresh = w.window->findChild<QLineEdit*>(QString::fromLatin1(ctl::FreshCode));
+        auto* other = w.window->findChild<QLineEdit*>(QStringLiteral("CDS_SaleMaster.REC_MEM"));
+        QVERIFY(fresh && other);
+        QTest::mouseClick(fresh, Qt::LeftButton);
+        QTRY_VERIFY(fresh->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "4710000000001-7");
+        // A click elsewhere leaves the scan in the box unhandled.
+        QTest::mouseClick(other, Qt::LeftButton);
+        QTRY_VERIFY(other->hasFocus());
+        QCOMPARE(w.ed().CDS_SaleSub.recordCount(), 0);
+        QCOMPARE(fresh->text(), QStringLiteral("4710000000001-7"));
+        // Enter in the box adds the line.
+        QTest::mouseClick(fresh, Qt::LeftButton);
+        QTRY_VERIFY(fresh->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.ed().CDS_SaleSub.recordCount(), 1);
+        QCOMPARE(QString::fromStdString(w.ed().CDS_SaleSub.field("PROD_ID").text()), QStringLiteral("P2"));
+        QCOMPARE(fresh->text(), QString());
+    }
+
     void headerControlsShowTheCurrentBill() {
         WindowFixture w;
         w.f.sql().execute("update SAL_MASTER set CUST_NAME = '大同商行', TAX_KIND = '1', FR_FLAG = '郵寄', "

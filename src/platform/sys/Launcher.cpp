@@ -170,6 +170,10 @@ bool RecordingLauncher::startProgram(const std::string& program, const std::vect
 
 void RecordingLauncher::callLibrary(const std::string& library, const std::string& entry) {
     if (std::find(missing.begin(), missing.end(), library) != missing.end()) throw EDLLLoadError();
+    if (!hostDir.empty()) {
+        struct stat st {};
+        if (::stat(HostLauncher(hostDir).libraryPath(library).c_str(), &st) != 0) throw EDLLLoadError();
+    }
     launches.push_back({library, {entry}});
     if (onLaunch) onLaunch(launches.back());
     // What the real library would leave behind in the host folder.
@@ -185,7 +189,13 @@ void RecordingLauncher::openForOperator(const std::string& path) {
 }
 
 bool RecordingLauncher::programExists(const std::string& program) const {
-    return std::find(missing.begin(), missing.end(), program) == missing.end();
+    if (std::find(missing.begin(), missing.end(), program) != missing.end()) return false;
+    if (hostDir.empty()) return true;
+    try {
+        return HostLauncher(hostDir).programExists(program);
+    } catch (const LaunchError&) {
+        return false;  // a name the real launcher refuses is nothing it would start
+    }
 }
 
 }  // namespace morvel

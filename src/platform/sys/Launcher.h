@@ -55,7 +55,9 @@ private:
     std::string hostDir_;
 };
 
-/// For tests and scripts: records every launch and call; programs "exist" unless listed as missing.
+/// For tests and scripts: records every launch and call instead of making it. Programs and libraries
+/// "exist" unless listed as missing; with `hostDir` set (the operator script) only those whose file the
+/// real launcher would find there exist, and a missing library fails as there.
 class RecordingLauncher : public Launcher {
 public:
     struct Launch {
@@ -67,6 +69,7 @@ public:
     bool programExists(const std::string& program) const override;
     std::vector<Launch> launches;
     std::vector<std::string> missing;  // names that do not exist
+    std::string hostDir;               // when set: only what exists in this folder
     std::function<void(const Launch&)> onLaunch;
     void openForOperator(const std::string& path) override;
     std::vector<std::string> opened;  // files opened for the operator
