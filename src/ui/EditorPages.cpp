@@ -145,7 +145,10 @@ QWidget* EditorWindow::buildHeaderPanel() {
     onDoubleClick(cust->lineEdit(), ctl::doubleClick(ctl::CustomerBox).c_str());
     // Leaving the box: the code goes into the bill first, then the box's own exit step runs.
     new EventHook(cust, [this, cust](QEvent* e) {
-        if (e->type() != QEvent::FocusOut || static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return;
+        // Its own list dropping down, or another window taking the focus, is not leaving the box.
+        if (e->type() != QEvent::FocusOut || !isVisible()) return;
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason) return;
         for (DataLink* l : links_)
             if (l->widget() == cust && !l->commit()) return;
         auto h = editor_.controls.onExit.find(ctl::CustomerBox);
