@@ -67,6 +67,7 @@ inline constexpr const char* ProjButton = "Btn_Proj";           // button of the
 inline constexpr const char* SubGridButton = "Btn_SubGrid";     // hint "終止輸入欄"
 inline constexpr const char* HistoryButton = "Btn_History";     // narrow "*" of the history page
 inline constexpr const char* HistoryGrid = "Grid_History";      // the customer's recent sales
+inline constexpr const char* LineGrid = "bsSkinDBGrid1";        // the line grid (a read lists its rows)
 
 /// The handler (editor.controls.onChange) of the edit button in a line-grid column.
 inline std::string gridButton(const std::string& field) { return "Grid." + field + ".Button"; }
