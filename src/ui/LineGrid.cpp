@@ -388,7 +388,7 @@ void LineGridView::showCursor() {
     setCurrentIndex(target);
     following_ = false;
     scrollTo(target);
-    if (model_->flags(target) & Qt::ItemIsEditable) edit(target);
+    if (state() != QAbstractItemView::EditingState && (model_->flags(target) & Qt::ItemIsEditable)) edit(target);
 }
 
 void LineGridView::focusCell(const std::string& field) {
@@ -403,6 +403,10 @@ void LineGridView::focusCell(const std::string& field) {
 
 void LineGridView::step(const std::function<void()>& action) {
     editor_.run(action);
+    // A dialog the step opened (the picker) hands the focus back to nobody: the grid takes it.
+    QWidget* f = QApplication::focusWidget();
+    if (!f) window()->activateWindow();
+    if (!f || (f != this && !isAncestorOf(f) && f->window() == window())) setFocus(Qt::OtherFocusReason);
     showCursor();
 }
 

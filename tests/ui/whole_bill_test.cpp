@@ -31,12 +31,18 @@ InitOptions demo() {
 }
 
 QWidget* focused() { return QApplication::focusWidget(); }
+QString focusName();
+
+void trace(const char* step) {
+    if (qEnvironmentVariableIsSet("MORVEL_TRACE")) qInfo("%s: focus %s", step, qPrintable(focusName()));
+}
 
 void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* w = focused();
     QVERIFY2(w, "nothing has the focus");
     QTest::keyClick(w, k, mods);
     QApplication::processEvents();
+    trace(qPrintable(QKeySequence(k | mods).toString()));
 }
 
 void typeText(const QString& text) {
@@ -86,6 +92,7 @@ class WholeBillTest : public QObject {
     static bool enterUntil(const QString& target) {
         for (int i = 0; i < 30; ++i) {
             if (focusName() == target) return true;
+            if (!focused()) return false;
             QTest::keyClick(focused(), Qt::Key_Return);
             QApplication::processEvents();
         }
@@ -95,6 +102,7 @@ class WholeBillTest : public QObject {
     static bool gridEnterUntil(ui::EditorWindow& w, const std::string& field) {
         for (int i = 0; i < 30; ++i) {
             if (gridField(w) == field && inGrid(w)) return true;
+            if (!focused()) return false;
             QTest::keyClick(focused(), Qt::Key_Return);
             QApplication::processEvents();
         }
@@ -142,6 +150,8 @@ private slots:
         typeText(QStringLiteral("H0001"));
         whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3); });
         key(Qt::Key_F4);
+        // The picker has closed; the offscreen platform gives the activation back only when asked.
+        if (!QTest::qWaitForWindowActive(w.window.get(), 500)) w.showActive();
         QCOMPARE(w.ed().CDS_SaleSub.field("PROD_ID").text(), std::string("H0001"));
         QVERIFY(gridEnterUntil(*w.window, "V_QTY"));
         typeText(QStringLiteral("2"));
@@ -166,7 +176,9 @@ private slots:
         QVERIFY(!units->isVisible());
         QCOMPARE(w.ed().CDS_SaleSub.field("V_UNIT").text(), pack);
 
+        w.f.prompter.take();
         key(Qt::Key_F8);
+        for (const auto& p : w.f.prompter.shown) qInfo("F8 said: %s", p.text.c_str());
         QCOMPARE(w.ed().CDS_SaleMaster.state(), DataSetState::Browse);
         QCOMPARE(w.savedBills(), 1);
 
