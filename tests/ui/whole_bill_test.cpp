@@ -118,6 +118,7 @@ private slots:
         ini.save();
         QVERIFY(w.start());
         w.showActive();
+        const int billsBefore = w.savedBills();
         // The picker is the real dialog.
         w.f.prompter.onWindow = [&](Window& win) {
             ui::showWindow(win, w.window.get());
@@ -180,10 +181,15 @@ private slots:
         key(Qt::Key_F8);
         for (const auto& p : w.f.prompter.shown) qInfo("F8 said: %s", p.text.c_str());
         QCOMPARE(w.ed().CDS_SaleMaster.state(), DataSetState::Browse);
-        QCOMPARE(w.savedBills(), 1);
+        QCOMPARE(w.savedBills(), billsBefore + 1);
 
         auto& db = w.f.sql();
-        auto bill = db.query("select MASTERBILLID, CUST_ID, TOTAL_AMT from SAL_MASTER");
+        auto bill = db.query("select MASTERBILLID, CUST_ID, TOTAL_AMT, SALES_NAME, ACC_DATE from SAL_MASTER "
+                             "where MASTERBILLID = :ID",
+                             {{"ID", w.ed().CDS_SaleMaster.field("MASTERBILLID").value()}});
+        QVERIFY(!bill->eof());
+        QVERIFY2(!bill->text(3).empty(), "the salesperson's name came with the customer");
+        QVERIFY2(!bill->text(4).empty(), "the accounting date came from the closing day");
         QCOMPARE(bill->text(1), std::string("C001"));
         const std::string id = bill->text(0);
         auto lines = db.query("select PROD_ID, V_QTY, V_UNIT, AMT from SAL_SUB where MASTERBILLID = :ID order by KEYINTIME",
