@@ -105,6 +105,37 @@ std::vector<WindowCommand> windowCommands(const json::Scalar& s) {
     return out;
 }
 
+/// A bound field named as the window names its box ("CDS_SaleMaster.CUST_ID"), or null.
+Field* boundField(Editor& ed, const std::string& name, RecordSet** set = nullptr) {
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) return nullptr;
+    RecordSet* s = ed.findRecordSet(name.substr(0, dot));
+    Field* f = s ? s->findField(name.substr(dot + 1)) : nullptr;
+    if (set) *set = s;
+    return f;
+}
+
+std::string textList(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + json::quote(items[i]);
+    return out + "]";
+}
+
+/// The rows a grid shows: the line grid by its columns' fields, another grid by its record set's.
+std::string gridRows(Editor& ed, RecordSet& set, const std::vector<std::string>& fields) {
+    std::string rows = "[";
+    if (set.active()) {
+        for (int r = 0; r < set.recordCount(); ++r) {
+            json::ObjectWriter w;
+            for (const auto& name : fields)
+                if (const Field* f = set.findField(name)) w.value(name, set.valueAt(r, f->index()));
+            rows += (r ? "," : "") + w.done();
+        }
+    }
+    (void)ed;
+    return rows + "]";
+}
+
 }  // namespace
 
 void connectOutput(ScriptedPrompter& prompter, RecordingLauncher& launcher, std::ostream& out) {
@@ -186,6 +217,13 @@ void Runner::run(const std::string& line) {
         if (!c.enabled || !c.visible || !m.isEditing() || f.readOnly) return;
         if (text != f.text() && !ed.run([&] { f.set(text.empty() ? Value() : Value(text)); })) return;
         if (auto h = ed.controls.onExit.find(arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
+    } else if (verb == "type" && boundField(ed, arg)) {
+        // A box bound to a field: typed and left as the operator would, only while it takes typing.
+        RecordSet* set = nullptr;
+        Field* field = boundField(ed, arg, &set);
+        if (!set->isEditing() || field->readOnly || field->calculated()) return;
+        const std::string text = need("value").toText();
+        ed.run([&] { field->set(text.empty() ? Value() : Value(text)); });
     } else if (verb == "type") {
         if (!ed.controls.has(arg) && !ed.controls.onExit.count(arg) && !ed.controls.onChange.count(arg))
             throw ScriptError("no control " + arg);
@@ -203,6 +241,55 @@ void Runner::run(const std::string& line) {
         if (auto h = ed.controls.onChange.find(arg); h != ed.controls.onChange.end() && h->second && !ed.run(h->second))
             return;
         if (auto h = ed.controls.onExit.find(arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
+    } else if (verb == "read") {
+        json::ObjectWriter w;
+        w.str("control", arg);
+        if (ed.controls.has(arg)) {
+            const ControlState& c = ed.controls[arg];
+            w.str("text", c.text).raw("enabled", c.enabled && c.visible ? "true" : "false");
+            if (!c.items.empty()) w.raw("items", textList(c.items));
+        } else if (RecordSet* set = nullptr; Field* f = boundField(ed, arg, &set)) {
+            const bool shown = set->active() && (!set->isEmpty() || set->isEditing());
+            w.str("text", shown ? f->displayText() : "")
+                .raw("enabled", set->isEditing() && !f->readOnly && !f->calculated() ? "true" : "false");
+        } else if (arg == ctl::LineGrid) {
+            std::vector<std::string> fields;
+            for (const auto& c : ed.gridColumns)
+                if (c.visible) fields.push_back(c.field);
+            w.raw("enabled", ed.CDS_SaleMaster.isEditing() ? "true" : "false")
+                .raw("items", gridRows(ed, ed.CDS_SaleSub, fields));
+        } else if (RecordSet* grid = ed.findRecordSet(arg)) {
+            std::vector<std::string> fields;
+            for (const auto& f : grid->fields()) fields.push_back(f->name());
+            w.raw("enabled", "true").raw("items", gridRows(ed, *grid, fields));
+        } else {
+            throw ScriptError("no control " + arg);
+        }
+        emit(out_, w.done());
+    } else if (verb == "click" || verb == "dblclick") {
+        // A click on a check box ticks it; on a glyph button, a label or a box it runs the control's
+        // handler; a captioned button is pressed.
+        if (verb == "click") {
+            for (const auto& box : ctl::checkBoxes) {
+                if (arg != box.control) continue;
+                auto& c = ed.controls[box.control];
+                if (!c.enabled || !c.visible) return;
+                c.checked = !c.checked;
+                ed.controls.notify(box.control);
+                if (auto h = ed.controls.onChange.find(box.control); h != ed.controls.onChange.end() && h->second)
+                    ed.run(h->second);
+                return;
+            }
+        }
+        auto h = ed.controls.onChange.find(arg);
+        if (h != ed.controls.onChange.end()) {
+            if (ed.controls.has(arg) && !ed.controls[arg].enabled) return;
+            if (h->second) ed.run(h->second);
+            return;
+        }
+        if (verb == "click" && ed.press(arg)) return;
+        if (ed.controls.has(arg) || boundField(ed, arg)) return;  // a box without a click of its own
+        throw ScriptError("no control " + arg);
     } else if (verb == "line") {
         RecordSet& s = ed.CDS_SaleSub;
         if (arg == "append") ed.run([&] { s.append(); });
@@ -366,6 +453,10 @@ std::string helpText() {
         "  {\"button\":\"單據覆製\"}                  press a button, menu item or check box by caption\n"
         "  {\"set\":\"CDS_SaleMaster.CUST_ID\",\"value\":\"C001\"}   assign a field (its validation runs)\n"
         "  {\"type\":\"Ed_BillDate\",\"value\":\"2008/02/27\"}      type into a control and leave it\n"
+        "  {\"type\":\"CDS_SaleMaster.CUST_ID\",\"value\":\"C001\"}  type into a field's box (while it takes typing)\n"
+        "  {\"read\":\"Lbl_CloseDay\"}                 print a control's text and enabled state (list items;\n"
+        "                                        \"bsSkinDBGrid1\" or a record set: its rows by field name)\n"
+        "  {\"click\":\"Btn_Proj\"}  {\"dblclick\":\"Ed_MasterBillId\"}  click or double-click a named control\n"
         "  {\"line\":\"append\"}                      append, post, cancel, delete on CDS_SaleSub\n"
         "  {\"move\":\"next\"}                        first, prior, next, last in the bill list\n"
         "  {\"locate\":\"MASTERBILLID\",\"value\":\"...\"}          find a bill in the list\n"

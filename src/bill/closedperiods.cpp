@@ -27,7 +27,7 @@ std::optional<std::string> fullDateText(db::Connection& c, const char* sql) {
 
 DateTime calendarDate(const std::string& text) {
     DateTime d;
-    if (!parseDateText(text, d)) throw ConversionError("'" + text + "' is not a valid date");
+    if (!parseDateText(text, d)) throw ConversionError("'" + text + "' 不是有效的日期");
     return d;
 }
 

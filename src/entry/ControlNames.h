@@ -67,6 +67,7 @@ inline constexpr const char* ProjButton = "Btn_Proj";           // button of the
 inline constexpr const char* SubGridButton = "Btn_SubGrid";     // hint "終止輸入欄"
 inline constexpr const char* HistoryButton = "Btn_History";     // narrow "*" of the history page
 inline constexpr const char* HistoryGrid = "Grid_History";      // the customer's recent sales
+inline constexpr const char* LineGrid = "bsSkinDBGrid1";        // the line grid (a read lists its rows)
 
 // Header boxes bound to a field of CDS_SaleMaster, by name: typing into one assigns its field (its
 // validation runs) as the window's box does when it is left.

@@ -33,7 +33,7 @@ struct Action {
 struct GridColumn {
     std::string field;  // field of CDS_SaleSub
     std::string title;
-    int width = 80;
+    int width = 80;     // pixels; 0: wide enough for the title
     bool visible = true;
     bool readOnly = false;
     bool editButton = false;  // an ellipsis button in the cell

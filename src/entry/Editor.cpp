@@ -17,18 +17,26 @@ namespace morvel {
 namespace {
 
 /// Line-grid columns in grid order; numbers count from 0 as the input mode and SUBGRID_INDEX do.
+/// A width of 0 lets the grid size the column to its title.
 struct GridColumnDef {
     const char* field;
     const char* title;  // used when the field has no caption
+    int width;
+    bool readOnly;
+    bool editButton;
 };
 constexpr GridColumnDef kGridColumns[] = {
-    {"RECID", "序"},           {"TEMPPRODID", "商品編號"},  {"V_NAME", "商品名稱"},
-    {"BOX_PACKQTY", "包裝數"}, {"BOX_QTY", "箱"},           {"ITEM_COUNT", "件數"},
-    {"ITEM_UNIT", "件單位"},   {"V_QTY", "數量"},           {"V_UNIT", "單位"},
-    {"B_PRICE", "折前單價"},   {"U_DIS", "折扣%"},          {"V_PRICE", "單價"},
-    {"AMT", "金額"},           {"V_GIVE_QTY", "贈量"},      {"SALE_PRICE", "售價"},
-    {"STOCK_ID", "倉庫"},      {"DISCOUNT", "毛利率"},      {"PROD_SCALE", "商品規格"},
-    {"PROD_BARCODE", "國際條碼"}, {"REMARK", "備註"},       {"PD_SERIAL_NO", "商品序號"},
+    {"RECID", "序", 24, true, false},          {"TEMPPRODID", "商品編號", 112, false, true},
+    {"V_NAME", "商品名稱", 191, true, true},   {"BOX_PACKQTY", "包裝數", 45, false, true},
+    {"BOX_QTY", "箱", 52, false, false},       {"ITEM_COUNT", "件數", 0, false, false},
+    {"ITEM_UNIT", "件單位", 0, false, false},  {"V_QTY", "數量", 59, false, false},
+    {"V_UNIT", "單位", 37, true, true},        {"B_PRICE", "折前單價", 58, false, false},
+    {"U_DIS", "折扣%", 42, false, false},      {"V_PRICE", "單價", 47, true, false},
+    {"AMT", "金額", 0, true, false},           {"V_GIVE_QTY", "贈量", 33, false, false},
+    {"SALE_PRICE", "售價", 54, false, false},  {"STOCK_ID", "倉庫", 0, false, false},
+    {"DISCOUNT", "毛利率", 46, true, false},   {"PROD_SCALE", "商品規格", 0, false, false},
+    {"PROD_BARCODE", "國際條碼", 0, false, false}, {"REMARK", "備註", 0, false, false},
+    {"PD_SERIAL_NO", "商品序號", 0, false, false},
 };
 enum GridColumnIndex { ColPackSize = 3, ColBoxes = 4, ColItemCount = 5, ColItemUnit = 6 };
 
@@ -81,7 +89,8 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     format(CDS_SaleSub.field("V_QTY"), settings.QTY_DOT);
     format(CDS_SaleSub.field("V_PRICE"), settings.PRICE_DOT);
     format(CDS_SaleSub.field("AMT"), settings.PRICE_DOT);
-    for (const char* f : {"TOTAL_AMT", "TOTAL_MONEY", "TOTAL_DISCOUNT", "TOTAL_DISCOUNT2"})
+    // Every total box of the window shows the same separators.
+    for (const char* f : {"TOTAL_AMT", "TOTAL_MONEY", "TOTAL_DISCOUNT", "TOTAL_DISCOUNT2", "SURPLUS", "TFREE_AMT"})
         format(CDS_SaleMaster.field(f), settings.TOTAL_DOT);
     format(CDS_SaleMaster.field("TOTAL_TAX"), settings.TAX_DOT);
 
@@ -128,9 +137,11 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
         col.field = c.field;
         const Field* f = CDS_SaleSub.findField(c.field);
         col.title = f && !f->caption.empty() && f->caption != f->name() ? f->caption : c.title;
+        col.width = c.width;
+        col.readOnly = c.readOnly;
+        col.editButton = c.editButton;
         gridColumns.push_back(col);
     }
-    gridColumns[0].readOnly = true;
     const bool boxes = settings.BOX_SHOW != 1;
     gridColumns[ColPackSize].visible = boxes;
     gridColumns[ColBoxes].visible = boxes;

@@ -48,7 +48,7 @@ double Value::toNumber() const {
     if (auto s = std::get_if<std::string>(&v_)) {
         if (trimmedView(*s).empty()) return 0;
         double out = 0;
-        if (!parseNumber(*s, out)) throw ConversionError("'" + *s + "' is not a valid number");
+        if (!parseNumber(*s, out)) throw ConversionError("'" + *s + "' 不是有效的數值");
         return out;
     }
     return 0;
@@ -60,7 +60,7 @@ int64_t Value::toInteger() const {
     if (auto s = std::get_if<std::string>(&v_)) {
         if (trimmedView(*s).empty()) return 0;
         int64_t out = 0;
-        if (!parseInteger(*s, out)) throw ConversionError("'" + *s + "' is not a valid integer");
+        if (!parseInteger(*s, out)) throw ConversionError("'" + *s + "' 不是有效的整數");
         return out;
     }
     return 0;

@@ -8,7 +8,7 @@
 
 namespace morvel {
 
-/// A text that cannot be read as the number it is asked for ("'abc' is not a valid number").
+/// A text that cannot be read as the number it is asked for ("'abc' 不是有效的數值").
 class ConversionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

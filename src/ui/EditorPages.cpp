@@ -90,6 +90,16 @@ QWidget* inGroup(const QString& title, QWidget* content) {
 
 }  // namespace
 
+QLineEdit* EditorWindow::maskedDate(RecordSet& set, const char* field) {
+    // The dates typed as "yyyy/mm/dd" take the window's date mask ("!0000/99/99;1;_").
+    auto* e = new QLineEdit;
+    e->setObjectName(qs(set.name()) + QLatin1Char('.') + QString::fromLatin1(field));
+    e->setInputMask(QStringLiteral("9999/00/00;_"));
+    e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
+    links_.push_back(new DateEditLink(editor_, set, field, e));
+    return e;
+}
+
 QWidget* EditorWindow::buildHeaderPanel() {
     RecordSet& m = editor_.CDS_SaleMaster;
     const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
@@ -239,7 +249,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
         fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true, 6 * em);
     controls_->add(ctl::InvoiceClass, invoiceClass, ControlLinks::Kind::Bound);
     r6->addWidget(invoiceClass);
-    QLineEdit* invoiceDate = fieldEdit(m, "INVOICE_DATE", 6 * em);
+    QLineEdit* invoiceDate = maskedDate(m, "INVOICE_DATE");
     controls_->add(ctl::InvoiceDate, invoiceDate, ControlLinks::Kind::Bound);
     r6->addWidget(invoiceDate);
     QToolButton* invoice = captionButton(QStringLiteral("取得發票號碼"));
@@ -338,8 +348,9 @@ QWidget* EditorWindow::buildLowerPages() {
             auto* l = new QHBoxLayout(acc);
             l->setContentsMargins(0, 0, 0, 0);
             l->setSpacing(0);
-            l->addWidget(fieldEdit(m, "ACC_DATE", 6 * em));
+            l->addWidget(maskedDate(m, "ACC_DATE"));
             l->addWidget(controlDatePicker(ctl::AccDatePicker));
+            l->addStretch(1);  // the calendar button stays beside its box
             pair(2, 0, "帳款日期", acc);
         }
         QComboBox* settlement = fieldCombo(m, "BILLAC_TYPE", {"一般", "月結現金", "現收", "寄賣", "押趟"}, true, 6 * em);
@@ -429,16 +440,17 @@ QWidget* EditorWindow::buildVoucherPage() {
     g->addWidget(label(QStringLiteral("傳票編號")), 0, 0);
     g->addWidget(readOnly(ctl::VoucherId), 0, 1);
     g->addWidget(label(QStringLiteral("傳票摘要")), 1, 0);
-    g->addWidget(readOnly(ctl::VoucherSummary), 1, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("傳輸部門")), 0, 2);
-    g->addWidget(readOnly(ctl::VoucherDep), 0, 3);
-    g->addWidget(label(QStringLiteral("傳輸日期")), 2, 0);
-    g->addWidget(readOnly(ctl::VoucherDate), 2, 1);
+    g->addWidget(readOnly(ctl::VoucherSummary), 1, 1);
+    g->addWidget(label(QStringLiteral("傳輸部門")), 2, 0);
+    g->addWidget(readOnly(ctl::VoucherDep), 2, 1);
+    g->addWidget(label(QStringLiteral("傳輸日期")), 3, 0);
+    g->addWidget(readOnly(ctl::VoucherDate), 3, 1);
+    g->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(captionButton(QStringLiteral("傳票拋轉")));
     buttons->addWidget(captionButton(QStringLiteral("傳票開啟")));
     buttons->addStretch(1);
-    g->addLayout(buttons, 3, 0, 1, 4);
+    g->addLayout(buttons, 4, 0, 1, 2);
     outer->addWidget(box);
     outer->addStretch(1);
     return page;

@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +32,7 @@
 #include "ui/HeaderKeys.h"
 #include "ui/LineGrid.h"
 #include "ui/Text.h"
+#include "views/GridKeys.h"
 
 namespace morvel::ui {
 
@@ -128,7 +130,19 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
         watch.sets.push_back(s);
     }
 
-    installHeaderKeyRule(this);
+    installHeaderKeyRule(this, HeaderWalk{[this] { return commitFocused(); },
+                                          [this] { grid_->setFocus(Qt::TabFocusReason); }});
+    editor_.prompter.focusFollower = [this](const std::string& target) { followFocus(target); };
+    views::gridState(editor_).popupMenu = [this](const std::string& name) {
+        if (name == "unit") fillUnitMenu();
+        // Opened from the keyboard the menu stands under the cell; from the mouse, where it is.
+        QPoint at = QCursor::pos();
+        if (grid_ && !grid_->rect().contains(grid_->mapFromGlobal(at))) {
+            const QRect cell = grid_->visualRect(grid_->currentIndex());
+            at = grid_->viewport()->mapToGlobal(cell.bottomLeft());
+        }
+        if (QMenu* m = menu(qs(name))) m->popup(at);
+    };
     resize(1024, 768);
     updateToolbar(editor_);
     refreshAll();
@@ -140,6 +154,8 @@ EditorWindow::~EditorWindow() {
     watchOf(editor_).window = nullptr;
     editor_.controls.changed = nullptr;
     editor_.toolbarHooks.closeWindow = nullptr;
+    editor_.prompter.focusFollower = nullptr;
+    views::gridState(editor_).popupMenu = nullptr;
     for (DataLink* l : links_) l->detach();
     if (gridModel_) gridModel_->detach();
 }
@@ -198,17 +214,42 @@ void EditorWindow::applyWidth() {
 
 // ---- forwarding ---------------------------------------------------------------------------------
 
-void EditorWindow::commitFocused() {
+bool EditorWindow::commitFocused() {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus) return;
+    if (!focus) return true;
+    if (grid_ && grid_->isAncestorOf(focus)) return grid_->commitOpenCell();
     for (DataLink* l : links_) {
         QWidget* w = l->widget();
-        if (w && (w == focus || w->isAncestorOf(focus))) {
-            l->commit();
-            return;
-        }
+        if (w && (w == focus || w->isAncestorOf(focus))) return l->commit();
     }
     controls_->commit(focus);
+    return true;
+}
+
+void EditorWindow::followFocus(const std::string& target) {
+    static const std::string lines = "CDS_SaleSub.";
+    if (target.compare(0, lines.size(), lines) == 0) {
+        // The grid's cell editor opens once the action that asked has finished with the lines.
+        const std::string field = target.substr(lines.size());
+        QMetaObject::invokeMethod(this, [this, field] { if (grid_) grid_->focusCell(field); }, Qt::QueuedConnection);
+        return;
+    }
+    QWidget* w = findControl(qs(target));
+    // The typed bill date and the calendar box share one place: the one shown takes the cursor.
+    if (target == ctl::BillDate && (!w || !w->isVisibleTo(this)))
+        w = findControl(QStringLiteral("CDS_SaleMaster.BILL_DATE"));
+    if (!w) return;
+    if (!(w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+        for (QWidget* child : w->findChildren<QWidget*>()) {
+            if (child->focusPolicy() & Qt::TabFocus) {
+                w = child;
+                break;
+            }
+        }
+    }
+    if (!w->isEnabled()) return;
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
 }
 
 void EditorWindow::press(const QString& caption) {

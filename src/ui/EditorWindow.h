@@ -49,8 +49,11 @@ public:
     /// The close path of the window (the close question while a bill is pending); false when the
     /// operator chose to stay.
     bool closeWindow();
-    /// Writes what the operator typed in the control that has the focus (as leaving it would).
-    void commitFocused();
+    /// Writes what the operator typed in the control that has the focus (as leaving it would);
+    /// false when the editor refused it.
+    bool commitFocused();
+    /// Puts the operator's cursor where the editor asks ("Ed_BillDate", "CDS_SaleSub.TEMPPRODID").
+    void followFocus(const std::string& target);
     /// Re-reads every action's enabling, every named control and the grid's columns.
     void refreshAll();
     /// Forwards a shortcut ("F5", "Ctrl+P") to the editor.
@@ -86,6 +89,8 @@ private:
     // Widgets bound to fields.
     QLineEdit* fieldEdit(RecordSet& set, const char* field, int width = 0);
     QWidget* fieldDate(RecordSet& set, const char* field, const char* controlName = nullptr);
+    /// A box of a date field with the date mask.
+    QLineEdit* maskedDate(RecordSet& set, const char* field);
     QPlainTextEdit* fieldMemo(RecordSet& set, const char* field);
     QCheckBox* fieldCheck(RecordSet& set, const char* field, const char* caption);
     QWidget* fieldRadio(RecordSet& set, const char* field, const QStringList& captions,

@@ -1,13 +1,22 @@
 #include "ui/LineGrid.h"
 
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "ui/Text.h"
+#include "lines/LineState.h"
+#include "views/GridKeys.h"
+#include "views/messages.h"
 
 namespace morvel::ui {
 
@@ -52,6 +61,15 @@ QVariant LineGridModel::data(const QModelIndex& index, int role) const {
         return qs(set_->displayTextAt(index.row(), fi));
     case Qt::EditRole:
         return qs(set_->valueAt(index.row(), fi).toText());
+    case Qt::ForegroundRole:
+        // A product sold to this customer for the first time is drawn red.
+        if (isBillLines() && views::isFirstSaleLine(editor_, index.row())) return QColor(Qt::red);
+        return {};
+    case Qt::BackgroundRole:
+        if (isBillLines() && (index.column() == views::PosPackSize || index.column() == views::PosBoxes) &&
+            views::packColumnsLocked(editor_))
+            return QColor(Qt::red);
+        return {};
     case Qt::TextAlignmentRole: {
         const FieldType t = set_->fieldAt(fi).type();
         if (t == FieldType::Number || t == FieldType::Integer)
@@ -72,15 +90,23 @@ QVariant LineGridModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
+bool LineGridModel::isBillLines() const { return set_ == &editor_.CDS_SaleSub; }
+
 Qt::ItemFlags LineGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (!index.isValid() || !set_) return f;
+    if (!index.isValid() || !set_ || !editable_ || !editable_()) return f;
     const int fi = fieldIndex(index.column());
-    if (fi >= 0 && !column(index.column()).readOnly && !set_->fieldAt(fi).calculated() &&
-        !set_->fieldAt(fi).readOnly && editable_ && editable_())
-        f |= Qt::ItemIsEditable;
-    return f;
+    if (fi < 0) return f;
+    const GridColumn& col = column(index.column());
+    // A read-only column with an edit button still opens its (read-only) cell editor for the button.
+    if (col.editButton && !set_->fieldAt(fi).calculated()) return f | Qt::ItemIsEditable;
+    if (col.readOnly || set_->fieldAt(fi).calculated() || set_->fieldAt(fi).readOnly) return f;
+    if (isBillLines() && (index.column() == views::PosPackSize || index.column() == views::PosBoxes) &&
+        views::packColumnsLocked(editor_))
+        return f;
+    return f | Qt::ItemIsEditable;
 }
+
 
 bool LineGridModel::moveTo(int row) {
     if (!set_ || row < 0 || row >= rows_) return false;
@@ -89,16 +115,20 @@ bool LineGridModel::moveTo(int row) {
 }
 
 bool LineGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    refused_ = false;
     if (!set_ || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     const int fi = fieldIndex(index.column());
+    const GridColumn& col = column(index.column());
+    if (col.readOnly || set_->fieldAt(fi).readOnly) return false;
     const QString text = value.toString();
-    if (qs(set_->valueAt(index.row(), fi).toText()) == text) return false;
+    if (index.row() < rows_ && qs(set_->valueAt(index.row(), fi).toText()) == text) return false;
     Field& field = set_->fieldAt(fi);
-    return editor_.run([&] {
+    refused_ = !editor_.run([&] {
         if (set_->recNo() != index.row() + 1) set_->setRecNo(index.row() + 1);
         if (!set_->isEditing()) set_->edit();
         field.set(text.isEmpty() ? Value() : Value(ss(text)));
     });
+    return !refused_;
 }
 
 void LineGridModel::reload() {
@@ -165,6 +195,22 @@ public:
     QLineEdit* edit;
     QToolButton* button;
 };
+
+QString cellText(QWidget* cell) {
+    if (auto* b = dynamic_cast<ButtonCellEditor*>(cell)) return b->edit->text();
+    if (auto* c = qobject_cast<QComboBox*>(cell)) return c->currentText();
+    if (auto* l = qobject_cast<QLineEdit*>(cell)) return l->text();
+    return {};
+}
+
+bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+/// A key that types a character (what the grid's stop-entry rule counts).
+bool typesCharacter(const QKeyEvent* k) {
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString t = k->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
 }  // namespace
 
 GridButtonDelegate::GridButtonDelegate(Editor& editor, LineGridModel& model, QObject* parent)
@@ -172,16 +218,33 @@ GridButtonDelegate::GridButtonDelegate(Editor& editor, LineGridModel& model, QOb
 
 QWidget* GridButtonDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
+    QWidget* cell = makeEditor(parent, option, index);
+    if (auto* view = qobject_cast<LineGridView*>(this->parent())) view->cellOpened(cell);
+    return cell;
+}
+
+QWidget* GridButtonDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
     const GridColumn& col = model_.column(index.column());
+    if (!col.pickList.empty()) {
+        // The column's own choices (the unit list of ITEM_UNIT); other text may still be typed.
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setFrame(false);
+        for (const auto& item : col.pickList) combo->addItem(qs(item));
+        return combo;
+    }
     if (!col.editButton) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* cell = new ButtonCellEditor(parent);
+    const int fi = model_.fieldIndex(index.column());
+    cell->edit->setReadOnly(col.readOnly || (fi >= 0 && model_.dataSet().fieldAt(fi).readOnly));
     const std::string handler = ctl::gridButton(col.field);
     auto it = editor_.controls.onChange.find(handler);
     cell->button->setEnabled(it != editor_.controls.onChange.end() && it->second);
     Editor* ed = &editor_;
     QObject::connect(cell->button, &QToolButton::clicked, cell, [ed, handler, cell, this, index] {
         // The typed text goes in first, so the button's handler sees it.
-        setModelData(cell, const_cast<LineGridModel*>(&model_), index);
+        if (!cell->edit->isReadOnly()) setModelData(cell, const_cast<LineGridModel*>(&model_), index);
         auto h = ed->controls.onChange.find(handler);
         if (h != ed->controls.onChange.end() && h->second) ed->run(h->second);
     });
@@ -193,21 +256,53 @@ void GridButtonDelegate::setEditorData(QWidget* editor, const QModelIndex& index
         cell->edit->setText(index.data(Qt::EditRole).toString());
         return;
     }
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        combo->setEditText(index.data(Qt::EditRole).toString());
+        return;
+    }
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
 void GridButtonDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     if (auto* cell = dynamic_cast<ButtonCellEditor*>(editor)) {
+        if (cell->edit->isReadOnly()) return;
         model->setData(index, cell->edit->text(), Qt::EditRole);
+        return;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, combo->currentText(), Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+namespace {
+/// A key that reached the cell or the grid while one of the grid's menus is open belongs to the menu
+/// (the code and unit menus are worked from the keyboard too).
+bool toOpenMenu(QEvent* event) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup) return false;
+    QCoreApplication::sendEvent(popup, event);
+    return true;
+}
+}  // namespace
+
+bool GridButtonDelegate::eventFilter(QObject* object, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && model_.isBillLines() &&
+        toOpenMenu(event))
+        return true;
+    if (event->type() == QEvent::KeyPress && model_.isBillLines()) {
+        auto* cell = qobject_cast<QWidget*>(object);
+        auto* view = qobject_cast<LineGridView*>(parent());
+        if (cell && view && view->cellKey(cell, static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 // ---- LineGridView -----------------------------------------------------------------------------
 
 LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent)
-    : QTableView(parent), model_(model) {
+    : QTableView(parent), editor_(editor), model_(model) {
     setModel(model);
     setItemDelegate(new GridButtonDelegate(editor, *model, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -216,10 +311,19 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setVisible(false);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    // Tab moves the cursor between the grid's columns, not to the next control of the window.
+    setTabKeyNavigation(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     connect(model, &LineGridModel::currentRowChanged, this, &LineGridView::followRecordSet);
     connect(model, &QAbstractItemModel::modelReset, this, &LineGridView::syncColumns);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!billLines()) return;
+        bool sorted = false;
+        editor_.run([&] { sorted = views::sortByTitle(editor_, column); });
+        if (sorted) model_->reload();
+    });
     syncColumns();
 }
 
@@ -227,7 +331,10 @@ void LineGridView::syncColumns() {
     for (int c = 0; c < model_->columnCount(); ++c) {
         const GridColumn& col = model_->column(c);
         setColumnHidden(c, !col.visible);
-        if (col.width > 0 && columnWidth(c) != col.width) setColumnWidth(c, col.width);
+        // A column without a width of its own is as wide as its title.
+        const int width = col.width > 0 ? col.width
+                                        : std::max(48, fontMetrics().horizontalAdvance(qs(col.title)) + 16);
+        if (columnWidth(c) != width) setColumnWidth(c, width);
     }
     emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, model_->columnCount() - 1));
 }
@@ -237,7 +344,8 @@ void LineGridView::followRecordSet(int row) {
     if (row < 0) {
         setCurrentIndex({});
     } else {
-        const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+        int col = currentIndex().isValid() ? currentIndex().column() : views::PosCode;
+        if (billLines()) col = views::gridState(editor_).column;
         setCurrentIndex(model_->index(row, col));
     }
     following_ = false;
@@ -245,11 +353,216 @@ void LineGridView::followRecordSet(int row) {
 
 void LineGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (current.isValid() && billLines() && !following_) views::gridState(editor_).column = current.column();
     if (following_ || !current.isValid() || current.row() == previous.row()) return;
     if (!model_->moveTo(current.row())) {
         // Refused (a pending line did not pass): stay on the record set's row.
         QMetaObject::invokeMethod(this, [this] { model_->reload(); }, Qt::QueuedConnection);
     }
+}
+
+QWidget* LineGridView::openCell() const {
+    return state() == QAbstractItemView::EditingState ? cell_.data() : nullptr;
+}
+
+bool LineGridView::commitCell(QWidget* cell) {
+    commitData(cell);
+    return !model_->lastRefused();
+}
+
+bool LineGridView::commitOpenCell() {
+    QWidget* cell = openCell();
+    return !cell || commitCell(cell);
+}
+
+void LineGridView::dropCell(QWidget* cell) { closeEditor(cell, QAbstractItemDelegate::RevertModelCache); }
+
+void LineGridView::showCursor() {
+    RecordSet& set = model_->dataSet();
+    if (!set.active() || model_->rowCount() == 0) return;
+    const int row = std::clamp(set.recNo() - 1, 0, model_->rowCount() - 1);
+    int column = views::gridState(editor_).column;
+    if (column < 0 || column >= model_->columnCount() || isColumnHidden(column)) column = views::PosCode;
+    const QModelIndex target = model_->index(row, column);
+    following_ = true;
+    setCurrentIndex(target);
+    following_ = false;
+    scrollTo(target);
+    if (state() != QAbstractItemView::EditingState && (model_->flags(target) & Qt::ItemIsEditable)) edit(target);
+}
+
+void LineGridView::focusCell(const std::string& field) {
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (model_->column(c).field != field) continue;
+        views::gridState(editor_).column = c;
+        break;
+    }
+    setFocus(Qt::OtherFocusReason);
+    showCursor();
+}
+
+void LineGridView::step(const std::function<void()>& action) {
+    editor_.run(action);
+    // A dialog the step opened (the picker) hands the focus back to nobody: the grid takes it.
+    QWidget* f = QApplication::focusWidget();
+    if (!f) window()->activateWindow();
+    if (!f || (f != this && !isAncestorOf(f) && f->window() == window())) setFocus(Qt::OtherFocusReason);
+    showCursor();
+}
+
+void LineGridView::pressCellButton() {
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid()) return;
+    const std::string handler = ctl::gridButton(model_->column(cur.column()).field);
+    auto h = editor_.controls.onChange.find(handler);
+    if (h == editor_.controls.onChange.end() || !h->second) return;
+    if (QWidget* cell = openCell(); cell && !commitCell(cell)) return;
+    editor_.run(h->second);
+}
+
+bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (isEnter(key) && mods == Qt::ControlModifier) {
+        pressCellButton();
+        return true;
+    }
+    if (isEnter(key) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        if (!commitCell(cell)) return true;  // refused: the operator stays in the cell
+        closeEditor(cell, QAbstractItemDelegate::NoHint);
+        if (isEnter(key)) step([this] { views::enterKey(editor_); });
+        else if (key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier)) step([this] { views::tabKey(editor_); });
+        else step([this] { views::backTabKey(editor_); });
+        return true;
+    }
+    switch (key->key()) {
+    case Qt::Key_F4: {
+        if (views::gridState(editor_).column != views::PosCode) return false;
+        // What was typed so far narrows the picker; it is not a code of its own yet.
+        const std::string typed = ss(cellText(cell));
+        dropCell(cell);
+        step([this, typed] { views::pickForCodeCell(editor_, typed); });
+        return true;
+    }
+    case Qt::Key_Escape:
+        dropCell(cell);
+        step([this] { views::cancelLine(editor_); });
+        setFocus();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (qobject_cast<QComboBox*>(cell)) return false;  // the unit list's own choices
+        if (!commitCell(cell)) return true;
+        closeEditor(cell, QAbstractItemDelegate::NoHint);
+        const bool down = key->key() == Qt::Key_Down;
+        step([this, down] {
+            if (down) views::lineDown(editor_);
+            else views::lineUp(editor_);
+            views::refreshLineViews(editor_);
+        });
+        return true;
+    }
+    default:
+        break;
+    }
+    if (typesCharacter(key) && views::wrapsAfterKey(views::gridState(editor_).column, views::stopColumn(editor_))) {
+        // Past the stop-entry column the character goes in, then the cursor goes to the line below.
+        QPointer<QWidget> guard(cell);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard] {
+                if (guard && !commitCell(guard)) return;
+                if (guard) closeEditor(guard, QAbstractItemDelegate::NoHint);
+                step([this] { views::afterCharacterKey(editor_); });
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+}
+
+bool LineGridView::gridKey(QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (isEnter(key) && mods == Qt::ControlModifier) {
+        pressCellButton();
+        return true;
+    }
+    if (isEnter(key)) {
+        step([this] { views::enterKey(editor_); });
+        return true;
+    }
+    switch (key->key()) {
+    case Qt::Key_Tab:
+        step([this] { views::tabKey(editor_); });
+        return true;
+    case Qt::Key_Backtab:
+        step([this] { views::backTabKey(editor_); });
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const bool down = key->key() == Qt::Key_Down;
+        step([this, down] {
+            if (down) views::lineDown(editor_);
+            else views::lineUp(editor_);
+            views::refreshLineViews(editor_);
+        });
+        return true;
+    }
+    case Qt::Key_Insert:
+        step([this] { views::insertLine(editor_); });
+        return true;
+    case Qt::Key_Delete:
+        if (mods != Qt::ControlModifier) return false;
+        step([this] { views::deleteLine(editor_, views::msg::DeleteRecordQuestion); });
+        return true;
+    case Qt::Key_Escape:
+        step([this] { views::cancelLine(editor_); });
+        return true;
+    case Qt::Key_F4:
+        if (views::gridState(editor_).column != views::PosCode) return false;
+        step([this] { editor_.key("F4"); });
+        return true;
+    default:
+        break;
+    }
+    if (typesCharacter(key) && !(model_->flags(currentIndex()) & Qt::ItemIsEditable)) {
+        // A read-only cell takes no character, but past the stop-entry column the key still wraps.
+        if (views::wrapsAfterKey(views::gridState(editor_).column, views::stopColumn(editor_)))
+            step([this] { views::afterCharacterKey(editor_); });
+        return true;
+    }
+    return false;
+}
+
+void LineGridView::keyPressEvent(QKeyEvent* event) {
+    if (billLines() && toOpenMenu(event)) return;
+    if (billLines() && gridKey(event)) return;
+    QTableView::keyPressEvent(event);
+}
+
+void LineGridView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (!billLines()) return;
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+    if (openCell()) return;
+    // Arriving in the grid: an empty bill being entered gets its first line, and the cursor goes to
+    // the code cell when it is on the first two columns.
+    RecordSet& set = model_->dataSet();
+    if (editor_.CDS_SaleMaster.isEditing() && set.active() && set.isEmpty() && !set.isEditing())
+        editor_.run([&] { set.append(); });
+    views::GridState& g = views::gridState(editor_);
+    if (g.column <= views::PosCode) g.column = views::PosCode;
+    QMetaObject::invokeMethod(this, [this] { if (hasFocus() && !openCell()) showCursor(); }, Qt::QueuedConnection);
+}
+
+void LineGridView::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    if (!billLines()) return;
+    // A click in a cell shows that line's history, and its product facts while the bill is entered.
+    auto& line = editor_.part<lines::LineState>();
+    editor_.run([&] {
+        if (line.historyRefresh) line.historyRefresh(editor_);
+        if (editor_.CDS_SaleMaster.isEditing() && line.productInfoRefresh) line.productInfoRefresh(editor_);
+    });
 }
 
 }  // namespace morvel::ui

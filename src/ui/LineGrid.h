@@ -2,9 +2,14 @@
 // The line grid: a table model over a record set whose columns are the editor's grid columns
 // (title, width, visibility, read-only, edit button), and the view that shows it. The current row of
 // the view and of the record set move together; a cell edit assigns the field, so its validation runs.
+// Over the bill's lines the keys are the line grid's (views/GridKeys.h): the view asks there where the
+// cursor goes and then shows the record set's row in the column kept there.
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "entry/Controls.h"
@@ -41,6 +46,10 @@ public:
     bool moveTo(int row);
     /// Re-reads everything (columns and rows).
     void reload();
+    /// Whether the last setData was refused by the field's validation.
+    bool lastRefused() const { return refused_; }
+    /// The model shows the bill's lines (the line grid's keys, colours and locks apply).
+    bool isBillLines() const;
 
     void stateChanged(RecordSet&) override;
     void dataChanged(RecordSet&, Field* f) override;
@@ -60,6 +69,7 @@ private:
     std::function<bool()> editable_;
     int rows_ = 0;
     int lastCurrent_ = -1;
+    bool refused_ = false;
 };
 
 /// The cell editor of a column with an edit button: a line edit and a "…" button that runs the
@@ -74,6 +84,13 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 private:
+    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+protected:
+    /// The cell editor's keys: Enter, Tab, F4, Esc, Up and Down are the line grid's.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
     Editor& editor_;
     LineGridModel& model_;
 };
@@ -86,13 +103,42 @@ public:
     /// Applies the columns' titles, widths and visibility.
     void syncColumns();
 
+    /// A key of the line grid pressed in the open cell editor `cell`; false leaves the key to it.
+    bool cellKey(QWidget* cell, QKeyEvent* key);
+    /// A key of the line grid pressed on the grid; false leaves it to the table's own handling.
+    bool gridKey(QKeyEvent* key);
+    /// Puts the cursor on the record set's current line in the column the grid's keys keep, with
+    /// the cell editor open when the cell can be edited.
+    void showCursor();
+    /// The cursor to column `field` of the current line, the grid focused (the editor's request).
+    void focusCell(const std::string& field);
+    /// Writes what was typed in the open cell editor (a toolbar key while typing); false when refused.
+    bool commitOpenCell();
+    /// Runs the edit button of the cell editor's column (Ctrl+Enter).
+    void pressCellButton();
+    /// The delegate made the cell editor now open.
+    void cellOpened(QWidget* cell) { cell_ = cell; }
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void followRecordSet(int row);
+    bool billLines() const { return model_->isBillLines(); }
+    /// Commits the open cell editor; false when its value was refused (the editor stays open).
+    bool commitCell(QWidget* cell);
+    /// Closes the open cell editor without writing it.
+    void dropCell(QWidget* cell);
+    /// Runs one of the grid's key steps and shows where it left the cursor.
+    void step(const std::function<void()>& action);
+    QWidget* openCell() const;
 
+    Editor& editor_;
     LineGridModel* model_;
+    QPointer<QWidget> cell_;
     bool following_ = false;
 };
 

@@ -81,6 +81,7 @@ bool QtPrompter::openWindow(Window& window) {
 void QtPrompter::focus(const std::string& target) {
     lastFocus = target;
     if (onFocus) onFocus(target);
+    follow(target);
 }
 
 }  // namespace morvel::ui

@@ -184,7 +184,7 @@ std::string readTypedDate(const std::string& text) {
         std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", part[0], part[1], part[2]);
         if (isValidDateText(buf)) return buf;
     }
-    throw ConversionError("'" + text + "' is not a valid date");
+    throw ConversionError("'" + text + "' 不是有效的日期");
 }
 
 }  // namespace morvel

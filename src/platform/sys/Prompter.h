@@ -34,10 +34,17 @@ public:
     virtual std::optional<std::string> saveFile(const std::string& title, const std::string& filter) = 0;
     /// Focus request: the editor wants the operator's cursor in a control or grid column
     /// (e.g. "CDS_SaleSub.TEMPPRODID", "Ed_BillDate"). Views may follow it; default ignores it.
-    virtual void focus(const std::string& target) { (void)target; }
+    virtual void focus(const std::string& target) { follow(target); }
+    /// Set by a window while it shows the editor: it moves the operator's cursor to the target.
+    std::function<void(const std::string&)> focusFollower;
     /// Shows a window of the editor (entry/Window.h) modally until it closes (it accepts or cancels
     /// itself); true when it was shown. The default shows nothing: the window counts as cancelled.
     virtual bool openWindow(Window& window) { (void)window; return false; }
+
+protected:
+    void follow(const std::string& target) {
+        if (focusFollower) focusFollower(target);
+    }
 };
 
 /// One shown prompt as recorded by ScriptedPrompter.
@@ -61,7 +68,10 @@ public:
                                      const std::string& initial) override;
     std::optional<std::string> openFile(const std::string& title, const std::string& filter) override;
     std::optional<std::string> saveFile(const std::string& title, const std::string& filter) override;
-    void focus(const std::string& target) override { lastFocus = target; }
+    void focus(const std::string& target) override {
+        lastFocus = target;
+        follow(target);
+    }
     /// Windows are run by onWindow (the script's queued search, in_window and choose); without it
     /// every window is cancelled.
     bool openWindow(Window& window) override { return onWindow ? onWindow(window) : false; }

@@ -1,0 +1,88 @@
+#pragma once
+// The line grid's keys and commands without the grid: where Enter, Tab and the stop-entry column send
+// the cursor, new, deleted and cancelled lines, the product searches that fill lines, the package
+// columns' lock and the title sort. The Qt grid asks these and then shows the record set's row and the
+// column kept here; the operator script presses the same keys through Editor::key.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "entry/Controls.h"
+
+namespace morvel {
+class Editor;
+}
+
+namespace morvel::views {
+
+/// The grid's column positions the keys care about.
+enum GridPos { PosRecId = 0, PosCode = 1, PosPackSize = 3, PosBoxes = 4 };
+
+struct GridState {
+    /// The grid's current column; the window keeps it in step with the cursor.
+    int column = PosCode;
+    /// Opens one of the window's menus ("code", "unit") where the mouse is; empty headless.
+    std::function<void(const std::string& menu)> popupMenu;
+    /// "歷史商品": the product's trade history, installed by the history window's folder.
+    std::function<void(Editor&)> productHistory;
+};
+
+GridState& gridState(Editor& editor);
+
+/// The next visible column after `column`, read-only ones included; -1 past the last.
+int nextVisibleColumn(const std::vector<GridColumn>& columns, int column);
+/// The previous visible column before `column`; -1 before the first.
+int priorVisibleColumn(const std::vector<GridColumn>& columns, int column);
+/// Whether a character key (Enter included) in `column` sends the cursor to the line below: it is
+/// past the stop-entry column.
+bool wrapsAfterKey(int column, int stopColumn);
+/// The stop-entry column chosen on the page "介面設定".
+int stopColumn(Editor& editor);
+
+/// Down: the next line, or a new line below the last one (not when the last one is a new line
+/// nobody has typed into yet).
+void lineDown(Editor& editor);
+/// Up: the line above.
+void lineUp(Editor& editor);
+/// Enter: Tab to the next visible column; from the last column, or past the stop-entry column, to
+/// the line below and there to the code column.
+void enterKey(Editor& editor);
+/// Tab: the next visible column, from the last one the line below's code column.
+void tabKey(Editor& editor);
+/// Shift+Tab: the previous visible column, stopping at the first.
+void backTabKey(Editor& editor);
+/// After a character key typed in the current column: past the stop-entry column, the line below.
+/// True when the cursor moved.
+bool afterCharacterKey(Editor& editor);
+/// The history and product information of the line now current (cell click, Up, Down).
+void refreshLineViews(Editor& editor);
+
+/// Insert / "新增明細": a new line at the current position.
+void insertLine(Editor& editor);
+/// "刪除明細" (asks its question) and Ctrl+Delete (asks the grid's own); No leaves the line.
+void deleteLine(Editor& editor, const char* question);
+/// Esc / "取消編輯": the current line's changes are dropped.
+void cancelLine(Editor& editor);
+
+/// F4 in the code cell: the product picker over the merchandise whose code begins with `typed`;
+/// collected codes become new lines, else the current line takes the picked code.
+void pickForCodeCell(Editor& editor, const std::string& typed);
+/// "單品查詢": the picker over all merchandise; each line is stored as it is made.
+void singleProductSearch(Editor& editor);
+/// "包裝查詢": a sale package's barcode becomes the current line's code.
+void packageSearch(Editor& editor);
+/// The edit button of BOX_PACKQTY: the packages of the line's product; only on a line of PACK_QTY 1.
+void packSizePick(Editor& editor);
+
+/// Columns BOX_PACKQTY and BOX_QTY are locked (read-only, red) on the current line: PACK_QTY is not 1.
+bool packColumnsLocked(Editor& editor);
+/// A line whose FR_SYN is "*" is drawn red.
+bool isFirstSaleLine(Editor& editor, int row);
+/// Title click on `column`: lines sorted by it (RECID by entry time); nothing while "TitleLock".
+/// False when nothing was sorted.
+bool sortByTitle(Editor& editor, int column);
+
+/// Registers the grid's keys, menu items and edit buttons on the editor.
+void installGrid(Editor& editor);
+
+}  // namespace morvel::views

@@ -1,0 +1,19 @@
+#pragma once
+// Texts the operator sees from the line grid.
+
+namespace morvel::views::msg {
+
+/// "刪除明細" in the grid's context menu.
+inline constexpr const char* DeleteLineQuestion = "確定刪除該筆資料.  Exit now?";
+/// Ctrl+Delete: the grid's own confirmation.
+inline constexpr const char* DeleteRecordQuestion = "Delete record?";
+
+// The grid's menus, by caption.
+inline constexpr const char* NewLine = "新增明細";
+inline constexpr const char* DeleteLine = "刪除明細";
+inline constexpr const char* CancelLine = "取消編輯";
+inline constexpr const char* SingleSearch = "單品查詢";
+inline constexpr const char* PackageSearch = "包裝查詢";
+inline constexpr const char* ProductHistory = "歷史商品";
+
+}  // namespace morvel::views::msg

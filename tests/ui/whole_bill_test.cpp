@@ -1,0 +1,232 @@
+// An operator makes a whole bill from the keyboard in the real window. Every key goes to the widget
+// that has the focus (QApplication::focusWidget()), so a key that leaves the cursor in the wrong place
+// fails the test: F5, the header walked with Enter, three lines (typed, picked with F4, changed to a
+// pack unit from the unit menu), F8; then the saved bill is read back from the database.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "UiTest.h"
+#include "entry/ControlNames.h"
+#include "platform/files/Ini.h"
+#include "ui/LineGrid.h"
+#include "ui/Text.h"
+#include "ui/WindowDialog.h"
+#include "views/GridKeys.h"
+
+using namespace morvel;
+using namespace morvel::test;
+using morvel::ui::qs;
+
+namespace {
+
+InitOptions demo() {
+    InitOptions o;
+    o.demo = true;
+    return o;
+}
+
+QWidget* focused() { return QApplication::focusWidget(); }
+QString focusName();
+
+void trace(const char* step) {
+    if (qEnvironmentVariableIsSet("MORVEL_TRACE")) qInfo("%s: focus %s", step, qPrintable(focusName()));
+}
+
+void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* w = focused();
+    QVERIFY2(w, "nothing has the focus");
+    QTest::keyClick(w, k, mods);
+    QApplication::processEvents();
+    trace(qPrintable(QKeySequence(k | mods).toString()));
+}
+
+void typeText(const QString& text) {
+    QWidget* w = focused();
+    QVERIFY2(w, "nothing has the focus");
+    QTest::keyClicks(w, text);
+    QApplication::processEvents();
+}
+
+/// The object name of the focused widget or of the named control it belongs to.
+QString focusName() {
+    for (QWidget* w = focused(); w; w = w->parentWidget()) {
+        const QString n = w->objectName();
+        if (n.startsWith(QLatin1String("CDS_")) || n.startsWith(QLatin1String("Ed_")) || n == QLatin1String("bsSkinDBGrid1"))
+            return n;
+    }
+    return focused() ? focused()->metaObject()->className() : QStringLiteral("(none)");
+}
+
+/// Runs `keys` once a modal dialog is open and has the focus (the dialog's own loop is running).
+void whenDialogOpens(std::function<void()> keys, int tries = 100) {
+    QTimer::singleShot(30, [keys, tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* f = QApplication::focusWidget();
+        if (modal && f && modal->isAncestorOf(f)) {
+            keys();
+            return;
+        }
+        if (tries > 0) whenDialogOpens(keys, tries - 1);
+        else if (modal) modal->close();
+    });
+}
+
+bool inGrid(ui::EditorWindow& w) { return focused() && (focused() == w.lineGrid() || w.lineGrid()->isAncestorOf(focused())); }
+
+std::string gridField(ui::EditorWindow& w) {
+    const QModelIndex cur = w.lineGrid()->currentIndex();
+    return cur.isValid() ? w.editor().gridColumns[static_cast<size_t>(cur.column())].field : std::string();
+}
+
+}  // namespace
+
+class WholeBillTest : public QObject {
+    Q_OBJECT
+
+    /// Enter until the cursor is in `target` (a header box's name); false after too many.
+    static bool enterUntil(const QString& target) {
+        for (int i = 0; i < 30; ++i) {
+            if (focusName() == target) return true;
+            if (!focused()) return false;
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        return focusName() == target;
+    }
+    /// Enter in the grid until the cursor is in column `field`.
+    static bool gridEnterUntil(ui::EditorWindow& w, const std::string& field) {
+        for (int i = 0; i < 30; ++i) {
+            if (gridField(w) == field && inGrid(w)) return true;
+            if (!focused()) return false;
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        return gridField(w) == field;
+    }
+
+private slots:
+    void operatorEntersAndSavesABillFromTheKeyboard() {
+        WindowFixture w(demo(), 0);
+        // The operator's stop-entry column is the quantity: Enter past it starts the next line.
+        IniFile ini(w.f.file("Bill.ini"));
+        ini.writeInteger("FormMorvel", "SUBGRID_INDEX", 7);
+        ini.save();
+        QVERIFY(w.start());
+        w.showActive();
+        const int billsBefore = w.savedBills();
+        // The picker is the real dialog.
+        w.f.prompter.onWindow = [&](Window& win) {
+            ui::showWindow(win, w.window.get());
+            return true;
+        };
+
+        key(Qt::Key_F5);
+        QVERIFY2(w.ed().CDS_SaleMaster.state() == DataSetState::Insert, "F5 starts a bill");
+        QVERIFY2(focusName() == qs(ctl::BillDate) || focusName() == QLatin1String("CDS_SaleMaster.BILL_DATE"),
+                 qPrintable("after F5 the date box has the cursor, not " + focusName()));
+
+        QVERIFY2(enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID")), qPrintable("stuck in " + focusName()));
+        typeText(QStringLiteral("C001"));
+        // Enter on through the header to the line grid.
+        for (int i = 0; i < 30 && !inGrid(*w.window); ++i) key(Qt::Key_Return);
+        QVERIFY2(inGrid(*w.window), qPrintable("Enter through the header ends in " + focusName()));
+        QCOMPARE(w.ed().CDS_SaleMaster.field("CUST_ID").text(), std::string("C001"));
+        QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
+
+        // Line 1: a typed code and its quantity.
+        typeText(QStringLiteral("D0001"));
+        QVERIFY(gridEnterUntil(*w.window, "V_QTY"));
+        typeText(QStringLiteral("3"));
+        key(Qt::Key_Return);  // to the unit
+        key(Qt::Key_Return);  // past the stop-entry column: the next line's code
+        QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
+        QCOMPARE(w.ed().CDS_SaleSub.recNo(), 2);
+
+        // Line 2: F4 opens the picker on what was typed; F3 takes its first row.
+        typeText(QStringLiteral("H0001"));
+        whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3); });
+        key(Qt::Key_F4);
+        // The picker has closed; the offscreen platform gives the activation back only when asked.
+        if (!QTest::qWaitForWindowActive(w.window.get(), 500)) w.showActive();
+        QCOMPARE(w.ed().CDS_SaleSub.field("PROD_ID").text(), std::string("H0001"));
+        QVERIFY(gridEnterUntil(*w.window, "V_QTY"));
+        typeText(QStringLiteral("2"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
+
+        // Line 3: a code, a quantity, then the unit menu (Ctrl+Enter in the unit cell) for the pack.
+        typeText(QStringLiteral("F0001"));
+        QVERIFY(gridEnterUntil(*w.window, "V_QTY"));
+        typeText(QStringLiteral("4"));
+        key(Qt::Key_Return);
+        QCOMPARE(gridField(*w.window), std::string("V_UNIT"));
+        const std::string pack = w.ed().CDS_SaleSub.field("PACK1_NAME").text();
+        QVERIFY2(!pack.empty(), "F0001 has an inner pack");
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QMenu* units = w.window->menu(QStringLiteral("unit"));
+        QVERIFY2(units->isVisible(), "Ctrl+Enter in the unit cell opens the unit menu");
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QVERIFY(!units->isVisible());
+        QCOMPARE(w.ed().CDS_SaleSub.field("V_UNIT").text(), pack);
+
+        w.f.prompter.take();
+        key(Qt::Key_F8);
+        for (const auto& p : w.f.prompter.shown) qInfo("F8 said: %s", p.text.c_str());
+        QCOMPARE(w.ed().CDS_SaleMaster.state(), DataSetState::Browse);
+        QCOMPARE(w.savedBills(), billsBefore + 1);
+
+        auto& db = w.f.sql();
+        auto bill = db.query("select MASTERBILLID, CUST_ID, TOTAL_AMT, SALES_NAME, ACC_DATE from SAL_MASTER "
+                             "where MASTERBILLID = :ID",
+                             {{"ID", w.ed().CDS_SaleMaster.field("MASTERBILLID").value()}});
+        QVERIFY(!bill->eof());
+        QVERIFY2(!bill->text(3).empty(), "the salesperson's name came with the customer");
+        QVERIFY2(!bill->text(4).empty(), "the accounting date came from the closing day");
+        QCOMPARE(bill->text(1), std::string("C001"));
+        const std::string id = bill->text(0);
+        auto lines = db.query("select PROD_ID, V_QTY, V_UNIT, AMT from SAL_SUB where MASTERBILLID = :ID order by KEYINTIME",
+                              {{"ID", Value(id)}});
+        QStringList got;
+        double sum = 0;
+        for (; !lines->eof(); lines->next()) {
+            got << qs(lines->text(0) + " " + lines->value(1).toText() + " " + lines->text(2));
+            sum += lines->value(3).toNumber();
+        }
+        QCOMPARE(got.size(), 3);
+        QVERIFY(got[0].startsWith(QLatin1String("D0001 3")));
+        QVERIFY(got[1].startsWith(QLatin1String("H0001 2")));
+        QCOMPARE(got[2], qs("F0001 4 " + pack));
+        QCOMPARE(bill->value(2).toNumber(), sum);
+        w.f.prompter.onWindow = nullptr;
+    }
+
+    void refusedCodeLeavesTheCursorInTheCodeCell() {
+        WindowFixture w(demo(), 0);
+        QVERIFY(w.start());
+        w.showActive();
+        key(Qt::Key_F5);
+        QVERIFY(enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID")));
+        typeText(QStringLiteral("C001"));
+        for (int i = 0; i < 30 && !inGrid(*w.window); ++i) key(Qt::Key_Return);
+        QVERIFY(inGrid(*w.window));
+        w.f.prompter.take();
+        typeText(QStringLiteral("NOSUCH"));
+        key(Qt::Key_Return);
+        QVERIFY2(!w.f.prompter.take().empty(), "an unknown code is refused with a message");
+        QVERIFY(inGrid(*w.window));
+        QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
+        QVERIFY2(qobject_cast<QLineEdit*>(focused()), "the code cell's editor is open for the correction");
+    }
+};
+
+static RegisterUiTest<WholeBillTest> registerWholeBillTest;
+
+#include "whole_bill_test.moc"

@@ -1,0 +1,250 @@
+// The line grid's keys without the grid: Enter and Tab over visible columns, the stop-entry wrap, new,
+// deleted and cancelled lines, the F4 picker's lines, the package columns' lock and the title sort.
+#include <gtest/gtest.h>
+
+#include "entry/ControlNames.h"
+#include "entry/WindowScript.h"
+#include "support/EditorFixture.h"
+#include "views/GridKeys.h"
+#include "views/messages.h"
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+int columnOf(Editor& e, const std::string& field) {
+    for (size_t c = 0; c < e.gridColumns.size(); ++c)
+        if (e.gridColumns[c].field == field) return static_cast<int>(c);
+    return -1;
+}
+
+class GridKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fx.open();
+        windows.attach(fx.prompter);
+        ASSERT_TRUE(ed().key("F5"));
+        ASSERT_TRUE(ed().CDS_SaleMaster.isEditing());
+        ed().run([&] { ed().CDS_SaleMaster.field("CUST_ID").setText("C001"); });
+        fx.prompter.take();
+    }
+    Editor& ed() { return fx.ed(); }
+    RecordSet& lines() { return ed().CDS_SaleSub; }
+    views::GridState& grid() { return views::gridState(ed()); }
+    /// A typed line: code and quantity, still open (a line open before is stored first).
+    void typeLine(const char* code, double qty) {
+        ASSERT_TRUE(ed().run([&] {
+            lines().append();
+            lines().field("TEMPPRODID").setText(code);
+            lines().field("V_QTY").setNumber(qty);
+        }));
+    }
+    void setStop(int column) { ed().controls[ctl::SubGridIndex].index = column; }
+    void choose(std::vector<std::string> codes) {
+        WindowChoice c;
+        c.kind = WindowChoice::Kind::Rows;
+        c.several = codes.size() > 1;
+        for (const auto& code : codes) c.keys.push_back({{"", Value(code)}});
+        windows.queueChoice(c);
+    }
+
+    EditorFixture fx{[] {
+        InitOptions o;
+        o.demo = true;
+        return o;
+    }()};
+    WindowScript windows;
+};
+
+TEST_F(GridKeys, EnterStepsThroughEveryVisibleColumnReadOnlyOnesIncluded) {
+    typeLine("D0001", 2);
+    grid().column = views::PosCode;
+    std::vector<std::string> walked;
+    for (int i = 0; i < 4; ++i) {
+        ed().key("Enter");
+        walked.push_back(ed().gridColumns[static_cast<size_t>(grid().column)].field);
+    }
+    // Box and item columns are hidden by the demo settings; 名稱 is read-only and still a stop.
+    std::vector<std::string> expected;
+    for (int c = views::PosCode + 1; expected.size() < 4; ++c)
+        if (ed().gridColumns[static_cast<size_t>(c)].visible) expected.push_back(ed().gridColumns[static_cast<size_t>(c)].field);
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(walked[0], "V_NAME");
+    EXPECT_EQ(lines().recordCount(), 1);
+}
+
+struct WrapCase {
+    const char* name;
+    const char* stopField;   // nullptr: the last column
+    const char* fromField;
+    bool wraps;
+};
+
+class GridWrap : public GridKeys, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(GridWrap, EnterPastTheStopColumnGoesToTheNextLinesCode) {
+    const WrapCase& c = GetParam();
+    setStop(c.stopField ? columnOf(ed(), c.stopField) : static_cast<int>(ed().gridColumns.size()) - 1);
+    typeLine("D0001", 2);
+    grid().column = columnOf(ed(), c.fromField);
+    ed().key("Enter");
+    if (c.wraps) {
+        EXPECT_EQ(grid().column, views::PosCode);
+        EXPECT_EQ(lines().recordCount(), 2);  // the typed line was stored, a new one is open below
+        EXPECT_EQ(lines().state(), DataSetState::Insert);
+        EXPECT_EQ(lines().recNo(), 2);
+    } else {
+        EXPECT_EQ(grid().column, views::nextVisibleColumn(ed().gridColumns, columnOf(ed(), c.fromField)));
+        EXPECT_EQ(lines().recordCount(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridWrap,
+    ::testing::Values(WrapCase{"stopAtLastColumnNeverWrapsInPrice", nullptr, "B_PRICE", false},
+                      WrapCase{"stopAtQuantityEnterInQuantityMovesOn", "V_QTY", "V_QTY", false},
+                      WrapCase{"stopAtQuantityEnterInPriceWraps", "V_QTY", "B_PRICE", true},
+                      WrapCase{"stopAtQuantityEnterInUnitWraps", "V_QTY", "V_UNIT", true},
+                      WrapCase{"lastColumnWrapsWhateverTheStop", nullptr, "PD_SERIAL_NO", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GridKeys, CharacterKeyWrapsOnlyPastTheStopColumn) {
+    setStop(columnOf(ed(), "V_QTY"));
+    typeLine("D0001", 2);
+    grid().column = columnOf(ed(), "V_QTY");
+    EXPECT_FALSE(views::afterCharacterKey(ed()));
+    grid().column = columnOf(ed(), "REMARK");
+    EXPECT_TRUE(views::afterCharacterKey(ed()));
+    EXPECT_EQ(lines().recNo(), 2);
+    EXPECT_EQ(grid().column, views::PosCode);
+}
+
+TEST_F(GridKeys, DownAppendsBelowTheLastLineButNotBelowAnUntouchedNewOne) {
+    typeLine("D0001", 2);
+    ed().key("Down");
+    EXPECT_EQ(lines().recordCount(), 2);
+    EXPECT_EQ(lines().state(), DataSetState::Insert);
+    ed().key("Down");
+    EXPECT_EQ(lines().recordCount(), 2);  // still the one empty new line
+    ed().key("Up");
+    EXPECT_EQ(lines().recordCount(), 1);  // leaving it drops it
+    EXPECT_EQ(lines().field("TEMPPRODID").text(), "D0001");
+}
+
+TEST_F(GridKeys, InsertDeleteAndCancelPassTheirQuestions) {
+    typeLine("D0001", 2);
+    typeLine("H0001", 1);
+    ed().run([&] { lines().post(); });
+    ASSERT_EQ(lines().recordCount(), 2);
+
+    fx.prompter.queue("No");
+    ed().key("Ctrl+Delete");
+    EXPECT_TRUE(fx.prompter.sawText(views::msg::DeleteRecordQuestion));
+    EXPECT_EQ(lines().recordCount(), 2);
+
+    fx.prompter.queue("Yes");
+    ed().press(views::msg::DeleteLine);
+    EXPECT_TRUE(fx.prompter.sawText(views::msg::DeleteLineQuestion));
+    EXPECT_EQ(lines().recordCount(), 1);
+
+    ed().key("Insert");
+    EXPECT_EQ(lines().state(), DataSetState::Insert);
+    EXPECT_EQ(lines().recordCount(), 2);
+    ed().key("Escape");
+    EXPECT_EQ(lines().recordCount(), 1);
+
+    ed().run([&] { lines().edit(); lines().field("V_QTY").setNumber(9); });
+    ed().press(views::msg::CancelLine);
+    EXPECT_EQ(lines().field("V_QTY").number(), 2);
+}
+
+TEST_F(GridKeys, LinesAreRefusedWhileTheBillIsOnlyBrowsed) {
+    fx.prompter.queue("Yes");
+    ed().key("F9");
+    ASSERT_FALSE(ed().CDS_SaleMaster.isEditing());
+    const int before = lines().active() ? lines().recordCount() : 0;
+    ed().key("Insert");
+    EXPECT_FALSE(lines().isEditing());
+    EXPECT_EQ(lines().active() ? lines().recordCount() : 0, before);
+}
+
+TEST_F(GridKeys, PickedCodesReplaceTheEmptyNewLineAndTheLastStaysOpen) {
+    typeLine("D0001", 2);
+    ed().key("Down");  // an empty new line
+    ASSERT_EQ(lines().recordCount(), 2);
+    choose({"F0001", "H0001"});
+    grid().column = views::PosCode;
+    ed().key("F4");
+    ASSERT_EQ(lines().recordCount(), 3);
+    EXPECT_EQ(lines().state(), DataSetState::Insert);
+    EXPECT_EQ(lines().field("TEMPPRODID").text(), "H0001");
+    EXPECT_EQ(lines().field("PROD_ID").text(), "H0001");
+    lines().setRecNo(2);
+    EXPECT_EQ(lines().field("PROD_ID").text(), "F0001");
+}
+
+TEST_F(GridKeys, PickerWithNothingCollectedChangesTheCurrentLine) {
+    typeLine("D0001", 2);
+    ed().run([&] { lines().post(); });
+    windows.queueSearch({"PROD_ID", 0, "H0001", {}});
+    windows.queueChoice({WindowChoice::Kind::Accept, {}, false});
+    grid().column = views::PosCode;
+    ed().key("F4");
+    EXPECT_EQ(lines().recordCount(), 1);
+    EXPECT_EQ(lines().field("PROD_ID").text(), "H0001");
+}
+
+TEST_F(GridKeys, PackColumnsLockWhenThePackCountIsNotOne) {
+    typeLine("D0001", 2);
+    ed().run([&] { lines().field("PACK_QTY").setNumber(1); });
+    EXPECT_FALSE(views::packColumnsLocked(ed()));
+    ed().run([&] { lines().field("PACK_QTY").setNumber(12); });
+    EXPECT_TRUE(views::packColumnsLocked(ed()));
+    // The pack-size pick does nothing on such a line.
+    const auto before = fx.prompter.shown.size();
+    views::packSizePick(ed());
+    EXPECT_EQ(fx.prompter.shown.size(), before);
+}
+
+TEST_F(GridKeys, TitleClickSortsUnlessTitleLockAndRecIdSortsByEntryTime) {
+    typeLine("H0001", 1);
+    typeLine("D0001", 5);
+    ed().run([&] { lines().post(); });
+    EXPECT_TRUE(views::sortByTitle(ed(), columnOf(ed(), "TEMPPRODID")));
+    EXPECT_EQ(lines().indexFieldNames(), "TEMPPRODID");
+    lines().first();
+    EXPECT_EQ(lines().field("TEMPPRODID").text(), "D0001");
+    EXPECT_TRUE(views::sortByTitle(ed(), views::PosRecId));
+    EXPECT_EQ(lines().indexFieldNames(), "KEYINTIME");
+    ed().controls[ctl::TitleLock].checked = true;
+    EXPECT_FALSE(views::sortByTitle(ed(), columnOf(ed(), "V_QTY")));
+    EXPECT_EQ(lines().indexFieldNames(), "KEYINTIME");
+}
+
+TEST(GridColumns, ReadOnlyColumnsWidthsAndButtonsFollowTheGridTable) {
+    EditorFixture fx;
+    fx.open();
+    struct Expect {
+        const char* field;
+        int width;
+        bool readOnly;
+        bool button;
+    };
+    const Expect table[] = {{"RECID", 24, true, false},    {"TEMPPRODID", 112, false, true},
+                            {"V_NAME", 191, true, true},   {"BOX_PACKQTY", 45, false, true},
+                            {"V_QTY", 59, false, false},   {"V_UNIT", 37, true, true},
+                            {"V_PRICE", 47, true, false},  {"AMT", 0, true, false},
+                            {"DISCOUNT", 46, true, false}, {"B_PRICE", 58, false, false}};
+    for (const auto& e : table) {
+        const int c = columnOf(fx.ed(), e.field);
+        ASSERT_GE(c, 0) << e.field;
+        const GridColumn& col = fx.ed().gridColumns[static_cast<size_t>(c)];
+        EXPECT_EQ(col.width, e.width) << e.field;
+        EXPECT_EQ(col.readOnly, e.readOnly) << e.field;
+        EXPECT_EQ(col.editButton, e.button) << e.field;
+    }
+    EXPECT_EQ(columnOf(fx.ed(), "PD_SERIAL_NO"), 20);
+}
+
+}  // namespace
