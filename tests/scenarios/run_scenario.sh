@@ -1,6 +1,6 @@
 #!/bin/bash
-# Runs one scenario: run_scenario.sh MORVEL BASE  (BASE.jsonl, BASE.expected, optional BASE.init and
-# BASE.status). With UPDATE=1 the output is written to BASE.expected instead of compared.
+# Runs one scenario: run_scenario.sh MORVEL BASE  (BASE.jsonl, BASE.expected, optional BASE.init,
+# BASE.siblings and BASE.status). With UPDATE=1 the output is written to BASE.expected instead of compared.
 set -u
 morvel=$1
 base=$2
@@ -16,8 +16,20 @@ if ! "$morvel" init "$work/host" --demo "${init_args[@]}" > "$work/init.log" 2>&
   echo "morvel init failed:"; cat "$work/init.log"; exit 1
 fi
 
-"$morvel" script "$work/host" "$base.jsonl" > "$work/out.jsonl" 2> "$work/err.log"
+# BASE.siblings names the sibling programs that lie in the working folder, one a line ("Brevika.exe"
+# becomes the executable "Brevika"); the script reports a program's start only when it is there.
+if [ -f "$base.siblings" ]; then
+  while read -r sibling; do
+    [ -n "$sibling" ] || continue
+    program="$work/host/${sibling%.[eE][xX][eE]}"
+    printf '#!/bin/sh\nexit 0\n' > "$program" && chmod 755 "$program"
+  done < "$base.siblings"
+fi
+
+# The working folder's path differs from run to run: the output names it $HOST.
+"$morvel" script "$work/host" "$base.jsonl" > "$work/raw.jsonl" 2> "$work/err.log"
 status=$?
+sed "s|$work/host|\$HOST|g" "$work/raw.jsonl" > "$work/out.jsonl"
 want_status=0
 if [ -f "$base.status" ]; then want_status=$(cat "$base.status"); fi
 
