@@ -182,7 +182,8 @@ TEST(HostLauncherPrograms, ARunningProgramHoldsItsLockAndIsNotStartedTwice) {
     TempDir dir;
     // Counts its starts, then stays until the test lets it go.
     const auto path = dir.write("Stripel", "#!/bin/sh\necho started >> '" + dir.file("starts.txt") +
-                                               "'\nwhile [ ! -e '" + dir.file("go") + "' ]; do sleep 0.05; done\n");
+                                               "'\nwhile [ -d '" + dir.file(".") + "' ] && [ ! -e '" + dir.file("go") +
+                                               "' ]; do sleep 0.05; done\n");
     ::chmod(path.c_str(), 0755);
     HostLauncher launcher(dir.path().string());
     EXPECT_EQ(launcher.lockPath("Stripel.exe"), dir.file("Stripel.lock"));
@@ -209,6 +210,8 @@ TEST(HostLauncherPrograms, ARunningProgramHoldsItsLockAndIsNotStartedTwice) {
     EXPECT_EQ(dir.read("starts.txt"), "started\nstarted\n");
     dir.write("go", "");
     EXPECT_FALSE(launcher.startProgramOnce("Missing.exe", {}));
+    for (int i = 0; i < 500 && launcher.isRunning("Stripel.exe"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 TEST(HostLauncherPrograms, FilesOpenInTheDesktopViewerByArgument) {

@@ -46,6 +46,7 @@ TEST_P(ApprovalRule, TogglesTheStoredMarkAndTheScreenFollows) {
     const ToggleCase& c = GetParam();
     ed().settings.SALCHKUD = c.salchkud;
     fx.sql().execute("UPDATE SAL_MASTER SET ACC_DATE = '2008/02/27' WHERE MASTERBILLID = :ID", {{"ID", id}});
+    ed().action(toolbar::Refresh).run();
     fx.clock.set(DateTime{2008, 3, 5, 9, 0, 0, 0});
 
     approve();

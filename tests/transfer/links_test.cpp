@@ -137,10 +137,10 @@ TEST_F(Links, EveryProgramStartsFromTheHostFolderWithItsArguments) {
         {transfer::msg::kDeliveryExport, "Haulvex", {id}},
         {transfer::msg::kFollowUp, "Followa", {"銷貨", id, "", "A001"}},
         {transfer::msg::kBatchApprove, "OKAVEL", {"1", "01"}},
-        {transfer::msg::kLabels, "Stripel", {}},
+        {"Ctrl+P", "Stripel", {}},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(editor->press(c.action)) << c.action;
+        ASSERT_TRUE(editor->press(c.action) || editor->key(c.action)) << c.action;
         std::string want;
         for (const auto& a : c.args) want += a + "\n";
         EXPECT_EQ(waitForFile(fx.dir + "/" + c.program + ".argv"), want) << c.action;

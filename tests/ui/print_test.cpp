@@ -1,6 +1,7 @@
 // The bill printed to PDF with Qt's writer when the suite's report program is not installed.
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "UiTest.h"
