@@ -15,6 +15,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Launcher.h"
 #include "ui/EditorWindow.h"
+#include "ui/PdfPrinter.h"
 #include "ui/QtPrompter.h"
 #include "ui/Text.h"
 
@@ -70,7 +71,9 @@ extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void) {
         SystemClock clock;
         HostLauncher launcher(home);
         // The editor outlives its window; the window goes first.
+        ui::PdfPrinter printer;
         auto editor = makeEditor(home, prompter, clock, launcher);
+        editor->printer = &printer;
         int result = QDialog::Rejected;
         {
             ui::EditorWindow window(*editor);

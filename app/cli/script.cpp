@@ -1,10 +1,38 @@
 // `morvel script DIR FILE`: the editor driven headless from a script of operator actions.
+#include <QGuiApplication>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "assembly/Script.h"
+#include "ui/PdfPrinter.h"
+
+namespace {
+
+/// The Qt PDF printer, with an offscreen Qt started only when the script first prints: most
+/// scripts never need fonts.
+class LazyPdfPrinter : public morvel::Printer {
+public:
+    void printPdf(const std::string& html, const std::string& title, const std::string& path) override {
+        if (!QCoreApplication::instance()) {
+            static char name[] = "morvel";
+            static char platform[] = "-platform";
+            static char offscreen[] = "offscreen";
+            static char* args[] = {name, platform, offscreen, nullptr};
+            static int count = 3;
+            app_ = std::make_unique<QGuiApplication>(count, args);
+        }
+        printer_.printPdf(html, title, path);
+    }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+    morvel::ui::PdfPrinter printer_;
+};
+
+}  // namespace
 
 int cmdScript(int argc, char** argv) {
     std::vector<std::string> args;
@@ -19,5 +47,6 @@ int cmdScript(int argc, char** argv) {
         std::cerr << morvel::script::helpText();
         return 2;
     }
-    return morvel::script::runScript(args[0], args[1], std::cout, std::cerr);
+    LazyPdfPrinter printer;
+    return morvel::script::runScript(args[0], args[1], std::cout, std::cerr, &printer);
 }

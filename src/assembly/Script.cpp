@@ -9,6 +9,7 @@
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "entry/Json.h"
+#include "entry/Printer.h"
 #include "entry/WindowScript.h"
 
 namespace morvel::script {
@@ -145,6 +146,7 @@ void connectOutput(ScriptedPrompter& prompter, RecordingLauncher& launcher, std:
         else
             emit(out, json::ObjectWriter().str("prompt", promptKindName(r.kind)).str("text", r.text).done());
     };
+    launcher.onOpen = [&out](const std::string& path) { emit(out, json::ObjectWriter().str("opened", path).done()); };
     launcher.onLaunch = [&out](const RecordingLauncher::Launch& l) {
         std::string args = "[";
         for (size_t i = 0; i < l.args.size(); ++i) {
@@ -153,7 +155,6 @@ void connectOutput(ScriptedPrompter& prompter, RecordingLauncher& launcher, std:
         }
         emit(out, json::ObjectWriter().str("launch", l.name).raw("args", args + "]").done());
     };
-    launcher.onOpened = [&out](const std::string& path) { emit(out, json::ObjectWriter().str("opened", path).done()); };
 }
 
 void Runner::run(const std::string& line) {
@@ -196,6 +197,7 @@ void Runner::run(const std::string& line) {
         Field* field = set ? set->findField(arg.substr(dot + 1)) : nullptr;
         if (!field) throw ScriptError("no field " + arg);
         Value v = need("value").toValue();
+        ed.focusedControl = arg;
         ed.run([&] {
             // Typing into the line grid starts a line or edits the current one, as the grid does.
             if (set == &ed.CDS_SaleSub && !set->isEditing()) {
@@ -230,6 +232,7 @@ void Runner::run(const std::string& line) {
         std::string text = need("value").toText();
         auto& c = ed.controls[arg];
         if (!c.enabled || !c.visible || c.readOnly) return;
+        ed.focusedControl = arg;
         c.text = text;
         if (!c.items.empty()) {
             auto it = std::find(c.items.begin(), c.items.end(), text);
@@ -312,6 +315,10 @@ void Runner::run(const std::string& line) {
             m.fetchAll();
             m.locate(arg, v);
         });
+    } else if (verb == "running") {
+        auto* launcher = dynamic_cast<RecordingLauncher*>(&ed.launcher);
+        if (!launcher) throw ScriptError("\"running\" needs the script's launcher");
+        launcher->running.push_back(arg);
     } else if (verb == "answer") {
         prompter_.queue(arg);
     } else if (verb == "today" || verb == "now") {
@@ -402,7 +409,26 @@ void Runner::run(const std::string& line) {
     }
 }
 
-int runScript(const std::string& dir, const std::string& file, std::ostream& out, std::ostream& err) {
+namespace {
+
+/// Prints {"printed":path} once the real printer has written the file.
+class ReportingPrinter : public Printer {
+public:
+    ReportingPrinter(Printer& inner, std::ostream& out) : inner_(inner), out_(out) {}
+    void printPdf(const std::string& html, const std::string& title, const std::string& path) override {
+        inner_.printPdf(html, title, path);
+        emit(out_, json::ObjectWriter().str("printed", path).done());
+    }
+
+private:
+    Printer& inner_;
+    std::ostream& out_;
+};
+
+}  // namespace
+
+int runScript(const std::string& dir, const std::string& file, std::ostream& out, std::ostream& err,
+              Printer* printer) {
     std::ifstream f;
     std::istream* in = &std::cin;
     if (file != "-") {
@@ -417,7 +443,7 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
     FixedClock clock(SystemClock().now());
     RecordingLauncher launcher;
     launcher.writeDir = dir;
-    // As the window's launcher: only the siblings present in the working folder are started.
+    // Siblings count as there only when their files are in the working folder, as for the real one.
     launcher.hostDir = dir;
     connectOutput(prompter, launcher, out);
 
@@ -427,6 +453,11 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
     } catch (const std::exception& e) {
         emit(out, json::ObjectWriter().str("error", e.what()).done());
         return 1;
+    }
+    std::unique_ptr<ReportingPrinter> reporting;
+    if (printer) {
+        reporting = std::make_unique<ReportingPrinter>(*printer, out);
+        editor->printer = reporting.get();
     }
     bool shown = false;
     if (!editor->run([&] { shown = editor->show(); }) || !shown) return 0;
@@ -475,11 +506,13 @@ std::string helpText() {
         "  {\"choose\":null}                      how the next window closes: the row with that key, several\n"
         "                                        rows marked, accepted as it stands, or cancelled (nothing\n"
         "                                        queued: cancelled)\n"
+        "  {\"running\":\"Stripel.exe\"}             from now on the sibling program counts as running\n"
         "Lines starting with # are skipped.\n"
         "Output, one JSON object per line: {\"prompt\":kind,\"text\":...}, {\"error\":...},\n"
         "{\"launch\":name,\"args\":[...]}, {\"dump\":set,\"state\":...,\"rows\":[...]}, {\"rows\":[...]},\n"
         "{\"dialog\":caption,\"rows\":n} (a window opened; n rows shown after its queued searches),\n"
-        "{\"control\":name,\"text\":...,\"enabled\":...} (a read in a window).\n"
+        "{\"control\":name,\"text\":...,\"enabled\":...} (a read in a window), {\"opened\":path} (a file opened\n"
+        "for the operator), {\"printed\":path} (a bill printed to PDF).\n"
         "Exit status: 0 ran to the end, 1 the editor could not be created, 2 unreadable script or a command\n"
         "that names nothing.\n"
         "Controls:";

@@ -11,6 +11,7 @@
 
 namespace morvel {
 class Editor;
+class Printer;
 
 namespace script {
 
@@ -44,7 +45,9 @@ private:
 /// and runs FILE ("-" for standard input). Returns the exit status: 0 when the script ran to its end
 /// (or the window closed itself), 1 when the editor could not be created, 2 for a script that cannot
 /// be read or a command that names nothing.
-int runScript(const std::string& dir, const std::string& file, std::ostream& out, std::ostream& err);
+/// `printer` prints bills to PDF (reported as {"printed":path}); without one printing to PDF fails.
+int runScript(const std::string& dir, const std::string& file, std::ostream& out, std::ostream& err,
+              Printer* printer = nullptr);
 
 /// The text of `morvel script --help`.
 std::string helpText();

@@ -19,6 +19,8 @@
 
 namespace morvel {
 
+class Printer;
+
 /// Editor-wide values several folders read and write.
 struct SharedState {
     bool headerLoaded = false;   // the bill list is open and its lines follow it
@@ -90,6 +92,12 @@ public:
     Prompter& prompter;
     Clock& clock;
     Launcher& launcher;
+    /// Prints composed documents to PDF; set by the window or the script, null when none is at hand.
+    Printer* printer = nullptr;
+    /// Where the operator's cursor is: a control's name ("Cmb_Cust", "CDS_SaleMaster.SALES_ID",
+    /// "bsSkinDBGrid1", "CDS_SaleSub.TEMPPRODID"). The window keeps it current; the script follows
+    /// what it types into. Keys that act "where the focus is" read it.
+    std::string focusedControl;
 
     Settings settings;
     Preferences prefs;

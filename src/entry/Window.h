@@ -98,6 +98,13 @@ public:
     std::string focusTarget;
     std::function<void(const std::string&)> onFocus;
 
+    // Work while open (a progress window).
+    /// Whether the window works while it is open: the view then calls step() until it returns false
+    /// and accepts the window; a cancel ends the work between two steps.
+    virtual bool working() const { return false; }
+    /// One step of the work; false when nothing is left.
+    virtual bool step() { return false; }
+
     // Opening and closing.
     /// Shows the window through the prompter until it closes; true when the operator accepted.
     bool execute(Prompter& prompter);

@@ -107,6 +107,14 @@ bool WindowScript::run(Window& w) {
     while (w.isOpen() && w.idle()) {
     }
     if (!w.isOpen()) return true;
+    // A working window runs its work to the end (unless its commands cancelled it) and closes itself.
+    if (w.working()) {
+        bool more = true;
+        while (more && w.isOpen()) w.run([&] { more = w.step(); });
+        if (w.isOpen()) w.run([&] { w.accept(); });
+        if (w.isOpen()) w.run([&] { w.cancel(); });
+        return true;
+    }
     const WindowChoice choice = visit.choice.value_or(WindowChoice{});
     switch (choice.kind) {
         case WindowChoice::Kind::Cancel: w.run([&] { w.cancel(); }); break;

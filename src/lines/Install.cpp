@@ -65,7 +65,7 @@ void install(Editor& editor) {
     // there the walk settles the totals once when it ends, as the last line's post would have.
     auto totals = [e](RecordSet&) {
         if (headerPosting(*e))
-            state(*e).totalsPending = true;
+            detail::state(*e).totalsPending = true;
         else
             recomputeTotals(*e);
     };

@@ -6,6 +6,10 @@
 #include "transfer/pos.h"
 #include "transfer/terminal.h"
 #include "transfer/textorder.h"
+#include "transfer/approval.h"
+#include "transfer/labels.h"
+#include "transfer/links.h"
+#include "transfer/resave.h"
 #include "transfer/voucher.h"
 
 namespace morvel::transfer {
@@ -17,6 +21,10 @@ void install(Editor& editor) {
     installTextOrder(editor);
     installCopy(editor);
     installExport(editor);
+    installApproval(editor);
+    installLabels(editor);
+    installLinks(editor);
+    installResave(editor);
 }
 
 }  // namespace morvel::transfer

@@ -74,6 +74,14 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     face.setPixelSize(12);
     setFont(face);
     controls_ = new ControlLinks(editor_, this);
+    // Keys that act where the focus is (Ctrl+F1) read the name of the focused control.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (QWidget* w = now; w && w != this; w = w->parentWidget()) {
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+            editor_.focusedControl = ss(w->objectName());
+            return;
+        }
+    });
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 2);

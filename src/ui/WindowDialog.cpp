@@ -132,9 +132,32 @@ WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), w
     }
     window.closeView = [this] { done(window_.accepted() ? QDialog::Accepted : QDialog::Rejected); };
     resize(640, 420);
+    if (window.working()) {
+        // A progress window: its texts follow the work, one step per turn of the event loop so
+        // that its cancel button is heard between two steps.
+        window.controls.changed = [this](const std::string& name) {
+            if (auto* l = findChild<QLabel*>(qs(name))) l->setText(qs(window_.controls[name].text));
+        };
+        QTimer::singleShot(0, this, [this] { workStep(); });
+    }
 }
 
-WindowDialog::~WindowDialog() { window_.closeView = nullptr; }
+void WindowDialog::workStep() {
+    if (!window_.isOpen()) return;
+    bool more = false;
+    window_.run([&] { more = window_.step(); });
+    if (!window_.isOpen()) return;
+    if (more) {
+        QTimer::singleShot(0, this, [this] { workStep(); });
+        return;
+    }
+    window_.run([this] { window_.accept(); });
+}
+
+WindowDialog::~WindowDialog() {
+    window_.closeView = nullptr;
+    if (window_.working()) window_.controls.changed = nullptr;
+}
 
 void WindowDialog::reject() {
     // Esc and the window's close button cancel the window; it then closes the dialog.

@@ -31,6 +31,7 @@ protected:
     void reject() override;
 
 private:
+    void workStep();
     Window& window_;
 };
 

@@ -197,3 +197,56 @@ TEST(RecordingLauncherTest, WithAHostFolderOnlyWhatIsThereExists) {
     EXPECT_EQ(launcher.launches[0].name, "Syncor.exe");
     EXPECT_EQ(launcher.launches[1].name, "Bookel.dll");
 }
+
+TEST(HostLauncherPrograms, ARunningProgramHoldsItsLockAndIsNotStartedTwice) {
+    TempDir dir;
+    // Counts its starts, then stays until the test lets it go.
+    const auto path = dir.write("Stripel", "#!/bin/sh\necho started >> '" + dir.file("starts.txt") +
+                                               "'\nwhile [ -d '" + dir.file(".") + "' ] && [ ! -e '" + dir.file("go") +
+                                               "' ]; do sleep 0.05; done\n");
+    ::chmod(path.c_str(), 0755);
+    HostLauncher launcher(dir.path().string());
+    EXPECT_EQ(launcher.lockPath("Stripel.exe"), dir.file("Stripel.lock"));
+    EXPECT_FALSE(launcher.isRunning("Stripel.exe"));
+    ASSERT_TRUE(launcher.startProgramOnce("Stripel.exe", {}));
+    EXPECT_EQ(waitForFile(dir, "starts.txt"), "started\n");
+    EXPECT_TRUE(launcher.isRunning("Stripel.exe"));
+    EXPECT_FALSE(launcher.startProgramOnce("Stripel.exe", {}));
+    // Another editor of the same folder sees the same lock.
+    EXPECT_TRUE(HostLauncher(dir.path().string()).isRunning("Stripel.exe"));
+    // A plain start of another program does not carry the lock along.
+    dir.write("Other", "#!/bin/sh\nsleep 5\n");
+    ::chmod(dir.file("Other").c_str(), 0755);
+    ASSERT_TRUE(launcher.startProgram("Other.exe", {}));
+
+    dir.write("go", "");
+    for (int i = 0; i < 500 && launcher.isRunning("Stripel.exe"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(launcher.isRunning("Stripel.exe")) << "the lock ends with the program";
+    std::filesystem::remove(dir.file("go"));
+    ASSERT_TRUE(launcher.startProgramOnce("Stripel.exe", {}));
+    for (int i = 0; i < 500 && dir.read("starts.txt") != "started\nstarted\n"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(dir.read("starts.txt"), "started\nstarted\n");
+    dir.write("go", "");
+    EXPECT_FALSE(launcher.startProgramOnce("Missing.exe", {}));
+    for (int i = 0; i < 500 && launcher.isRunning("Stripel.exe"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST(HostLauncherPrograms, FilesOpenInTheDesktopViewerByArgument) {
+    TempDir dir;
+    TempDir bin;
+    const auto viewer = bin.write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir.file("viewer.tmp") +
+                                                  "' && mv '" + dir.file("viewer.tmp") + "' '" + dir.file("viewer.txt") + "'\n");
+    ::chmod(viewer.c_str(), 0755);
+    const std::string keep = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.path().string() + ":" + keep).c_str(), 1);
+    HostLauncher launcher(dir.path().string());
+    const std::string file = dir.file("prints/S 1;$(x).pdf");
+    launcher.openForOperator(file);
+    EXPECT_EQ(waitForFile(dir, "viewer.txt"), file + "\n");
+    ::setenv("PATH", "/nonexistent", 1);
+    EXPECT_THROW(launcher.openForOperator(file), LaunchError);
+    ::setenv("PATH", keep.c_str(), 1);
+}

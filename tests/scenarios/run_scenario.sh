@@ -1,6 +1,6 @@
 #!/bin/bash
-# Runs one scenario: run_scenario.sh MORVEL BASE  (BASE.jsonl, BASE.expected, optional BASE.init and
-# BASE.status). With UPDATE=1 the output is written to BASE.expected instead of compared.
+# Runs one scenario: run_scenario.sh MORVEL BASE  (BASE.jsonl, BASE.expected, optional BASE.init,
+# BASE.siblings and BASE.status). With UPDATE=1 the output is written to BASE.expected instead of compared.
 set -u
 morvel=$1
 base=$2
@@ -17,11 +17,25 @@ if ! "$morvel" init "$work/host" --demo "${init_args[@]}" > "$work/init.log" 2>&
 fi
 
 # Files the scenario hands the editor (orders to import) go into the working folder; the operator's
-# own folder is a private one, and paths under the scenario's folder print as WORK.
+# own folder is a private one.
 if [ -d "$base.files" ]; then cp -r "$base.files/." "$work/host/"; fi
 export XDG_DATA_HOME="$work/xdg"
-"$morvel" script "$work/host" "$base.jsonl" 2> "$work/err.log" | sed "s#$work#WORK#g" > "$work/out.jsonl"
-status=${PIPESTATUS[0]}
+
+# BASE.siblings names the sibling programs that lie in the working folder, one a line ("Brevika.exe"
+# becomes the executable "Brevika"); the script reports a program's start only when it is there.
+if [ -f "$base.siblings" ]; then
+  while read -r sibling; do
+    [ -n "$sibling" ] || continue
+    program="$work/host/${sibling%.[eE][xX][eE]}"
+    printf '#!/bin/sh\nexit 0\n' > "$program" && chmod 755 "$program"
+  done < "$base.siblings"
+fi
+
+# The run's folder differs from run to run: the working folder prints as $HOST, the rest of the
+# run's folder (the operator's own folder) as WORK.
+"$morvel" script "$work/host" "$base.jsonl" > "$work/raw.jsonl" 2> "$work/err.log"
+status=$?
+sed -e "s|$work/host|\$HOST|g" -e "s|$work|WORK|g" "$work/raw.jsonl" > "$work/out.jsonl"
 want_status=0
 if [ -f "$base.status" ]; then want_status=$(cat "$base.status"); fi
 

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,10 +62,10 @@ bool HostLauncher::programExists(const std::string& program) const {
     return ::stat(programPath(program).c_str(), &st) == 0;
 }
 
-bool spawnDetached(const std::string& path, const std::vector<std::string>& args);
+namespace {
 
-bool HostLauncher::startProgram(const std::string& program, const std::vector<std::string>& args) {
-    const std::string path = programPath(program);
+// Whether the program file is there to start: false when absent, LaunchError when unusable.
+bool checkProgramFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return false;
@@ -71,10 +73,85 @@ bool HostLauncher::startProgram(const std::string& program, const std::vector<st
     }
     if (!S_ISREG(st.st_mode)) throw LaunchError("Cannot start " + path + ": not a program file");
     if (::access(path.c_str(), X_OK) != 0) throw LaunchError("Cannot start " + path + ": " + std::strerror(errno));
-    return spawnDetached(path, args);
+    return true;
 }
 
-bool spawnDetached(const std::string& path, const std::vector<std::string>& args) {
+// Closes a descriptor however the launch ends.
+struct FdGuard {
+    int fd = -1;
+    ~FdGuard() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Opens the lock file and takes its lock without waiting; -1 with errno EWOULDBLOCK when someone
+// holds it.
+int takeLock(const std::string& lockFile) {
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw LaunchError("Cannot open " + lockFile + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        throw LaunchError("Cannot lock " + lockFile + ": " + std::strerror(err));
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string HostLauncher::lockPath(const std::string& program) const { return programPath(program) + ".lock"; }
+
+bool HostLauncher::isRunning(const std::string& program) const {
+    const std::string lockFile = lockPath(program);
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;  // never started through the lock
+    FdGuard guard{fd};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;  // the guard's close releases it
+    return errno == EWOULDBLOCK;
+}
+
+bool HostLauncher::startProgram(const std::string& program, const std::vector<std::string>& args) {
+    const std::string path = programPath(program);
+    if (!checkProgramFile(path)) return false;
+    return spawn(path, args, -1);
+}
+
+bool HostLauncher::startProgramOnce(const std::string& program, const std::vector<std::string>& args) {
+    const std::string path = programPath(program);
+    if (!checkProgramFile(path)) return false;
+    // Taking the lock and starting are one step, so two editors cannot both start the program.
+    FdGuard lock{takeLock(lockPath(program))};
+    if (lock.fd < 0) return false;
+    return spawn(path, args, lock.fd);
+}
+
+void HostLauncher::openForOperator(const std::string& file) {
+    // The viewer is the desktop's: xdg-open from PATH, started by its absolute path.
+    std::string viewer;
+    if (const char* pathEnv = std::getenv("PATH")) {
+        std::string dirs = pathEnv;
+        for (size_t start = 0; start <= dirs.size();) {
+            size_t end = dirs.find(':', start);
+            if (end == std::string::npos) end = dirs.size();
+            const std::string dir = dirs.substr(start, end - start);
+            start = end + 1;
+            if (dir.empty() || dir.front() != '/') continue;
+            const std::string candidate = dir + "/xdg-open";
+            if (::access(candidate.c_str(), X_OK) == 0) {
+                viewer = candidate;
+                break;
+            }
+        }
+    }
+    if (viewer.empty()) throw LaunchError("Cannot open " + file + ": no viewer (xdg-open) on this desktop");
+    spawn(viewer, {std::filesystem::absolute(file).string()}, -1);
+}
+
+bool HostLauncher::spawn(const std::string& path, const std::vector<std::string>& args, int keepFd) {
     // Everything the children need is prepared here: between fork and exit only async-signal-safe
     // calls are made.
     std::vector<std::string> argvText;
@@ -114,8 +191,10 @@ bool spawnDetached(const std::string& path, const std::vector<std::string>& args
     }
     if (middle == 0) {
         ::close(report[0]);
-        // The editor's open files (database, sockets) are not the program's business.
+        // The editor's open files (database, sockets) are not the program's business; only its
+        // lock goes with it.
         ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
         pid_t child;
         int rc = posix_spawn(&child, path.c_str(), nullptr, &attr, argv.data(), environ);
         ssize_t ignored = ::write(report[1], &rc, sizeof rc);
@@ -183,11 +262,6 @@ void RecordingLauncher::callLibrary(const std::string& library, const std::strin
     }
 }
 
-void RecordingLauncher::openForOperator(const std::string& path) {
-    opened.push_back(path);
-    if (onOpened) onOpened(path);
-}
-
 bool RecordingLauncher::programExists(const std::string& program) const {
     if (std::find(missing.begin(), missing.end(), program) != missing.end()) return false;
     if (hostDir.empty()) return true;
@@ -198,18 +272,13 @@ bool RecordingLauncher::programExists(const std::string& program) const {
     }
 }
 
-}  // namespace morvel
+bool RecordingLauncher::isRunning(const std::string& program) const {
+    return std::find(running.begin(), running.end(), program) != running.end();
+}
 
-namespace morvel {
-
-void Launcher::openForOperator(const std::string& path) {
-    // The desktop's own viewer for the file's type, by argument list: the path is never read by a shell.
-    for (const char* viewer : {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"}) {
-        if (::access(viewer, X_OK) != 0) continue;
-        spawnDetached(viewer, {path});
-        return;
-    }
-    throw LaunchError("Cannot open " + path + ": no viewer (xdg-open) installed");
+void RecordingLauncher::openForOperator(const std::string& path) {
+    opened.push_back(path);
+    if (onOpen) onOpen(path);
 }
 
 }  // namespace morvel

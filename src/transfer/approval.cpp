@@ -1,0 +1,48 @@
+#include "transfer/approval.h"
+
+#include "entry/Editor.h"
+#include "transfer/messages.h"
+
+namespace morvel::transfer {
+
+void toggleApproval(Editor& editor) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    // The mark is written past the record set; a bill being edited would then be saved over it, or
+    // refused by the save's check for changes made elsewhere, depending on timing.
+    if (m.isEditing()) {
+        editor.prompter.warning(msg::kNotBrowsing);
+        throw Abort{};
+    }
+    if (!m.active() || m.isEmpty()) throw Abort{};
+    const int rule = editor.settings.SALCHKUD;
+    if (rule != 0 && rule != 1) return;
+
+    const std::string billId = m.field("MASTERBILLID").text();
+    // The toggle follows the mark the operator sees.
+    const bool approving = m.field("AGREE").text() != "Y";
+    if (approving && rule == 0) {
+        editor.read().execute(
+            "UPDATE SAL_MASTER SET AGREE = 'Y', ACC_DATE = :ACC_DATE WHERE MASTERBILLID = :MASTERBILLID",
+            {{"ACC_DATE", editor.clock.today()}, {"MASTERBILLID", billId}});
+    } else {
+        editor.read().execute("UPDATE SAL_MASTER SET AGREE = :AGREE WHERE MASTERBILLID = :MASTERBILLID",
+                              {{"AGREE", approving ? "Y" : "N"}, {"MASTERBILLID", billId}});
+    }
+    // The bill list's own refresh, which comes back to this bill.
+    editor.action(toolbar::Refresh).run();
+}
+
+void startBatchApproval(Editor& editor) {
+    editor.requireRight("S_AGREE");
+    RecordSet& m = editor.CDS_SaleMaster;
+    const std::string stockId = m.active() && !m.isEmpty() ? m.field("STOCK_ID").text() : std::string();
+    editor.launcher.startProgramOnce("OKAVEL.EXE", {"1", stockId});
+}
+
+void installApproval(Editor& editor) {
+    Editor* e = &editor;
+    editor.toolbarHooks.approve = [e] { toggleApproval(*e); };
+    editor.action(msg::kBatchApprove).run = [e] { startBatchApproval(*e); };
+}
+
+}  // namespace morvel::transfer

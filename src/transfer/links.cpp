@@ -1,0 +1,165 @@
+#include "transfer/links.h"
+
+#include <filesystem>
+
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "entry/Printer.h"
+#include "entry/messages.h"
+#include "platform/files/FileText.h"
+#include "platform/files/Ini.h"
+#include "transfer/billdocument.h"
+#include "transfer/messages.h"
+
+namespace morvel::transfer {
+
+namespace {
+
+std::string headerText(Editor& editor, const char* field) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    if (!m.active() || (m.isEmpty() && !m.isEditing())) return {};
+    return m.field(field).text();
+}
+
+std::string lineText(Editor& editor, const char* field) {
+    RecordSet& s = editor.CDS_SaleSub;
+    if (!s.active() || (s.isEmpty() && !s.isEditing())) return {};
+    return s.field(field).text();
+}
+
+/// The publication's last text, so that it is written only when it changes.
+struct Publication : RecordSetListener {
+    Editor* editor = nullptr;
+    std::string last;
+    bool closed = false;
+    ~Publication() override {
+        if (!editor) return;
+        editor->CDS_SaleMaster.removeListener(this);
+        editor->CDS_SaleSub.removeListener(this);
+    }
+    void dataChanged(RecordSet&, Field*) override { publish(); }
+    void stateChanged(RecordSet&) override { publish(); }
+    void layoutChanged(RecordSet&) override { publish(); }
+    void publish() {
+        if (closed) return;
+        // A publication that cannot be written is no reason to stop the operator's work; the next
+        // change tries again.
+        try {
+            publishCurrent(*editor);
+        } catch (const std::exception&) {
+        }
+    }
+};
+
+void writePublication(Editor& editor, const std::string& text) {
+    auto& p = editor.part<Publication>();
+    if (text == p.last) return;
+    writeFileAtomically(editor.hostFile("DdeServerSaleItem1.txt"), text);
+    p.last = text;
+}
+
+}  // namespace
+
+std::string printBillPdf(Editor& editor, const std::string& billId) {
+    if (!editor.printer) throw std::runtime_error("No PDF printer is available to print " + billId);
+    const auto html = billDocument(editor, billId);
+    if (!html) throw Abort{};
+    const std::string path = billPdfPath(editor, billId);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    editor.printer->printPdf(*html, msg::kPrintTitle + std::string(" ") + billId, path);
+    return path;
+}
+
+void printBill(Editor& editor) {
+    const std::string billId = headerText(editor, "MASTERBILLID");
+    if (editor.launcher.programExists("Brevika.exe")) {
+        std::vector<std::string> args = {morvel::msg::FormName, billId};
+        if (editor.controls[ctl::PrintDirect].checked) args.push_back("auto");
+        editor.launcher.startProgramOnce("Brevika.exe", args);
+        return;
+    }
+    if (billId.empty()) throw Abort{};
+    editor.launcher.openForOperator(printBillPdf(editor, billId));
+}
+
+void startLabelAssist(Editor& editor) {
+    editor.launcher.startProgram("Tagmora.exe", {"6", headerText(editor, "MASTERBILLID")});
+}
+
+void startDeliveryExport(Editor& editor) {
+    editor.launcher.startProgramOnce("Haulvex.exe", {headerText(editor, "MASTERBILLID")});
+}
+
+void startFollowUp(Editor& editor) {
+    editor.launcher.startProgram("Followa.exe", {headerText(editor, "FLAG"), headerText(editor, "MASTERBILLID"),
+                                                 headerText(editor, "CUST_ID"), headerText(editor, "SALES_ID")});
+}
+
+void openCustomerMaintenance(Editor& editor, bool keepStartingRecord) {
+    if (!keepStartingRecord) {
+        IniFile ini(editor.hostFile("public.ini"));
+        ini.writeString("CUSTOMER", "CUST_ID", headerText(editor, "CUST_ID"));
+        ini.save();
+    }
+    editor.launcher.callLibrary("Vostra.dll", "ShowForm2");
+}
+
+void openProductMaintenance(Editor& editor) {
+    IniFile ini(editor.hostFile("public.ini"));
+    ini.writeString("product", "prod_id", lineText(editor, "PROD_ID"));
+    ini.save();
+    editor.launcher.callLibrary("Merkon.dll", "ShowForm2");
+}
+
+void openMaintenance(Editor& editor) {
+    const std::string& focus = editor.focusedControl;
+    // The data grids: the line grid and the recent sales grid.
+    if (focus == "bsSkinDBGrid1" || focus == ctl::HistoryGrid || focus.rfind("CDS_SaleSub.", 0) == 0) {
+        openProductMaintenance(editor);
+        return;
+    }
+    // The header's lookup boxes: customer, salesperson, clerk, department, carrier, revenue account.
+    static const char* const lookupBoxes[] = {ctl::CustomerBox,           "CDS_SaleMaster.CUST_ID",
+                                              "CDS_SaleMaster.SALES_ID",  "CDS_SaleMaster.CHG_USER",
+                                              "CDS_SaleMaster.DEP_NO",    "CDS_SaleMaster.CARTER_ID",
+                                              "CDS_SaleMaster.ACC_SALIN"};
+    for (const char* box : lookupBoxes)
+        if (focus == box) {
+            openCustomerMaintenance(editor);
+            return;
+        }
+}
+
+void publishCurrent(Editor& editor) {
+    writePublication(editor, headerText(editor, "CUST_ID") + "\r\n" + lineText(editor, "TEMPPRODID") + "\r\n");
+}
+
+void publishClose(Editor& editor) {
+    editor.part<Publication>().closed = true;
+    writePublication(editor, "close\r\n");
+}
+
+void installLinks(Editor& editor) {
+    Editor* e = &editor;
+    editor.toolbarHooks.print = [e] { printBill(*e); };
+    editor.action(msg::kLabelAssist).run = [e] { startLabelAssist(*e); };
+    editor.action(msg::kDeliveryExport).run = [e] { startDeliveryExport(*e); };
+    editor.action(msg::kFollowUp).run = [e] { startFollowUp(*e); };
+    Action& maintenance = editor.action(msg::kMaintenance);
+    maintenance.shortcut = "Ctrl+F1";
+    maintenance.visible = false;
+    maintenance.run = [e] { openMaintenance(*e); };
+
+    // The close button says "close" to the suite's programs before the window goes.
+    Action& close = editor.action(toolbar::Close);
+    close.run = [e, previous = close.run] {
+        publishClose(*e);
+        if (previous) previous();
+    };
+    auto& p = editor.part<Publication>();
+    p.editor = e;
+    editor.CDS_SaleMaster.addListener(&p);
+    editor.CDS_SaleSub.addListener(&p);
+}
+
+}  // namespace morvel::transfer

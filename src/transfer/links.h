@@ -1,0 +1,42 @@
+#pragma once
+// The sibling programs and libraries the editor hands bills to: printing, assisted label printing,
+// delivery export, follow-up, the customer and product maintenance libraries, and the publication of
+// the current customer and product for the suite's other programs.
+#include <string>
+
+namespace morvel { class Editor; }
+
+namespace morvel::transfer {
+
+/// "列印F2" after its gate: Brevika.exe "FormMorvel" <bill> ["auto"] unless running; without
+/// Brevika.exe in the host folder the stored bill is printed to <host>/prints/<bill>.pdf and opened.
+void printBill(Editor& editor);
+/// Prints the stored bill to its PDF through the editor's printer; returns the file's path.
+std::string printBillPdf(Editor& editor, const std::string& billId);
+
+/// "條碼輔助列印": Tagmora.exe "6" <bill>.
+void startLabelAssist(Editor& editor);
+/// "配送單匯出": Haulvex.exe <bill> unless running.
+void startDeliveryExport(Editor& editor);
+/// "再洽事項": Followa.exe FLAG MASTERBILLID CUST_ID SALES_ID.
+void startFollowUp(Editor& editor);
+
+/// Customer maintenance: public.ini [CUSTOMER] CUST_ID := the bill's customer (unless
+/// `keepStartingRecord`), then Vostra.dll ShowForm2.
+void openCustomerMaintenance(Editor& editor, bool keepStartingRecord = false);
+/// Product maintenance: public.ini [product] prod_id := the current line's PROD_ID, then Merkon.dll
+/// ShowForm2.
+void openProductMaintenance(Editor& editor);
+/// Ctrl+F1: product maintenance where the line grid has the focus, else customer maintenance.
+void openMaintenance(Editor& editor);
+
+/// The publication of the current customer and product: DdeServerSaleItem1.txt in the host folder,
+/// two lines (the bill's CUST_ID, the current line's TEMPPRODID), written atomically and only when
+/// the text changes.
+void publishCurrent(Editor& editor);
+/// The publication's closing word "close".
+void publishClose(Editor& editor);
+
+void installLinks(Editor& editor);
+
+}  // namespace morvel::transfer
