@@ -3,6 +3,7 @@
 // program named X.exe is the executable X in the host folder, a library X.dll is libX.so there,
 // both by absolute path, arguments passed as a list (empty ones kept).
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
