@@ -2,6 +2,7 @@
 #include "assembly/Script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 
@@ -171,6 +172,19 @@ void Runner::run(const std::string& line) {
             }
             field->set(v);
         });
+    } else if (verb == "type" && ctl::findBoundBox(arg)) {
+        // A header box bound to a field: what is typed goes into the field when the box is left, as
+        // in the window; a read-only box or a browsed bill takes nothing.
+        const ctl::BoundBox& box = *ctl::findBoundBox(arg);
+        std::string text = need("value").toText();
+        if (box.upperCase)
+            for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        RecordSet& m = ed.CDS_SaleMaster;
+        Field& f = m.field(box.field);
+        const ControlState& c = ed.controls[arg];
+        if (!c.enabled || !c.visible || !m.isEditing() || f.readOnly) return;
+        if (text != f.text() && !ed.run([&] { f.set(text.empty() ? Value() : Value(text)); })) return;
+        if (auto h = ed.controls.onExit.find(arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
     } else if (verb == "type") {
         if (!ed.controls.has(arg) && !ed.controls.onExit.count(arg) && !ed.controls.onChange.count(arg))
             throw ScriptError("no control " + arg);
@@ -362,6 +376,8 @@ std::string helpText() {
         "that names nothing.\n"
         "Controls:";
     for (const char* c : ctl::all) h += std::string(" ") + c;
+    h += "\nHeader boxes (\"type\" assigns their field):";
+    for (const auto& b : ctl::boundBoxes) h += std::string(" ") + b.control;
     h += "\nCheck boxes (\"button\"):";
     for (const auto& b : ctl::checkBoxes) h += std::string(" ") + b.caption;
     return h + "\n";

@@ -68,6 +68,54 @@ inline constexpr const char* SubGridButton = "Btn_SubGrid";     // hint "終止�
 inline constexpr const char* HistoryButton = "Btn_History";     // narrow "*" of the history page
 inline constexpr const char* HistoryGrid = "Grid_History";      // the customer's recent sales
 
+// Header boxes bound to a field of CDS_SaleMaster, by name: typing into one assigns its field (its
+// validation runs) as the window's box does when it is left.
+inline constexpr const char* CustName = "Ed_CustName";          // CUST_NAME beside the customer box
+inline constexpr const char* Sales = "Cmb_Sales";               // "業務人員" (SALES_ID)
+inline constexpr const char* SalesName = "Ed_SalesName";        // SALES_NAME beside it
+inline constexpr const char* ChgUser = "Cmb_ChgUser";           // "打單人員" (CHG_USER)
+inline constexpr const char* Carter = "Cmb_Carter";             // "配送司機" (CARTER_ID)
+inline constexpr const char* DepNo = "Cmb_DepNo";               // "部門代號" (DEP_NO)
+inline constexpr const char* AccSalin = "Cmb_AccSalin";         // "銷貨收入" (ACC_SALIN)
+inline constexpr const char* ProjId = "Ed_ProjId";              // "專案代號" (PROJ_ID)
+inline constexpr const char* BusinessNum = "Ed_BusinessNum";    // "統一編號" (BUSINESS_NUM)
+inline constexpr const char* InvoiceClass = "Cmb_InvoiceClass"; // invoice class (INVOICE_CLASS)
+inline constexpr const char* InvoiceDate = "Ed_InvoiceDate";    // invoice date (INVOICE_DATE)
+inline constexpr const char* FrFlag = "Rg_FrFlag";              // "到貨方式" (FR_FLAG; type takes the caption)
+inline constexpr const char* RecMem = "Ed_RecMem";              // "收貨人" (REC_MEM)
+inline constexpr const char* RecPhone = "Ed_RecPhone";          // "電話" (REC_PHONE)
+inline constexpr const char* RecAdd = "Ed_RecAdd";              // "收貨地址" (REC_ADD)
+inline constexpr const char* BillacType = "Cmb_BillacType";     // "結帳方式" (BILLAC_TYPE)
+inline constexpr const char* HomeBillId = "Ed_HomeBillId";      // "宅配單號" (HOME_BILLID)
+// Header controls of their own.
+inline constexpr const char* ShipTo = "Chk_ShipTo";             // the tick of the "指定寄貨" group
+/// The note box (NOTE). Its control text is the operator's selection in it, which "複製" copies.
+inline constexpr const char* Note = "Memo_Note";
+
+struct BoundBox {
+    const char* control;
+    const char* field;  // of CDS_SaleMaster
+    bool upperCase;     // the box writes what is typed in upper case
+};
+inline constexpr std::array<BoundBox, 19> boundBoxes = {{
+    {CustomerBox, "CUST_ID", true},  {CustName, "CUST_NAME", false},   {Sales, "SALES_ID", false},
+    {SalesName, "SALES_NAME", false}, {ChgUser, "CHG_USER", false},     {Carter, "CARTER_ID", false},
+    {DepNo, "DEP_NO", false},         {AccSalin, "ACC_SALIN", false},   {ProjId, "PROJ_ID", false},
+    {BusinessNum, "BUSINESS_NUM", false}, {InvoiceClass, "INVOICE_CLASS", false},
+    {InvoiceDate, "INVOICE_DATE", false}, {FrFlag, "FR_FLAG", false},   {RecMem, "REC_MEM", false},
+    {RecPhone, "REC_PHONE", false},   {RecAdd, "REC_ADD", false},       {BillacType, "BILLAC_TYPE", false},
+    {HomeBillId, "HOME_BILLID", false}, {Stock, "STOCK_ID", false},
+}};
+inline const BoundBox* findBoundBox(std::string_view control) {
+    for (const auto& b : boundBoxes)
+        if (control == b.control) return &b;
+    return nullptr;
+}
+
+/// The handler (editor.controls.onChange) of a double-click on a named box whose click has a
+/// handler of its own (the customer box: a click refreshes the information, a double-click picks).
+inline std::string doubleClick(const std::string& name) { return name + ".DblClick"; }
+
 /// The handler (editor.controls.onChange) of the edit button in a line-grid column.
 inline std::string gridButton(const std::string& field) { return "Grid." + field + ".Button"; }
 

@@ -1,7 +1,9 @@
 #include "header/Install.h"
 
 #include "entry/Editor.h"
+#include "header/customer.h"
 #include "header/dates.h"
+#include "header/fields.h"
 #include "header/invoice.h"
 
 namespace morvel::header {
@@ -9,6 +11,8 @@ namespace morvel::header {
 void install(Editor& editor) {
     installDates(editor);
     installInvoice(editor);
+    installFields(editor);
+    installCustomer(editor);
 }
 
 }  // namespace morvel::header

@@ -10,3 +10,14 @@ inline constexpr const char* kInvoiceNumberCaption = "發票號碼";
 inline constexpr const char* kInvoiceNumberPrompt = "輸入";
 
 }  // namespace morvel::header::msg
+
+// Customer entry and the other header fields.
+namespace morvel::header::msg {
+
+inline constexpr const char* kWrongCustomer = "客戶代號輸入錯誤..!";
+inline constexpr const char* kCustomerStopped = "客戶已列入停止往來..!";
+inline constexpr const char* kPaymentOverdue = "付款期限超過..!!";
+inline constexpr const char* kBusinessNumBad = "統一編號資料異常.....請修正";
+inline constexpr const char* kProjectCustomer = "專案客戶與單據客戶不符";
+
+}  // namespace morvel::header::msg

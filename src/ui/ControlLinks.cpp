@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +43,14 @@ void ControlLinks::add(const std::string& name, QWidget* w, Kind kind) {
         break;
     }
     case Kind::Check:
+        if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            // A group box with a tick in its caption.
+            connect(group, &QGroupBox::clicked, this, [this, name](bool on) {
+                editor_.controls[name].checked = on;
+                runHandler(name, false);
+            });
+            break;
+        }
         connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, this, [this, name](bool on) {
             editor_.controls[name].checked = on;
             runHandler(name, false);
@@ -106,7 +115,10 @@ void ControlLinks::show(const std::string& name, Link& link) {
         break;
     }
     case Kind::Check:
-        static_cast<QCheckBox*>(w)->setChecked(c.checked);
+        if (auto* group = qobject_cast<QGroupBox*>(w))
+            group->setChecked(c.checked);
+        else
+            static_cast<QCheckBox*>(w)->setChecked(c.checked);
         break;
     case Kind::Radio:
         if (auto* group = w->findChild<QButtonGroup*>(QStringLiteral("group"))) {

@@ -285,6 +285,10 @@ void LookupComboLink::fillList() {
             QList<QStandardItem*> items;
             items << new QStandardItem(qs(lookup_->valueAt(row, key->index()).toText()));
             items << new QStandardItem(name ? qs(lookup_->valueAt(row, name->index()).toText()) : QString());
+            for (const std::string& more : moreFields_) {
+                const Field* f = lookup_->findField(more);
+                items << new QStandardItem(f ? qs(lookup_->valueAt(row, f->index()).toText()) : QString());
+            }
             model->appendRow(items);
         }
     }
@@ -293,6 +297,11 @@ void LookupComboLink::fillList() {
 }
 
 Value LookupComboLink::entered() const { return ComboLink::entered(); }
+
+void LookupComboLink::addListColumn(std::string field) {
+    moreFields_.push_back(std::move(field));
+    fillList();
+}
 
 // ---- LabelLink --------------------------------------------------------------------------------
 

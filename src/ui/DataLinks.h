@@ -159,6 +159,8 @@ public:
                     RecordSet& lookup, std::string keyField, std::string listField);
     ~LookupComboLink() override;
     void fillList();
+    /// A further column of the list (after the key and the name).
+    void addListColumn(std::string field);
 
 protected:
     Value entered() const override;
@@ -171,6 +173,7 @@ private:
     };
     RecordSet* lookup_;
     std::string keyField_, listField_;
+    std::vector<std::string> moreFields_;
     ListWatch watch_;
 };
 

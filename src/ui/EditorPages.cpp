@@ -2,6 +2,10 @@
 // page and the follow-up page, each control bound to its field or named control.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QTextCursor>
+#include <QValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,12 +18,19 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "entry/Toolbar.h"
+#include "header/fields.h"
 #include "ui/ControlLinks.h"
+#include "ui/DataLinks.h"
 #include "ui/EditorWindow.h"
 #include "ui/Text.h"
 
@@ -33,6 +44,41 @@ QHBoxLayout* newRow() {
     row->setContentsMargins(0, 0, 0, 0);
     return row;
 }
+
+/// A drop-down that runs a step before its list drops down (a list loaded on first use).
+class ListCombo : public QComboBox {
+public:
+    std::function<void()> beforePopup;
+    void showPopup() override {
+        if (beforePopup) beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
+/// Whatever is typed is written in upper case.
+class UpperCase : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+/// Watches one widget's events for a step of the window.
+class EventHook : public QObject {
+public:
+    EventHook(QObject* watched, std::function<void(QEvent*)> step) : QObject(watched), step_(std::move(step)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        step_(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> step_;
+};
 
 QWidget* inGroup(const QString& title, QWidget* content) {
     auto* box = new QGroupBox(title);
@@ -92,10 +138,26 @@ QWidget* EditorWindow::buildHeaderPanel() {
     QLabel* custLabel = label(QStringLiteral("客戶編號"));
     onDoubleClick(custLabel, ctl::CustLabel);
     r2->addWidget(custLabel);
-    QComboBox* cust = fieldLookup(m, "CUST_ID", editor_.CDS_CUST, "CUST_ID", "CUST_NAME", 7 * em);
+    QComboBox* cust = lookupBox(m, "CUST_ID", editor_.CDS_CUST, {{"CUST_ID", 10}, {"CUST_NAME", 50}, {"CHRCODE", 25}},
+                                7 * em);
     controls_->add(ctl::CustomerBox, cust, ControlLinks::Kind::Bound);
+    cust->setValidator(new UpperCase(cust));
+    onDoubleClick(cust->lineEdit(), ctl::doubleClick(ctl::CustomerBox).c_str());
+    // Leaving the box: the code goes into the bill first, then the box's own exit step runs.
+    new EventHook(cust, [this, cust](QEvent* e) {
+        // Its own list dropping down, or another window taking the focus, is not leaving the box.
+        if (e->type() != QEvent::FocusOut || !isVisible()) return;
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason) return;
+        for (DataLink* l : links_)
+            if (l->widget() == cust && !l->commit()) return;
+        auto h = editor_.controls.onExit.find(ctl::CustomerBox);
+        if (h != editor_.controls.onExit.end() && h->second) editor_.run(h->second);
+        refreshAll();
+    });
     r2->addWidget(cust);
     QLineEdit* custName = fieldEdit(m, "CUST_NAME");
+    controls_->add(ctl::CustName, custName, ControlLinks::Kind::Bound);
     custName->setMinimumWidth(10 * em);
     r2->addWidget(custName, 2);
     r2->addWidget(label(QStringLiteral("部門")));
@@ -114,8 +176,12 @@ QWidget* EditorWindow::buildHeaderPanel() {
     left->setSpacing(2);
     auto* r3 = newRow();
     r3->addWidget(label(QStringLiteral("業務人員")));
-    r3->addWidget(fieldLookup(m, "SALES_ID", editor_.CDS_Emp, "EMPLOYEE_ID", "EMPLOYEE_NAME", 6 * em));
-    r3->addWidget(fieldEdit(m, "SALES_NAME", 5 * em));
+    QComboBox* sales = lookupBox(m, "SALES_ID", editor_.CDS_Emp, {{"EMPLOYEE_ID", 10}, {"EMPLOYEE_NAME", 20}}, 6 * em);
+    controls_->add(ctl::Sales, sales, ControlLinks::Kind::Bound);
+    r3->addWidget(sales);
+    QLineEdit* salesName = fieldEdit(m, "SALES_NAME", 5 * em);
+    controls_->add(ctl::SalesName, salesName, ControlLinks::Kind::Bound);
+    r3->addWidget(salesName);
     auto* closeDay = new QLabel;
     closeDay->setMinimumWidth(2 * em);
     controls_->add(ctl::CloseDay, closeDay, ControlLinks::Kind::Label);
@@ -123,21 +189,29 @@ QWidget* EditorWindow::buildHeaderPanel() {
     left->addLayout(r3);
     auto* r4 = newRow();
     r4->addWidget(label(QStringLiteral("統一編號")));
-    r4->addWidget(fieldEdit(m, "BUSINESS_NUM", 7 * em));
+    QLineEdit* businessNum = fieldEdit(m, "BUSINESS_NUM", 7 * em);
+    controls_->add(ctl::BusinessNum, businessNum, ControlLinks::Kind::Bound);
+    r4->addWidget(businessNum);
     r4->addStretch(1);
     left->addLayout(r4);
     r34->addLayout(left);
     {
         auto* shipTo = new QGroupBox(QStringLiteral("指定寄貨"));
+        shipTo->setCheckable(true);
         auto* g = new QGridLayout(shipTo);
         g->setContentsMargins(4, 0, 4, 2);
         g->setVerticalSpacing(2);
+        auto named = [this](QLineEdit* e, const char* name) {
+            controls_->add(name, e, ControlLinks::Kind::Bound);
+            return e;
+        };
         g->addWidget(label(QStringLiteral("收貨人")), 0, 0);
-        g->addWidget(fieldEdit(m, "REC_MEM", 6 * em), 0, 1);
+        g->addWidget(named(fieldEdit(m, "REC_MEM", 6 * em), ctl::RecMem), 0, 1);
         g->addWidget(label(QStringLiteral("電話")), 0, 2);
-        g->addWidget(fieldEdit(m, "REC_PHONE", 9 * em), 0, 3);
+        g->addWidget(named(fieldEdit(m, "REC_PHONE", 9 * em), ctl::RecPhone), 0, 3);
         g->addWidget(label(QStringLiteral("收貨地址")), 1, 0);
-        g->addWidget(fieldEdit(m, "REC_ADD"), 1, 1, 1, 3);
+        g->addWidget(named(fieldEdit(m, "REC_ADD"), ctl::RecAdd), 1, 1, 1, 3);
+        controls_->add(ctl::ShipTo, shipTo, ControlLinks::Kind::Check);
         r34->addWidget(shipTo, 1);
     }
     r34->addWidget(label(QStringLiteral("稅別")));
@@ -147,7 +221,9 @@ QWidget* EditorWindow::buildHeaderPanel() {
     // Row 5: delivery, voucher number, consignment.
     auto* r5 = newRow();
     r5->addWidget(label(QStringLiteral("到貨方式")));
-    r5->addWidget(fieldRadio(m, "FR_FLAG", {"自送", "郵寄", "自取"}, {"自送", "郵寄", "自取"}, 3));
+    QWidget* delivery = fieldRadio(m, "FR_FLAG", {"自送", "郵寄", "自取"}, {"自送", "郵寄", "自取"}, 3);
+    controls_->add(ctl::FrFlag, delivery, ControlLinks::Kind::Bound);
+    r5->addWidget(delivery);
     r5->addWidget(label(QStringLiteral("憑證號碼")));
     r5->addWidget(fieldEdit(m, "SECBILLID", 8 * em));
     r5->addWidget(fieldCheck(m, "SEND_YN", "寄賣"));
@@ -159,16 +235,22 @@ QWidget* EditorWindow::buildHeaderPanel() {
     QLabel* invoiceLabel = label(QStringLiteral("發票號碼"));
     pressOnDoubleClick(invoiceLabel, QStringLiteral("發票號碼"));
     r6->addWidget(invoiceLabel);
-    r6->addWidget(fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true,
-                             6 * em));
-    r6->addWidget(fieldEdit(m, "INVOICE_DATE", 6 * em));
+    QComboBox* invoiceClass =
+        fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true, 6 * em);
+    controls_->add(ctl::InvoiceClass, invoiceClass, ControlLinks::Kind::Bound);
+    r6->addWidget(invoiceClass);
+    QLineEdit* invoiceDate = fieldEdit(m, "INVOICE_DATE", 6 * em);
+    controls_->add(ctl::InvoiceDate, invoiceDate, ControlLinks::Kind::Bound);
+    r6->addWidget(invoiceDate);
     QToolButton* invoice = captionButton(QStringLiteral("取得發票號碼"));
     invoice->setText(QStringLiteral("…"));
     invoice->setToolTip(QStringLiteral("取得發票號碼"));
     r6->addWidget(invoice);
     r6->addWidget(fieldEdit(m, "INVOICE_NUM", 7 * em));
     r6->addWidget(label(QStringLiteral("宅配單號")));
-    r6->addWidget(fieldEdit(m, "HOME_BILLID", 7 * em));
+    QLineEdit* homeBill = fieldEdit(m, "HOME_BILLID", 7 * em);
+    controls_->add(ctl::HomeBillId, homeBill, ControlLinks::Kind::Bound);
+    r6->addWidget(homeBill);
     QLineEdit* fresh = controlEdit(ctl::FreshCode, 8 * em);
     fresh->setToolTip(QStringLiteral("生鮮模式"));
     fresh->setPlaceholderText(QStringLiteral("生鮮模式"));
@@ -179,13 +261,17 @@ QWidget* EditorWindow::buildHeaderPanel() {
     // Row 7: project, accounting department, text order import.
     auto* r7 = newRow();
     r7->addWidget(label(QStringLiteral("專案代號")));
-    r7->addWidget(fieldEdit(m, "PROJ_ID", 6 * em));
+    QLineEdit* project = fieldEdit(m, "PROJ_ID", 6 * em);
+    controls_->add(ctl::ProjId, project, ControlLinks::Kind::Bound);
+    r7->addWidget(project);
     r7->addWidget(handlerButton(ctl::ProjButton, QStringLiteral("…"), QStringLiteral("專案代號")));
     QLineEdit* projName = controlEdit(ctl::ProjName, 8 * em);
     projName->setReadOnly(true);
     r7->addWidget(projName);
     r7->addWidget(label(QStringLiteral("部門代號")));
-    r7->addWidget(fieldLookup(m, "DEP_NO", editor_.CDS_AccDep, "DEP_NO", "DEP_NAME", 6 * em));
+    QComboBox* dep = lookupBox(m, "DEP_NO", editor_.CDS_AccDep, {{"DEP_NO", 10}, {"DEP_NAME", 20}}, 6 * em);
+    controls_->add(ctl::DepNo, dep, ControlLinks::Kind::Bound);
+    r7->addWidget(dep);
     QLineEdit* depName = controlEdit(ctl::DepName, 7 * em);
     depName->setReadOnly(true);
     r7->addWidget(depName);
@@ -222,9 +308,15 @@ QWidget* EditorWindow::buildLowerPages() {
         auto* noteBox = new QVBoxLayout;
         noteBox->addWidget(new QLabel(QStringLiteral("備註")));
         QPlainTextEdit* note = fieldMemo(m, "NOTE");
+        controls_->add(ctl::Note, note, ControlLinks::Kind::Bound);
         note->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(note, &QWidget::customContextMenuRequested, this,
-                [this, note](const QPoint& p) { menu(QStringLiteral("note"))->popup(note->mapToGlobal(p)); });
+        connect(note, &QWidget::customContextMenuRequested, this, [this, note](const QPoint& p) {
+            // "複製" takes what the operator selected in the box.
+            QString selected = note->textCursor().selectedText();
+            selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+            editor_.controls[ctl::Note].text = ss(selected);
+            menu(QStringLiteral("note"))->popup(note->mapToGlobal(p));
+        });
         note->setMinimumWidth(12 * em);
         noteBox->addWidget(note, 1);
         row->addLayout(noteBox, 2);
@@ -236,7 +328,9 @@ QWidget* EditorWindow::buildLowerPages() {
             if (caption) g->addWidget(label(qs(caption)), r, c * 2);
             g->addWidget(w, r, c * 2 + 1);
         };
-        pair(0, 0, "打單人員", fieldLookup(m, "CHG_USER", editor_.CDS_Emp, "EMPLOYEE_ID", "EMPLOYEE_NAME", 6 * em));
+        QComboBox* clerk = lookupBox(m, "CHG_USER", editor_.CDS_Emp, {{"EMPLOYEE_ID", 10}, {"EMPLOYEE_NAME", 20}}, 6 * em);
+        controls_->add(ctl::ChgUser, clerk, ControlLinks::Kind::Bound);
+        pair(0, 0, "打單人員", clerk);
         pair(1, 0, "現收", fieldEdit(m, "NOW_REC", 6 * em));
         {
             auto* acc = new QWidget;
@@ -247,8 +341,12 @@ QWidget* EditorWindow::buildLowerPages() {
             l->addWidget(controlDatePicker(ctl::AccDatePicker));
             pair(2, 0, "帳款日期", acc);
         }
-        pair(0, 1, "結帳方式", fieldCombo(m, "BILLAC_TYPE", {"一般", "月結現金", "現收", "寄賣", "押趟"}, true, 6 * em));
-        pair(1, 1, "配送司機", fieldLookup(m, "CARTER_ID", editor_.CDS_Carter, "CARTER_ID", "CARTER_NAME", 6 * em));
+        QComboBox* settlement = fieldCombo(m, "BILLAC_TYPE", {"一般", "月結現金", "現收", "寄賣", "押趟"}, true, 6 * em);
+        controls_->add(ctl::BillacType, settlement, ControlLinks::Kind::Bound);
+        pair(0, 1, "結帳方式", settlement);
+        QComboBox* driver = lookupBox(m, "CARTER_ID", editor_.CDS_Carter, {{"CARTER_ID", 10}, {"CARTER_NAME", 20}}, 6 * em);
+        controls_->add(ctl::Carter, driver, ControlLinks::Kind::Bound);
+        pair(1, 1, "配送司機", driver);
         pair(2, 1, "運費", fieldEdit(m, "FR_AMT", 6 * em));
         pair(0, 2, "小計", fieldEdit(m, "TOTAL_AMT", 7 * em));
         pair(1, 2, "稅額", fieldEdit(m, "TOTAL_TAX", 7 * em));
@@ -288,7 +386,10 @@ QWidget* EditorWindow::buildLowerPages() {
         col->addWidget(controlCheck(ctl::AccLink, "會計系統連結"), 1, 1);
         auto* rev = new QHBoxLayout;
         rev->addWidget(label(QStringLiteral("銷貨收入")));
-        rev->addWidget(fieldLookup(m, "ACC_SALIN", editor_.CDS_AccKind, "ACC_NO", "ACC_NAME", 8 * em));
+        QComboBox* account = lookupBox(m, "ACC_SALIN", editor_.CDS_AccKind,
+                                       {{"ACC_NO", 20}, {"ACC_NAME", 25}, {"KIND_CODE", 1}, {"KIND_CODE_NAME", 10}}, 8 * em);
+        controls_->add(ctl::AccSalin, account, ControlLinks::Kind::Bound);
+        rev->addWidget(account);
         col->addLayout(rev, 2, 0, 1, 2);
         row->addLayout(col);
     }
@@ -355,6 +456,35 @@ QWidget* EditorWindow::buildFollowUpPage() {
     controls_->add(ctl::FollowUpList, list, ControlLinks::Kind::List);
     outer->addWidget(list, 1);
     return page;
+}
+
+QComboBox* EditorWindow::lookupBox(RecordSet& set, const char* field, RecordSet& list,
+                                   const std::vector<std::pair<const char*, int>>& columns, int width) {
+    auto* c = new ListCombo;
+    c->setObjectName(qs(set.name()) + QLatin1Char('.') + QString::fromLatin1(field));
+    c->setEditable(true);
+    if (width > 0) c->setFixedWidth(width);
+    auto* link = new LookupComboLink(editor_, set, field, c, list, columns.at(0).first,
+                                     columns.size() > 1 ? columns[1].first : "");
+    if (auto* model = qobject_cast<QStandardItemModel*>(c->model()))
+        model->setColumnCount(static_cast<int>(std::max<size_t>(2, columns.size())));
+    for (size_t i = 2; i < columns.size(); ++i) link->addListColumn(columns[i].first);
+    links_.push_back(link);
+    // Column widths from the list's character counts: fixed, so a long list is not measured row by
+    // row, and the list wider than the box so the names can be read.
+    if (auto* view = qobject_cast<QTableView*>(c->view())) {
+        const int ch = fontMetrics().averageCharWidth() + 1;
+        int total = 0;
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int w = std::max(3, columns[i].second) * ch + 8;
+            view->setColumnWidth(static_cast<int>(i), w);
+            total += w;
+        }
+        view->setMinimumWidth(total + view->verticalScrollBar()->sizeHint().width() + 4);
+    }
+    c->beforePopup = [this, &list] { editor_.run([this, &list] { header::openList(editor_, list); }); };
+    return c;
 }
 
 }  // namespace morvel::ui

@@ -95,6 +95,10 @@ private:
     QComboBox* fieldLookup(RecordSet& set, const char* field, RecordSet& list, const char* key,
                            const char* name, int width = 0);
     QLabel* fieldLabel(RecordSet& set, const char* field);
+    /// A drop-down over a lookup list with the list's columns (field, width in characters), the list
+    /// wide enough to read them; a list the editor loads lazily is loaded before it first drops down.
+    QComboBox* lookupBox(RecordSet& set, const char* field, RecordSet& list,
+                         const std::vector<std::pair<const char*, int>>& columns, int width);
     // Widgets mirroring named controls.
     QLineEdit* controlEdit(const char* name, int width = 0, bool dateMask = false);
     QCheckBox* controlCheck(const char* name, const char* caption);

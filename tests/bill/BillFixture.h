@@ -49,12 +49,18 @@ inline void addProducts(db::Connection& c) {
               "VALUES ('P002', '香蕉', '串', 50, 1, '', '商品', 'N', '串', '串')");
 }
 
+/// The customer the bill tests put on their bills: taxed, priced by rule 0, nothing of its own beyond.
+inline void addCustomer(db::Connection& c) {
+    c.execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, TAX_KIND, PRICE_FLAG) VALUES ('C001', '大同商行', '0', '0')");
+}
+
 class BillTest : public ::testing::Test {
 public:
     EditorFixture fx;
 
     void SetUp() override {
         addProducts(fx.sql());
+        addCustomer(fx.sql());
         arrange();
         fx.open();
         ed().settings.SAL_WORD = "S";

@@ -1,0 +1,169 @@
+#include "header/fields.h"
+
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "header/HeaderState.h"
+#include "header/messages.h"
+#include "lookup/LookupDialog.h"
+
+namespace morvel::header {
+
+namespace {
+
+const char* const kEmployeeName = "SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = :EMPLOYEE_ID";
+const char* const kProject = "SELECT PROJ_NAME, CUST_ID FROM PROJ_ITEM WHERE PROJ_ID = :PROJ_ID";
+const char* const kDepartment = "SELECT DEP_NAME FROM ACC_DEPART WHERE DEP_NO = :DEP_NO";
+const char* const kEmployees = "select EMPLOYEE_ID, EMPLOYEE_NAME from EMPLOYEE order by EMPLOYEE_ID";
+const char* const kAccounts = "select * from ACC_KIND ORDER BY ACC_NO";
+
+const char* const kCaptionCopy = "複製";
+const char* const kCaptionPaste = "貼上";
+
+void showText(Editor& editor, const char* control, const std::string& text) {
+    editor.controls[control].text = text;
+    editor.controls.notify(control);
+}
+
+// SALES_ID validation: the name follows the code when the code is an employee; never refuses.
+void salespersonValidate(Editor& editor, Field& f) {
+    auto q = editor.read().query(kEmployeeName, {{"EMPLOYEE_ID", f.text()}});
+    if (!q->eof()) f.dataSet().field("SALES_NAME").setText(q->text(0));
+}
+
+// PROJ_ID validation: a project bound to another customer is refused; an unknown code is accepted
+// with no name.
+void projectValidate(Editor& editor, Field& f) {
+    RecordSet& m = f.dataSet();
+    if (!m.isEditing()) return;
+    auto q = editor.read().query(kProject, {{"PROJ_ID", f.text()}});
+    const std::string name = q->eof() ? std::string() : q->text("PROJ_NAME");
+    const std::string customer = q->eof() ? std::string() : q->text("CUST_ID");
+    if (!customer.empty() && customer != m.field("CUST_ID").text()) {
+        editor.prompter.warning(msg::kProjectCustomer);
+        editor.prompter.focus(ctl::ProjId);
+        throw Abort{};
+    }
+    showText(editor, ctl::ProjName, name);
+}
+
+void businessNumberValidate(Editor& editor, Field& f) {
+    if (isValidBusinessNumber(f.text())) return;
+    editor.prompter.message(msg::kBusinessNumBad);
+    editor.prompter.focus(ctl::BusinessNum);
+    throw Abort{};
+}
+
+// A bill that will carry an invoice is invoiced on its own date unless the operator says otherwise.
+void invoiceClassValidate(Editor& editor, Field& f) {
+    RecordSet& m = f.dataSet();
+    if (m.state() != DataSetState::Insert) return;
+    const std::string text = f.text();
+    if (!text.empty() && text[0] != '0') m.field("INVOICE_DATE").setText(m.field("BILL_DATE").text());
+    (void)editor;
+}
+
+/// The "指定寄貨" tick and the boxes it enables.
+void setShipTo(Editor& editor, bool ticked) {
+    editor.controls[ctl::ShipTo].checked = ticked;
+    editor.controls.notify(ctl::ShipTo);
+    for (const char* box : {ctl::RecMem, ctl::RecPhone, ctl::RecAdd}) {
+        editor.controls[box].enabled = ticked;
+        editor.controls.notify(box);
+    }
+}
+
+void showDepartment(Editor& editor, const std::string& depNo) {
+    std::string name;
+    if (!depNo.empty()) {
+        auto q = editor.read().query(kDepartment, {{"DEP_NO", depNo}});
+        if (!q->eof()) name = q->text(0);
+    }
+    showText(editor, ctl::DepName, name);
+}
+
+void showProjectName(Editor& editor, const std::string& projId) {
+    std::string name;
+    if (!projId.empty()) {
+        auto q = editor.read().query(kProject, {{"PROJ_ID", projId}});
+        if (!q->eof()) name = q->text("PROJ_NAME");
+    }
+    showText(editor, ctl::ProjName, name);
+}
+
+}  // namespace
+
+bool isValidBusinessNumber(const std::string& number) {
+    if (number.empty()) return true;
+    if (number.size() != 8) return false;
+    static const int weights[8] = {1, 2, 1, 2, 1, 2, 4, 1};
+    int sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        const char c = number[i];
+        if (c < '0' || c > '9') return false;
+        const int product = (c - '0') * weights[i];
+        sum += product / 10 + product % 10;
+    }
+    if (sum % 5 == 0) return true;
+    // With a 7 in the seventh place, 4 × 7 = 28 may count as 1 instead of 10.
+    return number[6] == '7' && (sum + 1) % 5 == 0;
+}
+
+void openList(Editor& editor, RecordSet& list) {
+    if (list.active()) return;
+    if (&list == &editor.CDS_Emp) editor.openQuery(list, kEmployees);
+    else if (&list == &editor.CDS_AccKind) editor.openQuery(list, kAccounts);
+}
+
+void pickProject(Editor& editor) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    if (!m.isEditing()) return;
+    lookup::LookupSpec spec;
+    spec.TableName = "PROJ_ITEM";
+    spec.IniSection = "PROJ_ITEM";
+    spec.keyColumns = {"PROJ_ID"};
+    lookup::LookupDialog dialog(editor, spec, &editor.CDS_PROJ);
+    if (!dialog.Execute()) return;
+    m.field("PROJ_ID").setText(dialog.ValueOf("PROJ_ID").toText());
+}
+
+void copyNote(Editor& editor) { headerState(editor).noteClipboard = editor.controls[ctl::Note].text; }
+
+void pasteNote(Editor& editor) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    const std::string& clip = headerState(editor).noteClipboard;
+    if (!m.isEditing()) return;
+    std::string note = m.field("NOTE").text();
+    if (!note.empty() && note.back() != '\n') note += '\n';
+    m.field("NOTE").setText(note + clip);
+}
+
+void installFields(Editor& editor) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    m.field("SALES_ID").onValidate = [&editor](Field& f) { salespersonValidate(editor, f); };
+    m.field("PROJ_ID").onValidate = [&editor](Field& f) { projectValidate(editor, f); };
+    m.field("BUSINESS_NUM").onValidate = [&editor](Field& f) { businessNumberValidate(editor, f); };
+    m.field("INVOICE_CLASS").onValidate = [&editor](Field& f) { invoiceClassValidate(editor, f); };
+    m.field("FR_FLAG").onValidate = [&editor](Field& f) { setShipTo(editor, f.text() == "郵寄"); };
+    m.field("DEP_NO").onValidate = [&editor](Field& f) { showDepartment(editor, f.text()); };
+
+    editor.controls.onChange[ctl::ProjButton] = [&editor] { pickProject(editor); };
+    editor.controls.onChange[ctl::ShipTo] = [&editor] { setShipTo(editor, editor.controls[ctl::ShipTo].checked); };
+    editor.controls[ctl::Note];
+    editor.action(kCaptionCopy).run = [&editor] { copyNote(editor); };
+    editor.action(kCaptionPaste).run = [&editor] { pasteNote(editor); };
+    setShipTo(editor, false);
+
+    // The boxes beside the codes, and the consignee group, follow the bill on screen.
+    auto follow = [&editor](RecordSet& set) {
+        if (set.isEditing()) return;
+        const bool any = set.active() && !set.isEmpty();
+        showDepartment(editor, any ? set.field("DEP_NO").text() : "");
+        showProjectName(editor, any ? set.field("PROJ_ID").text() : "");
+        setShipTo(editor, any && set.field("FR_FLAG").text() == "郵寄");
+    };
+    m.on(RecordSet::Event::AfterScroll, follow);
+    m.on(RecordSet::Event::AfterOpen, follow);
+    m.on(RecordSet::Event::AfterCancel, follow);
+}
+
+}  // namespace morvel::header
