@@ -1,7 +1,8 @@
 #include "views/Install.h"
 
 #include "entry/Editor.h"
+#include "views/billsearch.h"
 
 namespace morvel::views {
-void install(Editor&) {}
+void install(Editor& editor) { installBillSearch(editor); }
 }  // namespace morvel::views
