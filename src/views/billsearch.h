@@ -12,6 +12,15 @@ namespace morvel::views {
 /// or edited is never abandoned: the search is refused.
 void numberSearch(Editor& editor, bool ownDepartment);
 
+enum class LookupSearch {
+    Toolbar,  // "查詢F1"
+    Header,   // "主檔查詢"
+    Lines,    // "子檔查詢"
+    Filter,   // "篩選查詢": the bills found replace the loaded ones
+};
+/// A search through the lookup dialog; refused while a bill is entered or edited.
+void lookupSearch(Editor& editor, LookupSearch kind);
+
 void installBillSearch(Editor& editor);
 
 }  // namespace morvel::views

@@ -1,6 +1,7 @@
 #include "../bill/BillFixture.h"
 #include "views/billsearch.h"
 #include "views/messages.h"
+#include "entry/Window.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -67,6 +68,53 @@ TEST_F(NumberSearch, RefusedWhileABillIsEnteredOrEdited) {
     EXPECT_EQ(master().state(), DataSetState::Insert);
     EXPECT_EQ(lines().recordCount(), 1);
     EXPECT_EQ(text("SALES_ID"), "A001");
+}
+
+}  // namespace
+
+namespace {
+
+class LookupSearches : public NumberSearch {};
+
+TEST_F(LookupSearches, AcceptedBillIsShownAndTheFilterKeepsOnlyTheFound) {
+    // The header search: the dialog lists the loaded bills of the department; the accepted one is shown.
+    fx.prompter.onWindow = [&](Window& w) {
+        EXPECT_TRUE(w.locate({{"MASTERBILLID", Value("S200801010003")}}));
+        w.accept();
+        return true;
+    };
+    ASSERT_TRUE(ed().run([this] { ed().press("主檔查詢"); }));
+    EXPECT_EQ(text("MASTERBILLID"), "S200801010003");
+    // The filter search accepted without searching keeps the loaded bills.
+    fx.prompter.onWindow = [&](Window& w) {
+        EXPECT_TRUE(w.locate({{"MASTERBILLID", Value("S200801010001")}}));
+        w.accept();
+        return true;
+    };
+    const auto before = loaded();
+    ASSERT_TRUE(ed().run([this] { ed().press("篩選查詢"); }));
+    EXPECT_EQ(text("MASTERBILLID"), "S200801010001");
+    EXPECT_EQ(loaded(), before);
+}
+
+TEST_F(LookupSearches, EveryLookupSearchIsRefusedWhileABillIsEntered) {
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    int opened = 0;
+    fx.prompter.onWindow = [&](Window&) {
+        ++opened;
+        return false;
+    };
+    for (const char* caption : {"主檔查詢", "子檔查詢", "篩選查詢"}) {
+        SCOPED_TRACE(caption);
+        fx.prompter.shown.clear();
+        ed().press(caption);
+        EXPECT_TRUE(saw(views::msg::kNotBrowsing));
+        EXPECT_EQ(master().state(), DataSetState::Insert);
+    }
+    fx.prompter.shown.clear();
+    ed().run([this] { ed().toolbarHooks.search(); });
+    EXPECT_TRUE(saw(views::msg::kNotBrowsing));
+    EXPECT_EQ(opened, 0);
 }
 
 }  // namespace
