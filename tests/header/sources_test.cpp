@@ -43,6 +43,9 @@ public:
         line("O4", "080102-090000 001", "P001", 1, 0, 0, 100, 100);
         order("O5", "C001", "True", "停用", "");
         line("O5", "080103-090000 001", "P001", 1, 0, 0, 100, 100);
+        c.execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, STATE) VALUES ('C003', '歇業商店', 'True')");
+        order("O7", "C003", "False", "停止往來", "02");
+        line("O7", "080105-090000 001", "P001", 1, 0, 0, 100, 100);
         order("O6", "C001", "False", "只送贈品", "");
         line("O6", "080104-090000 001", "P001", 0, 0, 3, 100, 100);
         // Lend bills: L1 is already on a bill, L2 is not; a bill without any SOURCEID must not hide L2.
@@ -105,6 +108,17 @@ TEST_F(SourceTransfer, RefusedHalfWayLeavesTheBillAsItWas) {
     EXPECT_FALSE(lines().isEditing());
 }
 
+TEST_F(SourceTransfer, RefusedCustomerLeavesTheHeaderAsItWas) {
+    newBill();
+    master().field("NOTE").setText("原本的備註");
+    ASSERT_FALSE(take("O7"));
+    EXPECT_TRUE(saw("客戶已列入停止往來..!"));
+    EXPECT_EQ(text("NOTE"), "原本的備註");
+    EXPECT_EQ(text("CUST_ID"), "");
+    EXPECT_EQ(text("STOCK_ID"), ed().settings.stockid);
+    EXPECT_EQ(lines().recordCount(), 0);
+}
+
 TEST_F(SourceTransfer, NothingMatchingAddsNoLine) {
     struct Case { const char* name; const char* number; };
     for (const Case& c : {Case{"another customer's order", "O4"}, Case{"a disabled order", "O5"},
@@ -141,7 +155,7 @@ TEST(FreeLineKey, CountsUpPastTakenKeys) {
 TEST_F(SourceTransfer, PickListsPerKindAndCustomer) {
     newBill();
     // New bill: every enabled order with an open line, a gift-only one included.
-    EXPECT_EQ(ed().controls[ctl::SourceId].items, (std::vector<std::string>{"O1", "O2", "O3", "O4", "O6"}));
+    EXPECT_EQ(ed().controls[ctl::SourceId].items, (std::vector<std::string>{"O1", "O2", "O3", "O4", "O6", "O7"}));
     ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); }));
     header::customerBoxExit(ed());
     EXPECT_EQ(ed().controls[ctl::SourceId].items, (std::vector<std::string>{"O1", "O2", "O3", "O6"}));
