@@ -88,7 +88,8 @@ private slots:
     void buttonsOfUnbuiltWorkStayDisabled() {
         WindowFixture w;
         QVERIFY(w.start());
-        for (const char* c : {"查詢F1", "列印F2", "覆核", "單據覆製"}) QVERIFY2(!w.window->actionFor(c)->isEnabled(), c);
+        for (const char* c : {"列印F2", "覆核", "單據覆製"}) QVERIFY2(!w.window->actionFor(c)->isEnabled(), c);
+        QVERIFY(w.window->actionFor("查詢F1")->isEnabled());  // the search is built
         QVERIFY(w.window->actionFor("關閉")->isEnabled());
     }
 
