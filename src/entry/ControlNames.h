@@ -98,7 +98,7 @@ struct BoundBox {
     const char* field;  // of CDS_SaleMaster
     bool upperCase;     // the box writes what is typed in upper case
 };
-inline constexpr std::array<BoundBox, 19> boundBoxes = {{
+inline constexpr std::array<BoundBox, 20> boundBoxes = {{
     {CustomerBox, "CUST_ID", true},  {CustName, "CUST_NAME", false},   {Sales, "SALES_ID", false},
     {SalesName, "SALES_NAME", false}, {ChgUser, "CHG_USER", false},     {Carter, "CARTER_ID", false},
     {DepNo, "DEP_NO", false},         {AccSalin, "ACC_SALIN", false},   {ProjId, "PROJ_ID", false},
@@ -106,6 +106,7 @@ inline constexpr std::array<BoundBox, 19> boundBoxes = {{
     {InvoiceDate, "INVOICE_DATE", false}, {FrFlag, "FR_FLAG", false},   {RecMem, "REC_MEM", false},
     {RecPhone, "REC_PHONE", false},   {RecAdd, "REC_ADD", false},       {BillacType, "BILLAC_TYPE", false},
     {HomeBillId, "HOME_BILLID", false}, {Stock, "STOCK_ID", false},
+    {SourceId, "SOURCEID", false},
 }};
 inline const BoundBox* findBoundBox(std::string_view control) {
     for (const auto& b : boundBoxes)

@@ -5,6 +5,7 @@
 #include "header/dates.h"
 #include "header/fields.h"
 #include "header/invoice.h"
+#include "header/sources.h"
 
 namespace morvel::header {
 
@@ -13,6 +14,7 @@ void install(Editor& editor) {
     installInvoice(editor);
     installFields(editor);
     installCustomer(editor);
+    installSources(editor);
 }
 
 }  // namespace morvel::header

@@ -2,7 +2,11 @@
 
 #include "entry/Editor.h"
 #include "views/GridKeys.h"
+#include "views/billsearch.h"
 
 namespace morvel::views {
-void install(Editor& editor) { installGrid(editor); }
+void install(Editor& editor) {
+    installGrid(editor);
+    installBillSearch(editor);
+}
 }  // namespace morvel::views

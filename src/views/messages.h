@@ -1,5 +1,7 @@
 #pragma once
-// Texts the operator sees from the line grid.
+#include "transfer/messages.h"
+
+// Texts the operator sees from the line grid and the bill searches.
 
 namespace morvel::views::msg {
 
@@ -15,5 +17,10 @@ inline constexpr const char* CancelLine = "取消編輯";
 inline constexpr const char* SingleSearch = "單品查詢";
 inline constexpr const char* PackageSearch = "包裝查詢";
 inline constexpr const char* ProductHistory = "歷史商品";
+
+inline constexpr const char* kNotBrowsing = transfer::msg::kNotBrowsing;  // the same refusal as approval's
+inline constexpr const char* kNumberSearchCaption = "單號搜尋";
+inline constexpr const char* kNumberSearchPrompt = "輸入單號後按Enter確定.";
+inline constexpr const char* kNoSuchBill = "單據資料不存在..!";
 
 }  // namespace morvel::views::msg

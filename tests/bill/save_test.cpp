@@ -131,6 +131,7 @@ TEST_F(BillSave, TransferredOrderIsRemovedOnlyWhenSetUpAndFromAnOrder) {
     auto saveFrom = [this](const char* order, const char* kind) {
         ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
         fillHeader();
+        master().field("CUST_ID").setText("C001");  // an order without lines then brings no customer
         master().field("TRNIN_FLAG").setText(kind);
         addLine({});
         master().field("SOURCEID").setText(order);

@@ -1,0 +1,300 @@
+#include "header/sources.h"
+
+#include <algorithm>
+#include <set>
+
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "header/HeaderState.h"
+
+namespace morvel::header {
+
+namespace {
+
+// Open order lines: not all delivered, or a line that only gives free goods.
+const char* const kOpenOrderLine =
+    "(S.OUT_QTY < S.QTY OR (S.OUT_QTY = 0 AND S.QTY = 0 AND S.GIVE_QTY <> 0))";
+
+// Source rows: the line's own columns first, the header's customer and note.
+const char* const kRowColumns =
+    "S.TEMPPRODID, S.V_UNIT, S.V_QTY, S.U_DIS, S.B_PRICE, S.V_GIVE_QTY, S.STOCK_ID, S.KEYINTIME, M.CUST_ID, ";
+
+std::vector<std::string> numbers(Editor& editor, const std::string& sql, const db::Params& params) {
+    std::vector<std::string> out;
+    for (auto q = editor.read().query(sql, params); !q->eof(); q->next()) out.push_back(q->text(0));
+    return out;
+}
+
+/// Fills the "訂購單號" box's list; a list with numbers drops down.
+void showList(Editor& editor, std::vector<std::string> items, bool clearText) {
+    auto& box = editor.controls[ctl::SourceId];
+    box.items = std::move(items);
+    if (clearText) {
+        box.text.clear();
+        editor.CDS_SaleMaster.field("SOURCEID").clear();
+    }
+    editor.controls.notify(ctl::SourceId);
+    if (!box.items.empty()) editor.prompter.focus(ctl::SourceId);
+}
+
+std::string sourceQuery(SourceKind kind, bool withCustomer) {
+    std::string sql = "SELECT ";
+    sql += kRowColumns;
+    switch (kind) {
+        case SourceKind::Order:
+            sql += "M.REMARK AS NOTE FROM ORDER_SUB S LEFT OUTER JOIN ORDER_MASTER M ON M.MASTERBILLID = S.MASTERBILLID "
+                   "WHERE S.MASTERBILLID = :SOURCEID AND M.DISABLE_FLAG = 'False' AND ";
+            sql += kOpenOrderLine;
+            break;
+        case SourceKind::Picking:
+            sql += "M.NOTE FROM CHKORDER_SUB S LEFT OUTER JOIN CHKORDER_MASTER M ON M.MASTERBILLID = S.MASTERBILLID "
+                   "WHERE S.MASTERBILLID = :SOURCEID";
+            break;
+        case SourceKind::Web:
+            sql += "M.NOTE FROM WEBORDER_SUB S LEFT OUTER JOIN WEBORDER_MASTER M ON M.MASTERBILLID = S.MASTERBILLID "
+                   "WHERE S.MASTERBILLID = :SOURCEID";
+            break;
+        case SourceKind::Lend:
+            sql += "M.NOTE FROM LEND_SUB S LEFT OUTER JOIN LEND_MASTER M ON M.MASTERBILLID = S.MASTERBILLID "
+                   "WHERE S.MASTERBILLID = :SOURCEID";
+            break;
+    }
+    if (withCustomer) sql += " AND M.CUST_ID = :CUST_ID";
+    return sql + " ORDER BY S.KEYINTIME";
+}
+
+struct SourceRow {
+    Value tempProd, unit, qty, dis, price, give;
+    std::string stock, key;
+};
+
+/// What a refused transfer puts back: the header's fields, the shared customer state, the lines.
+struct Snapshot {
+    std::vector<Value> header;
+    SharedState shared;
+    std::set<std::string> lineKeys;
+};
+
+Snapshot takeSnapshot(Editor& editor) {
+    Snapshot s;
+    RecordSet& m = editor.CDS_SaleMaster;
+    for (const auto& f : m.fields()) s.header.push_back(f->calculated() ? Value() : f->value());
+    s.shared = editor.shared;
+    RecordSet& lines = editor.CDS_SaleSub;
+    const int key = lines.field("KEYINTIME").index();
+    for (int r = 0; r < lines.recordCount(); ++r) s.lineKeys.insert(lines.valueAt(r, key).toText());
+    return s;
+}
+
+void restore(Editor& editor, const Snapshot& s, const std::string& keepField) {
+    RecordSet& lines = editor.CDS_SaleSub;
+    if (lines.isEditing()) lines.cancel();
+    const int key = lines.field("KEYINTIME").index();
+    for (int r = lines.recordCount() - 1; r >= 0; --r) {
+        if (s.lineKeys.count(lines.valueAt(r, key).toText())) continue;
+        lines.setRecNo(r + 1);
+        lines.deleteRecord();
+    }
+    // The header's values go back as they were, without running their checks a second time.
+    RecordSet& m = editor.CDS_SaleMaster;
+    for (size_t i = 0; i < m.fields().size(); ++i) {
+        Field& f = *m.fields()[i];
+        if (f.calculated() || f.name() == keepField) continue;
+        if (f.value().toText() == s.header[i].toText() && f.isNull() == s.header[i].isNull()) continue;
+        auto check = std::move(f.onValidate);
+        f.onValidate = nullptr;
+        try {
+            f.set(s.header[i]);
+        } catch (...) {
+            f.onValidate = std::move(check);
+            throw;
+        }
+        f.onValidate = std::move(check);
+    }
+    editor.shared = s.shared;
+    editor.controls[ctl::CloseDay].text = std::to_string(editor.shared.closingDay);
+    editor.controls.notify(ctl::CloseDay);
+}
+
+std::vector<std::string> existingKeys(Editor& editor) {
+    RecordSet& lines = editor.CDS_SaleSub;
+    std::vector<std::string> out;
+    const int key = lines.field("KEYINTIME").index();
+    for (int r = 0; r < lines.recordCount(); ++r) out.push_back(lines.valueAt(r, key).toText());
+    return out;
+}
+
+void copyRows(Editor& editor, const std::vector<SourceRow>& rows) {
+    RecordSet& lines = editor.CDS_SaleSub;
+    const int scheme = editor.settings.PROD_CODE;
+    for (const SourceRow& row : rows) {
+        lines.append();
+        // The new line's own key is not yet among the bill's keys: only the posted lines count.
+        std::vector<std::string> taken = existingKeys(editor);
+        const std::string own = lines.field("KEYINTIME").text();
+        taken.erase(std::remove(taken.begin(), taken.end(), own), taken.end());
+        lines.field("TEMPPRODID").set(row.tempProd);
+        if (scheme == 0 || scheme == 1) {
+            lines.field("V_UNIT").set(row.unit);
+            lines.field("V_QTY").set(row.qty);
+            lines.field("U_DIS").set(row.dis);
+            lines.field("B_PRICE").set(row.price);
+            lines.field("V_PRICE").setNumber(row.price.toNumberOr(0) * row.dis.toNumberOr(0) / 100);
+            lines.field("V_GIVE_QTY").set(row.give);
+        }
+        if (!row.stock.empty()) lines.field("STOCK_ID").setText(row.stock);
+        lines.field("KEYINTIME").setText(freeLineKey(row.key, taken));
+    }
+}
+
+// SOURCEID validation: the source's lines copied into the bill, all of them or none.
+void sourceValidate(Editor& editor, Field& f) {
+    RecordSet& m = f.dataSet();
+    if (f.text().empty()) return;  // the box emptied: nothing to copy
+    const SourceKind kind = sourceKind(m.field("TRNIN_FLAG").text());
+    const std::string customer = m.field("CUST_ID").text();
+    const bool compare = !customer.empty() && (kind == SourceKind::Order || kind == SourceKind::Picking);
+    db::Params params{{"SOURCEID", f.text()}};
+    if (compare) params.push_back({"CUST_ID", customer});
+
+    std::vector<SourceRow> rows;
+    std::string note, sourceCustomer;
+    bool first = true;
+    for (auto q = editor.read().query(sourceQuery(kind, compare), params); !q->eof(); q->next()) {
+        if (first) {
+            note = q->text("NOTE");
+            sourceCustomer = q->text("CUST_ID");
+            first = false;
+        }
+        rows.push_back({q->value("TEMPPRODID"), q->value("V_UNIT"), q->value("V_QTY"), q->value("U_DIS"),
+                        q->value("B_PRICE"), q->value("V_GIVE_QTY"), q->text("STOCK_ID"), q->text("KEYINTIME")});
+    }
+
+    const Snapshot before = takeSnapshot(editor);
+    try {
+        m.field("NOTE").setText(note);
+        if (customer.empty()) m.field("CUST_ID").setText(sourceCustomer);
+        if (!rows.empty() && !rows.front().stock.empty()) m.field("STOCK_ID").setText(rows.front().stock);
+        copyRows(editor, rows);
+    } catch (...) {
+        restore(editor, before, f.name());
+        throw;
+    }
+}
+
+void kindChanged(Editor& editor) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    if (m.state() != DataSetState::Insert) return;
+    showList(editor, kindSourceNumbers(editor, sourceKind(m.field("TRNIN_FLAG").text()), m.field("CUST_ID").text()),
+             true);
+}
+
+void customerChosen(Editor& editor) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    if (m.state() != DataSetState::Insert) return;
+    showList(editor,
+             customerSourceNumbers(editor, sourceKind(m.field("TRNIN_FLAG").text()), m.field("CUST_ID").text()),
+             false);
+}
+
+}  // namespace
+
+SourceKind sourceKind(const std::string& code) {
+    if (code == "1") return SourceKind::Picking;
+    if (code == "2") return SourceKind::Web;
+    if (code == "3") return SourceKind::Lend;
+    return SourceKind::Order;
+}
+
+std::vector<std::string> customerSourceNumbers(Editor& editor, SourceKind kind, const std::string& customer) {
+    db::Params p{{"CUST_ID", customer}};
+    switch (kind) {
+        case SourceKind::Order:
+            return numbers(editor,
+                           std::string("SELECT M.MASTERBILLID FROM ORDER_MASTER M WHERE M.CUST_ID = :CUST_ID "
+                                       "AND M.DISABLE_FLAG <> 'True' AND EXISTS (SELECT 1 FROM ORDER_SUB S "
+                                       "WHERE S.MASTERBILLID = M.MASTERBILLID AND ") +
+                               kOpenOrderLine + ") ORDER BY M.MASTERBILLID",
+                           p);
+        case SourceKind::Picking:
+            return numbers(editor,
+                           "SELECT M.MASTERBILLID FROM CHKORDER_MASTER M WHERE M.CUST_ID = :CUST_ID AND EXISTS "
+                           "(SELECT 1 FROM ORDER_SUB S WHERE S.MASTERBILLID = M.MASTERBILLID AND S.OUT_QTY < S.QTY) "
+                           "ORDER BY M.MASTERBILLID",
+                           p);
+        case SourceKind::Web:
+            return numbers(editor,
+                           "SELECT M.MASTERBILLID FROM WEBORDER_MASTER M WHERE M.CUST_ID = :CUST_ID AND NOT EXISTS "
+                           "(SELECT 1 FROM LEND_MASTER L WHERE L.MASTERBILLID = M.SOURCEID) ORDER BY M.MASTERBILLID",
+                           p);
+        case SourceKind::Lend:
+            return numbers(editor,
+                           "SELECT M.MASTERBILLID FROM LEND_MASTER M WHERE M.CUST_ID = :CUST_ID AND NOT EXISTS "
+                           "(SELECT 1 FROM SAL_MASTER B WHERE B.SOURCEID = M.SOURCEID) ORDER BY M.MASTERBILLID",
+                           p);
+    }
+    return {};
+}
+
+std::vector<std::string> kindSourceNumbers(Editor& editor, SourceKind kind, const std::string& customer) {
+    db::Params p;
+    std::string own;
+    if (!customer.empty()) {
+        own = " AND M.CUST_ID = :CUST_ID";
+        p.push_back({"CUST_ID", customer});
+    }
+    switch (kind) {
+        case SourceKind::Order:
+            return numbers(editor,
+                           "SELECT M.MASTERBILLID FROM ORDER_MASTER M WHERE M.DISABLE_FLAG <> 'True' AND EXISTS "
+                           "(SELECT 1 FROM ORDER_SUB S WHERE S.MASTERBILLID = M.MASTERBILLID AND S.OUT_QTY < S.QTY)" +
+                               own + " ORDER BY M.MASTERBILLID",
+                           p);
+        case SourceKind::Picking:
+            return numbers(editor,
+                           "SELECT M.MASTERBILLID FROM CHKORDER_MASTER M WHERE EXISTS (SELECT 1 FROM ORDER_SUB S "
+                           "WHERE S.MASTERBILLID = M.MASTERBILLID AND S.OUT_QTY < S.QTY)" +
+                               own + " ORDER BY M.MASTERBILLID",
+                           p);
+        case SourceKind::Web:
+            return numbers(editor,
+                           "SELECT M.MASTERBILLID FROM WEBORDER_MASTER M WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER B "
+                           "WHERE B.SOURCEID = M.MASTERBILLID) ORDER BY M.MASTERBILLID",
+                           {});
+        case SourceKind::Lend:
+            return numbers(editor,
+                           "SELECT M.MASTERBILLID FROM LENDBK_MASTER M WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER B "
+                           "WHERE B.SOURCEID = M.MASTERBILLID) ORDER BY M.MASTERBILLID",
+                           {});
+    }
+    return {};
+}
+
+std::string freeLineKey(const std::string& key, const std::vector<std::string>& taken) {
+    std::string k = key;
+    auto isTaken = [&](const std::string& s) { return std::find(taken.begin(), taken.end(), s) != taken.end(); };
+    while (isTaken(k)) {
+        const std::string was = k;
+        bool carried = true;
+        for (auto it = k.rbegin(); it != k.rend() && carried; ++it) {
+            if (*it < '0' || *it > '9') continue;
+            if (*it == '9') {
+                *it = '0';
+            } else {
+                ++*it;
+                carried = false;
+            }
+        }
+        if (carried) k = was + '0';  // all nines (or no digit): a longer text sorts after
+    }
+    return k;
+}
+
+void installSources(Editor& editor) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    m.field("SOURCEID").onValidate = [&editor](Field& f) { sourceValidate(editor, f); };
+    m.field("TRNIN_FLAG").onValidate = [&editor](Field&) { kindChanged(editor); };
+    steps(editor).refillSourceList = [&editor] { customerChosen(editor); };
+}
+
+}  // namespace morvel::header

@@ -1,0 +1,79 @@
+#include "views/billsearch.h"
+
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "lookup/LookupDialog.h"
+#include "lookup/LookupState.h"
+#include "views/messages.h"
+
+namespace morvel::views {
+
+namespace {
+// The header list is read in packets, so reloading a million bills costs what opening the editor does.
+constexpr int kPacketRecords = 500;
+
+void refuseUnlessBrowsing(Editor& editor) {
+    if (!editor.CDS_SaleMaster.isEditing()) return;
+    editor.prompter.warning(msg::kNotBrowsing);
+    throw Abort{};
+}
+
+/// The department restriction on a search's table, with the ordering when asked.
+lookup::SqlQuery departmentTail(Editor& editor, bool ordered) {
+    lookup::SqlQuery tail;
+    if (!editor.settings.PD_DEPID.empty()) {
+        tail.sql = " AND PD_DEPID = :PD_DEPID";
+        tail.params.push_back({"PD_DEPID", editor.settings.PD_DEPID});
+    }
+    if (ordered) tail.sql += " ORDER BY MASTERBILLID";
+    return tail;
+}
+}  // namespace
+
+void lookupSearch(Editor& editor, LookupSearch kind) {
+    refuseUnlessBrowsing(editor);
+    RecordSet& m = editor.CDS_SaleMaster;
+    const bool lines = kind == LookupSearch::Lines;
+    lookup::LookupSpec spec;
+    spec.TableName = lines ? "SAL_SUB" : "SAL_MASTER";
+    spec.IniSection = spec.TableName;
+    spec.SqlTail = departmentTail(editor, kind != LookupSearch::Toolbar);
+    lookup::LookupDialog dialog(editor, spec, lines ? &editor.CDS_SaleSub : &m);
+    if (!dialog.Execute()) return;
+    const Value bill = dialog.ValueOf("MASTERBILLID");
+    const Value product = lines ? dialog.ValueOf("TEMPPRODID") : Value();
+    if (kind == LookupSearch::Filter) {
+        const lookup::SqlQuery& found = lookup::state(editor).LastSearchSQL;
+        if (!found.empty()) editor.openQuery(m, found.sql, found.params, kPacketRecords);
+    }
+    if (!m.locate("MASTERBILLID", bill)) return;
+    if (lines) editor.CDS_SaleSub.locate("TEMPPRODID", product);
+}
+
+void numberSearch(Editor& editor, bool ownDepartment) {
+    RecordSet& m = editor.CDS_SaleMaster;
+    refuseUnlessBrowsing(editor);
+    const std::string number =
+        editor.prompter.input(msg::kNumberSearchCaption, msg::kNumberSearchPrompt, "").value_or("");
+    std::string sql = "select * from SAL_MASTER where MASTERBILLID = :MASTERBILLID";
+    db::Params params{{"MASTERBILLID", number}};
+    if (ownDepartment && !editor.settings.PD_DEPID.empty()) {
+        sql += " and PD_DEPID = :PD_DEPID";
+        params.push_back({"PD_DEPID", editor.settings.PD_DEPID});
+    }
+    editor.openQuery(m, sql, params);
+    if (!m.isEmpty()) return;
+    editor.prompter.warning(msg::kNoSuchBill);
+    editor.openQuery(m, "select * from SAL_MASTER order by MASTERBILLID", {}, kPacketRecords);
+}
+
+void installBillSearch(Editor& editor) {
+    editor.controls.onChange[ctl::BillIdEdit] = [&editor] { numberSearch(editor, false); };
+    editor.controls.onChange[ctl::BillIdButton] = [&editor] { numberSearch(editor, true); };
+    editor.toolbarHooks.search = [&editor] { lookupSearch(editor, LookupSearch::Toolbar); };
+    editor.action("主檔查詢").run = [&editor] { lookupSearch(editor, LookupSearch::Header); };
+    editor.action("子檔查詢").run = [&editor] { lookupSearch(editor, LookupSearch::Lines); };
+    editor.action("篩選查詢").run = [&editor] { lookupSearch(editor, LookupSearch::Filter); };
+}
+
+}  // namespace morvel::views
