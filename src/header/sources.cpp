@@ -25,16 +25,18 @@ std::vector<std::string> numbers(Editor& editor, const std::string& sql, const d
     return out;
 }
 
-/// Fills the "訂購單號" box's list; a list with numbers drops down.
+/// Fills the "訂購單號" box's list; a new list with numbers drops down. The same list again (the
+/// operator walked back over the customer box) leaves the cursor on its way, so Enter never circles.
 void showList(Editor& editor, std::vector<std::string> items, bool clearText) {
     auto& box = editor.controls[ctl::SourceId];
+    const bool fresh = box.items != items;
     box.items = std::move(items);
     if (clearText) {
         box.text.clear();
         editor.CDS_SaleMaster.field("SOURCEID").clear();
     }
     editor.controls.notify(ctl::SourceId);
-    if (!box.items.empty()) editor.prompter.focus(ctl::SourceId);
+    if (fresh && !box.items.empty()) editor.prompter.focus(ctl::SourceId);
 }
 
 std::string sourceQuery(SourceKind kind, bool withCustomer) {

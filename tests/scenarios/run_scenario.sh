@@ -21,11 +21,15 @@ fi
 if [ -d "$base.files" ]; then cp -r "$base.files/." "$work/host/"; fi
 export XDG_DATA_HOME="$work/xdg"
 
-# BASE.siblings names the sibling programs that lie in the working folder, one a line ("Brevika.exe"
-# becomes the executable "Brevika"); the script reports a program's start only when it is there.
+# BASE.siblings names the sibling programs and libraries that lie in the working folder, one a line
+# ("Brevika.exe" becomes the executable "Brevika", "PT600Dll.dll" the library libPT600Dll.so); the script reports a program's start only when it is there.
 if [ -f "$base.siblings" ]; then
   while read -r sibling; do
     [ -n "$sibling" ] || continue
+    case "$sibling" in
+      # A library "X.dll" is the shared object libX.so; the script's launcher only looks for it.
+      *.[dD][lL][lL]) : > "$work/host/lib${sibling%.[dD][lL][lL]}.so"; continue ;;
+    esac
     program="$work/host/${sibling%.[eE][xX][eE]}"
     printf '#!/bin/sh\nexit 0\n' > "$program" && chmod 755 "$program"
   done < "$base.siblings"

@@ -12,7 +12,7 @@ class BillCopy : public TransferTest {
 protected:
     void arrange() override {
         for (const char* id : {"K1", "K2", "K3"})
-            fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, SALES_ID) VALUES (:ID, :ID, 'A001')",
+            fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, SALES_ID, TAX_KIND) VALUES (:ID, :ID, 'A001', '0')",
                              {{"ID", std::string(id)}});
     }
     /// What the customer entry fills on a new bill besides the customer: salesperson and tax kind.

@@ -9,7 +9,7 @@ using namespace morvel::test;
 class PosImport : public TransferTest {
 protected:
     void arrange() override {
-        fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME) VALUES ('M01', '會員一')");
+        fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, TAX_KIND) VALUES ('M01', '會員一', '0')");
     }
     bool import(const std::string& date, const std::string& no) {
         return ed().run([&] { transfer::importPosTransaction(ed(), date, no); });

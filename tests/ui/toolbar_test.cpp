@@ -88,8 +88,7 @@ private slots:
     void buttonsOfUnbuiltWorkStayDisabled() {
         WindowFixture w;
         QVERIFY(w.start());
-        for (const char* c : {"單據覆製"}) QVERIFY2(!w.window->actionFor(c)->isEnabled(), c);
-        for (const char* c : {"關閉", "列印F2", "覆核", "查詢F1"}) QVERIFY2(w.window->actionFor(c)->isEnabled(), c);
+        for (const char* c : {"關閉", "列印F2", "覆核", "查詢F1", "單據覆製"}) QVERIFY2(w.window->actionFor(c)->isEnabled(), c);
     }
 
     void stateLineNamesTheState_data() {

@@ -135,7 +135,7 @@ private slots:
         // The consignee boxes take the cursor only while the "指定寄貨" group is ticked.
         w.ed().controls[ctl::ShipTo].checked = true;
         QVERIFY(w.ed().run(w.ed().controls.onChange.at(ctl::ShipTo)));
-        auto* name = w.window->findChild<QLineEdit*>(QStringLiteral("CDS_SaleMaster.REC_MEM"));
+        auto* name = w.window->findChild<QLineEdit*>(QStringLiteral("CDS_SaleMaster.INVOICE_NUM"));
         QVERIFY(name);
         name->setFocus();
         QTRY_VERIFY(name->hasFocus());
@@ -256,7 +256,7 @@ private slots:
         w.showActive();
         w.ed().key("F5");
         auto* fresh = w.window->findChild<QLineEdit*>(QString::fromLatin1(ctl::FreshCode));
-        auto* other = w.window->findChild<QLineEdit*>(QStringLiteral("CDS_SaleMaster.REC_MEM"));
+        auto* other = w.window->findChild<QLineEdit*>(QStringLiteral("CDS_SaleMaster.INVOICE_NUM"));
         QVERIFY(fresh && other);
         QTest::mouseClick(fresh, Qt::LeftButton);
         QTRY_VERIFY(fresh->hasFocus());
