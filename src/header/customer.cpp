@@ -125,12 +125,12 @@ void customerBoxExit(Editor& editor) {
 void pickCustomer(Editor& editor) {
     RecordSet& m = editor.CDS_SaleMaster;
     if (!m.isEditing()) return;
-    lookup::LookupSpec spec;
-    spec.TableName = "CUSTOMER";
-    spec.IniSection = "CUSTOMER";
-    spec.columns.assign(std::begin(kCustomerColumns), std::end(kCustomerColumns));
-    spec.SqlTail = {"ORDER BY CUST_ID", {}};
-    lookup::LookupDialog dialog(editor, spec);
+    lookup::LookupSpec lookupSpec;
+    lookupSpec.TableName = "CUSTOMER";
+    lookupSpec.IniSection = "CUSTOMER";
+    lookupSpec.columns.assign(std::begin(kCustomerColumns), std::end(kCustomerColumns));
+    lookupSpec.SqlTail = {"ORDER BY CUST_ID", {}};
+    lookup::LookupDialog dialog(editor, lookupSpec);
     if (!dialog.Execute()) return;
     const std::string code = dialog.ValueOf("CUST_ID").toText();
     m.field("CUST_ID").setText(code);

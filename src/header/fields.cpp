@@ -117,11 +117,11 @@ void openList(Editor& editor, RecordSet& list) {
 void pickProject(Editor& editor) {
     RecordSet& m = editor.CDS_SaleMaster;
     if (!m.isEditing()) return;
-    lookup::LookupSpec spec;
-    spec.TableName = "PROJ_ITEM";
-    spec.IniSection = "PROJ_ITEM";
-    spec.keyColumns = {"PROJ_ID"};
-    lookup::LookupDialog dialog(editor, spec, &editor.CDS_PROJ);
+    lookup::LookupSpec lookupSpec;
+    lookupSpec.TableName = "PROJ_ITEM";
+    lookupSpec.IniSection = "PROJ_ITEM";
+    lookupSpec.keyColumns = {"PROJ_ID"};
+    lookup::LookupDialog dialog(editor, lookupSpec, &editor.CDS_PROJ);
     if (!dialog.Execute()) return;
     m.field("PROJ_ID").setText(dialog.ValueOf("PROJ_ID").toText());
 }

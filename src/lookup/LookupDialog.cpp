@@ -6,8 +6,8 @@
 
 namespace morvel::lookup {
 
-LookupDialog::LookupDialog(Editor& editor, LookupSpec spec, RecordSet* base)
-    : SearchWindow(editor, msg::LookupCaption, "lookup", spec.IniSection), spec_(std::move(spec)), base_(base) {
+LookupDialog::LookupDialog(Editor& editor, LookupSpec lookupSpec, RecordSet* base)
+    : SearchWindow(editor, msg::LookupCaption, "lookup", lookupSpec.IniSection), spec_(std::move(lookupSpec)), base_(base) {
     multiSelect = spec_.multiSelect;
     controls[ctl::Memo].text = msg::MemoPlaceholder;
     buttons[msg::LookupOk].run = [this] { accept(); };

@@ -44,8 +44,8 @@ class LookupDialog : public SearchWindow {
 public:
     /// `base`: the caller's own record set (open, or opened here), whose rows show first; its
     /// columns make the search column list, and SearchFields (editor-wide) is set to their names.
-    /// A sort made in the dialog sorts it and stays. Without one, the dialog loads spec.columns.
-    LookupDialog(Editor& editor, LookupSpec spec, RecordSet* base = nullptr);
+    /// A sort made in the dialog sorts it and stays. Without one, the dialog loads lookupSpec.columns.
+    LookupDialog(Editor& editor, LookupSpec lookupSpec, RecordSet* base = nullptr);
 
     /// Shows the dialog until the operator closes it; true when he accepted.
     bool Execute();

@@ -212,11 +212,11 @@ void singleProductSearch(Editor& editor) {
 void packageSearch(Editor& editor) {
     RecordSet& packs = prodSale(editor);
     if (!packs.active()) openProdSale(editor, std::string(kProdSaleColumns) + "ORDER BY SAL_BARCODE", {});
-    lookup::LookupSpec spec;
-    spec.TableName = "PROD_SALE";
-    spec.IniSection = "PROD_SALE";
-    spec.keyColumns = {"SAL_BARCODE"};
-    lookup::LookupDialog dlg(editor, spec, &packs);
+    lookup::LookupSpec lookupSpec;
+    lookupSpec.TableName = "PROD_SALE";
+    lookupSpec.IniSection = "PROD_SALE";
+    lookupSpec.keyColumns = {"SAL_BARCODE"};
+    lookup::LookupDialog dlg(editor, lookupSpec, &packs);
     if (!dlg.Execute()) return;
     const std::string barcode = dlg.ValueOf("SAL_BARCODE").toText();
     editCurrentLine(editor);
@@ -228,11 +228,11 @@ void packSizePick(Editor& editor) {
     if (!s.active() || (s.isEmpty() && !s.isEditing()) || packColumnsLocked(editor)) return;
     openProdSale(editor, std::string(kProdSaleColumns) + "WHERE PROD_ID = :PROD_ID ORDER BY PACK_QTY DESC",
                  {{"PROD_ID", s.field("PROD_ID").value()}});
-    lookup::LookupSpec spec;
-    spec.TableName = "PROD_SALE";
-    spec.SqlTail = {" ORDER BY PACK_QTY", {}};
-    spec.keyColumns = {"PACK_QTY"};
-    lookup::LookupDialog dlg(editor, spec, &prodSale(editor));
+    lookup::LookupSpec lookupSpec;
+    lookupSpec.TableName = "PROD_SALE";
+    lookupSpec.SqlTail = {" ORDER BY PACK_QTY", {}};
+    lookupSpec.keyColumns = {"PACK_QTY"};
+    lookup::LookupDialog dlg(editor, lookupSpec, &prodSale(editor));
     if (!dlg.Execute()) return;
     const Value size = dlg.ValueOf("PACK_QTY");
     editCurrentLine(editor);

@@ -34,11 +34,11 @@ void lookupSearch(Editor& editor, LookupSearch kind) {
     refuseUnlessBrowsing(editor);
     RecordSet& m = editor.CDS_SaleMaster;
     const bool lines = kind == LookupSearch::Lines;
-    lookup::LookupSpec spec;
-    spec.TableName = lines ? "SAL_SUB" : "SAL_MASTER";
-    spec.IniSection = spec.TableName;
-    spec.SqlTail = departmentTail(editor, kind != LookupSearch::Toolbar);
-    lookup::LookupDialog dialog(editor, spec, lines ? &editor.CDS_SaleSub : &m);
+    lookup::LookupSpec lookupSpec;
+    lookupSpec.TableName = lines ? "SAL_SUB" : "SAL_MASTER";
+    lookupSpec.IniSection = lookupSpec.TableName;
+    lookupSpec.SqlTail = departmentTail(editor, kind != LookupSearch::Toolbar);
+    lookup::LookupDialog dialog(editor, lookupSpec, lines ? &editor.CDS_SaleSub : &m);
     if (!dialog.Execute()) return;
     const Value bill = dialog.ValueOf("MASTERBILLID");
     const Value product = lines ? dialog.ValueOf("TEMPPRODID") : Value();

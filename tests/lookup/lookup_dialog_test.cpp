@@ -68,9 +68,9 @@ TEST_F(LookupTest, SearchWithoutAColumnSaysSoAndShowsTheOpeningRows) {
 }
 
 TEST_F(LookupTest, SearchTextAndTailAreBoundNeverPasted) {
-    auto spec = customers();
-    spec.SqlTail = {"AND CUST_ID <> :SKIP ORDER BY CUST_ID", {{"SKIP", "C002"}}};
-    LookupDialog dlg(ed(), spec);
+    auto lookupSpec = customers();
+    lookupSpec.SqlTail = {"AND CUST_ID <> :SKIP ORDER BY CUST_ID", {{"SKIP", "C002"}}};
+    LookupDialog dlg(ed(), lookupSpec);
     search("CUST_NAME", 2, "' OR 1 = 1 --");
     search("CUST_NAME", 1, "大");
     accept();
@@ -205,9 +205,9 @@ TEST_F(LookupTest, TitleSortsTheCallersOwnRowsAndBindsTheIncrementalSearch) {
 // ---- Choosing and marking.
 
 TEST_F(LookupTest, MarkedRowsAreTheSelectedValues) {
-    auto spec = customers();
-    spec.multiSelect = true;
-    LookupDialog dlg(ed(), spec);
+    auto lookupSpec = customers();
+    lookupSpec.multiSelect = true;
+    LookupDialog dlg(ed(), lookupSpec);
     WindowChoice c{WindowChoice::Kind::Rows, {{{"", Value("D002")}}, {{"", Value("C001")}}}, true};
     windows.queueChoice(c);
     ASSERT_TRUE(dlg.Execute());
