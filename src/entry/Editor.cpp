@@ -241,17 +241,7 @@ bool Editor::close() {
     return true;
 }
 
-bool Editor::run(const std::function<void()>& action) {
-    try {
-        action();
-        return true;
-    } catch (const Abort&) {
-        return false;
-    } catch (const std::exception& e) {
-        prompter.error(e.what());
-        return false;
-    }
-}
+bool Editor::run(const std::function<void()>& action) { return runOperatorAction(&prompter, action); }
 
 bool Editor::press(const std::string& caption) {
     auto it = actions_.find(caption);

@@ -92,17 +92,7 @@ bool Window::key(const std::string& name) {
     return true;
 }
 
-bool Window::run(const std::function<void()>& action) {
-    try {
-        action();
-        return true;
-    } catch (const Abort&) {
-        return false;
-    } catch (const std::exception& e) {
-        if (prompter_) prompter_->error(e.what());
-        return false;
-    }
-}
+bool Window::run(const std::function<void()>& action) { return runOperatorAction(prompter_, action); }
 
 bool Window::execute(Prompter& prompter) {
     prompter_ = &prompter;

@@ -1,8 +1,23 @@
 #include "platform/sys/Prompter.h"
 
 #include <algorithm>
+#include <exception>
+
+#include "platform/recordset/RecordSet.h"
 
 namespace morvel {
+
+bool runOperatorAction(Prompter* prompter, const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const Abort&) {
+        return false;
+    } catch (const std::exception& e) {
+        if (prompter) prompter->error(e.what());
+        return false;
+    }
+}
 
 const char* promptKindName(PromptKind k) {
     switch (k) {

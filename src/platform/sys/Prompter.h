@@ -47,6 +47,10 @@ protected:
     }
 };
 
+/// Runs one operator action: the silent Abort ends it quietly, any other error is shown once through
+/// `prompter` (when there is one). False when the action ended early. Defined in Prompter.cpp.
+bool runOperatorAction(Prompter* prompter, const std::function<void()>& action);
+
 /// One shown prompt as recorded by ScriptedPrompter.
 struct PromptRecord {
     PromptKind kind;
