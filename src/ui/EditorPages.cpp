@@ -116,16 +116,18 @@ QWidget* EditorWindow::buildHeaderPanel() {
     auto* r1 = newRow();
     r1->addWidget(label(QStringLiteral("銷貨日期")));
     {
-        // The typed date box and the calendar box share one place; the calendar box lies on top
-        // whenever it is visible.
+        // The typed date box and the calendar box share one place: the typed box, where the
+        // operator types the date, lies on top of the calendar box's text, and the calendar's
+        // button shows beside it. The covered text never takes the cursor.
         auto* place = new QWidget;
         auto* stack = new QGridLayout(place);
         stack->setContentsMargins(0, 0, 0, 0);
         QLineEdit* typed = controlEdit(ctl::BillDate, 0, true);
         QWidget* bound = fieldDate(m, "BILL_DATE", ctl::BillDateBox);
-        stack->addWidget(typed, 0, 0, Qt::AlignLeft);
+        if (auto* covered = bound->findChild<QLineEdit*>()) covered->setFocusPolicy(Qt::NoFocus);
         stack->addWidget(bound, 0, 0, Qt::AlignLeft);
-        bound->raise();
+        stack->addWidget(typed, 0, 0, Qt::AlignLeft);
+        typed->raise();
         r1->addWidget(place);
     }
     r1->addWidget(label(QStringLiteral("單據編號")));

@@ -21,7 +21,6 @@ namespace {
 /// The header panel in reading order of the window map.
 const char* const kHeaderStops[] = {
     ctl::BillDate,                      // typed bill date
-    "CDS_SaleMaster.BILL_DATE",         // the calendar box in the same place
     "CDS_SaleMaster.MASTERBILLID",      // 單據編號, when it may be typed
     "CDS_SaleMaster.SOURCEID",          // 訂購單號
     "CDS_SaleMaster.CUST_ID",           // 客戶編號
@@ -93,9 +92,18 @@ public:
         // What was typed is written first; a refusal keeps the operator on the field, as does a
         // request of the editor to put the cursor somewhere else.
         QPointer<QWidget> before = QApplication::focusWidget();
+        const int from = (enter && resumeAt_ == w) ? resumeFrom_ : at;
+        resumeAt_ = nullptr;
         if (enter && walk_.commit && !walk_.commit()) return true;
-        if (QApplication::focusWidget() != before.data()) return true;
-        move(at, enter ? 1 : -1);
+        if (QApplication::focusWidget() != before.data()) {
+            noteSentBack(at);
+            return true;
+        }
+        QPointer<QWidget> target = move(from, enter ? 1 : -1);
+        // Leaving a box may send the cursor elsewhere (the customer box offers the customer's
+        // orders in 訂購單號).
+        if (QWidget* now = QApplication::focusWidget(); enter && target && now != target.data() && !target->isAncestorOf(now))
+            noteSentBack(from);
         return true;
     }
 
@@ -114,17 +122,31 @@ private:
         return nullptr;
     }
 
-    void move(int from, int step) {
+    /// Puts the cursor on the next stop from `from` in direction `step`; the stop it went to.
+    QWidget* move(int from, int step) {
         for (int i = from + step; i >= 0 && i < static_cast<int>(stops_.size()); i += step) {
-            if (!isStop(stops_[static_cast<size_t>(i)])) continue;
-            stops_[static_cast<size_t>(i)]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
+            QWidget* w = stops_[static_cast<size_t>(i)];
+            if (!isStop(w)) continue;
+            w->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return w;
         }
         if (step > 0 && header_ && walk_.toGrid) walk_.toGrid();
+        return nullptr;
+    }
+
+    /// The editor sent the cursor back to an earlier box while the operator walked on from stop
+    /// `left`: Enter there goes on from `left`, so the walk never circles.
+    void noteSentBack(int left) {
+        const int landed = indexOf(QApplication::focusWidget());
+        if (landed < 0 || landed >= left) return;
+        resumeAt_ = stops_[static_cast<size_t>(landed)];
+        resumeFrom_ = left;
     }
 
     HeaderWalk walk_;
     bool header_;
+    QPointer<QWidget> resumeAt_;
+    int resumeFrom_ = -1;
     std::vector<QPointer<QWidget>> stops_;
 };
 

@@ -130,11 +130,23 @@ private slots:
         QVERIFY2(focusName() == qs(ctl::BillDate) || focusName() == QLatin1String("CDS_SaleMaster.BILL_DATE"),
                  qPrintable("after F5 the date box has the cursor, not " + focusName()));
 
-        QVERIFY2(enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID")), qPrintable("stuck in " + focusName()));
+        // Enter from the date box goes to the next box the operator types into (never the calendar
+        // box under it), and on to the customer.
+        key(Qt::Key_Return);
+        QCOMPARE(focusName(), QStringLiteral("CDS_SaleMaster.SOURCEID"));
+        key(Qt::Key_Return);
+        QCOMPARE(focusName(), QStringLiteral("CDS_SaleMaster.CUST_ID"));
         typeText(QStringLiteral("C001"));
-        // Enter on through the header to the line grid.
-        for (int i = 0; i < 30 && !inGrid(*w.window); ++i) key(Qt::Key_Return);
+        // Enter on through the header to the line grid. The customer's open orders may call the
+        // cursor to 訂購單號 once; Enter there goes on, never back over the customer box.
+        QStringList walked;
+        for (int i = 0; i < 30 && !inGrid(*w.window); ++i) {
+            key(Qt::Key_Return);
+            walked << focusName();
+        }
         QVERIFY2(inGrid(*w.window), qPrintable("Enter through the header ends in " + focusName()));
+        QVERIFY2(!walked.contains(QStringLiteral("CDS_SaleMaster.CUST_ID")),
+                 qPrintable("the walk came back to the customer: " + walked.join(QLatin1Char(' '))));
         QCOMPARE(w.ed().CDS_SaleMaster.field("CUST_ID").text(), std::string("C001"));
         QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
 
@@ -224,6 +236,38 @@ private slots:
         QVERIFY(inGrid(*w.window));
         QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
         QVERIFY2(qobject_cast<QLineEdit*>(focused()), "the code cell's editor is open for the correction");
+    }
+
+    /// A refused customer code shows its message, leaves the cursor in the customer box for the
+    /// correction and copies nothing of the customer into the header.
+    void refusedCustomerKeepsTheCursorInTheCustomerBox() {
+        struct Case {
+            const char* name;
+            const char* code;
+            const char* message;
+        };
+        const Case cases[] = {
+            {"unknown", "NOSUCH", "客戶代號輸入錯誤..!"},
+            {"stopped", "C002", "客戶已列入停止往來..!"},
+        };
+        WindowFixture w(demo(), 0);
+        w.f.sql().execute("update CUSTOMER set STATE = 'True' where CUST_ID = 'C002'");
+        QVERIFY(w.start());
+        w.showActive();
+        for (const Case& c : cases) {
+            key(Qt::Key_F5);
+            QVERIFY(enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID")));
+            w.f.prompter.take();
+            typeText(QString::fromUtf8(c.code));
+            key(Qt::Key_Return);
+            QStringList said;
+            for (const auto& p : w.f.prompter.take()) said << qs(p.text);
+            QVERIFY2(said.contains(QString::fromUtf8(c.message)), qPrintable(QString::fromUtf8(c.name) + ": " + said.join(QLatin1Char('|'))));
+            QVERIFY2(focusName() == QLatin1String("CDS_SaleMaster.CUST_ID"), qPrintable(QString::fromUtf8(c.name) + ": cursor in " + focusName()));
+            QVERIFY2(w.ed().CDS_SaleMaster.field("CUST_NAME").text().empty(), c.name);
+            QVERIFY2(w.ed().CDS_SaleMaster.field("SALES_ID").text().empty(), c.name);
+            key(Qt::Key_F9);
+        }
     }
 };
 
