@@ -331,9 +331,12 @@ void LineGridView::syncColumns() {
     for (int c = 0; c < model_->columnCount(); ++c) {
         const GridColumn& col = model_->column(c);
         setColumnHidden(c, !col.visible);
-        // A column without a width of its own is as wide as its title.
-        const int width = col.width > 0 ? col.width
-                                        : std::max(48, fontMetrics().horizontalAdvance(qs(col.title)) + 16);
+        // A column without a width of its own is as wide as its title, and a number column also as
+        // wide as a five-figure amount, so that a line's total is read whole.
+        int fit = std::max(48, fontMetrics().horizontalAdvance(qs(col.title)) + 16);
+        if (const Field* f = model_->dataSet().findField(col.field); f && f->type() == FieldType::Number)
+            fit = std::max(fit, fontMetrics().horizontalAdvance(QStringLiteral("99,999.99")) + 10);
+        const int width = col.width > 0 ? col.width : fit;
         if (columnWidth(c) != width) setColumnWidth(c, width);
     }
     emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, model_->columnCount() - 1));

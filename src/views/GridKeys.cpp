@@ -103,6 +103,8 @@ void lineDown(Editor& editor) {
     // A new line nobody has typed into is where the next one would go: stay on it.
     if (s.state() == DataSetState::Insert && !s.modified()) return;
     s.append();
+    // A new line starts with its product code, as one made by Insert does.
+    gridState(editor).column = PosCode;
 }
 
 void lineUp(Editor& editor) {

@@ -40,7 +40,7 @@ bool wrapsAfterKey(int column, int stopColumn);
 int stopColumn(Editor& editor);
 
 /// Down: the next line, or a new line below the last one (not when the last one is a new line
-/// nobody has typed into yet).
+/// nobody has typed into yet); a new line takes the cursor to its code cell.
 void lineDown(Editor& editor);
 /// Up: the line above.
 void lineUp(Editor& editor);
