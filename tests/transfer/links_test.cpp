@@ -45,8 +45,14 @@ protected:
     }
     void SetUp() override {
         BillTest::SetUp();
-        id = saveNewBill({{"P001", 3, 100}, {"P002", 5, 50}, {"P001", 1.5, 100}, {"P001", 1, 100}});
-        fx.sql().execute("UPDATE SAL_MASTER SET CUST_ID = 'C001' WHERE MASTERBILLID = :ID", {{"ID", id}});
+        // The bill of every test: customer C001 typed in, then the header and four lines, saved.
+        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+        ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); })) << shownTexts();
+        fillHeader();
+        for (const LineSpec& l : {LineSpec{"P001", 3, 100}, {"P002", 5, 50}, {"P001", 1.5, 100}, {"P001", 1, 100}})
+            addLine(l);
+        ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+        id = text("MASTERBILLID");
         fx.launcher.launches.clear();
         fx.prompter.take();
     }
@@ -112,7 +118,7 @@ TEST_F(Links, LabelsWaitWhileTheBillIsEditedAndAFailedWriteStartsNothing) {
     // A folder in the way of the label file: the write fails, is shown, and no stale labels print.
     std::filesystem::create_directory(fx.file("barlist.txt"));
     ASSERT_TRUE(ed().key("Ctrl+P"));
-    ASSERT_EQ(fx.prompter.shown.size(), 1u);
+    ASSERT_EQ(fx.prompter.shown.size(), 1u) << shownTexts();
     EXPECT_EQ(fx.prompter.shown[0].kind, PromptKind::Error);
     EXPECT_TRUE(fx.launcher.launches.empty());
 }
@@ -181,8 +187,11 @@ TEST_F(Links, PublicationFollowsTheCustomerAndProductAndSaysCloseLast) {
     const std::string file = fx.file("DdeServerSaleItem1.txt");
     EXPECT_EQ(readFile(file), "C001\r\n" + lines().field("TEMPPRODID").text() + "\r\n");
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
-    ed().CDS_SaleMaster.field("CUST_ID").setText("");
     EXPECT_EQ(readFile(file), "\r\n\r\n");
+    // Another customer typed into the new bill is published at once.
+    fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, TAX_KIND) VALUES ('C002', '永和商號', '0')");
+    ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C002"); })) << shownTexts();
+    EXPECT_EQ(readFile(file), "C002\r\n\r\n");
     ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
     EXPECT_EQ(readFile(file).substr(0, 6), "C001\r\n");
 
