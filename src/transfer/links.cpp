@@ -149,6 +149,8 @@ void installLinks(Editor& editor) {
     maintenance.shortcut = "Ctrl+F1";
     maintenance.visible = false;
     maintenance.run = [e] { openMaintenance(*e); };
+    // The label "客戶編號" opens the customer maintenance where it last stood.
+    editor.controls.onChange[ctl::CustLabel] = [e] { openCustomerMaintenance(*e, true); };
 
     // The close button says "close" to the suite's programs before the window goes.
     Action& close = editor.action(toolbar::Close);

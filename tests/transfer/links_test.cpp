@@ -182,6 +182,17 @@ TEST_F(Links, MaintenanceLibrariesStartAtTheRecordWhereTheFocusIs) {
     EXPECT_TRUE(saw("Unable to Load DLL"));
 }
 
+TEST_F(Links, CustomerLabelOpensTheCustomerMaintenanceWhereItLastStood) {
+    IniFile before(fx.file("public.ini"));
+    before.writeString("CUSTOMER", "CUST_ID", "C777");
+    before.save();
+    ASSERT_TRUE(ed().run(ed().controls.onChange.at(ctl::CustLabel)));
+    EXPECT_EQ(IniFile(fx.file("public.ini")).readString("CUSTOMER", "CUST_ID"), "C777");
+    ASSERT_EQ(fx.launcher.launches.size(), 1u);
+    EXPECT_EQ(fx.launcher.launches[0].name, "Vostra.dll");
+    EXPECT_EQ(fx.launcher.launches[0].args, (std::vector<std::string>{"ShowForm2"}));
+}
+
 TEST_F(Links, PublicationFollowsTheCustomerAndProductAndSaysCloseLast) {
     reload();
     const std::string file = fx.file("DdeServerSaleItem1.txt");
