@@ -211,6 +211,22 @@ TEST_F(Links, PublicationFollowsTheCustomerAndProductAndSaysCloseLast) {
     EXPECT_EQ(readFile(file), "close\r\n");
 }
 
+// Bulk work (imports, copies, the save's walk over the lines) turns the sets' views off: the
+// publication is not rewritten line by line but once, with the final content, when the work ends.
+TEST_F(Links, PublicationWaitsForTheEndOfBulkWork) {
+    const std::string file = fx.file("DdeServerSaleItem1.txt");
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); })) << shownTexts();
+    fillHeader();
+    EXPECT_EQ(readFile(file), "C001\r\n\r\n");
+    lines().disableControls();
+    addLine({"P001", 1, 100});
+    addLine({"P002", 2, 50});
+    EXPECT_EQ(readFile(file), "C001\r\n\r\n");
+    lines().enableControls();
+    EXPECT_EQ(readFile(file), "C001\r\nP002\r\n");
+}
+
 TEST_F(Links, BatchResaveStoresEveryBillAndReportsTheRefusedOne) {
     // Twenty bills besides the one of SetUp: one approved (re-saved all the same), one in a closed
     // period (refused).
