@@ -1,6 +1,7 @@
 #include "transfer/approval.h"
 
 #include "entry/Editor.h"
+#include "platform/db/WriteTransaction.h"
 #include "transfer/messages.h"
 
 namespace morvel::transfer {
@@ -20,14 +21,17 @@ void toggleApproval(Editor& editor) {
     const std::string billId = m.field("MASTERBILLID").text();
     // The toggle follows the mark the operator sees.
     const bool approving = m.field("AGREE").text() != "Y";
-    if (approving && rule == 0) {
-        editor.read().execute(
-            "UPDATE SAL_MASTER SET AGREE = 'Y', ACC_DATE = :ACC_DATE WHERE MASTERBILLID = :MASTERBILLID",
-            {{"ACC_DATE", editor.clock.today()}, {"MASTERBILLID", billId}});
-    } else {
-        editor.read().execute("UPDATE SAL_MASTER SET AGREE = :AGREE WHERE MASTERBILLID = :MASTERBILLID",
-                              {{"AGREE", approving ? "Y" : "N"}, {"MASTERBILLID", billId}});
-    }
+    // A save or deletion of the bill on another workstation at the same moment holds its row: the
+    // statement waits for it and, meeting its commit as a conflict, runs again (on a deleted bill it
+    // then changes nothing and the reload drops the bill).
+    db::retryOnConflict([&] {
+        if (approving && rule == 0)
+            return editor.read().execute(
+                "UPDATE SAL_MASTER SET AGREE = 'Y', ACC_DATE = :ACC_DATE WHERE MASTERBILLID = :MASTERBILLID",
+                {{"ACC_DATE", editor.clock.today()}, {"MASTERBILLID", billId}});
+        return editor.read().execute("UPDATE SAL_MASTER SET AGREE = :AGREE WHERE MASTERBILLID = :MASTERBILLID",
+                                     {{"AGREE", approving ? "Y" : "N"}, {"MASTERBILLID", billId}});
+    });
     // The bill list's own refresh, which comes back to this bill.
     editor.action(toolbar::Refresh).run();
 }

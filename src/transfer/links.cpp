@@ -1,6 +1,10 @@
 #include "transfer/links.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
@@ -42,6 +46,9 @@ struct Publication : RecordSetListener {
     void layoutChanged(RecordSet&) override { publish(); }
     void publish() {
         if (closed) return;
+        // Bulk work on the bill (an import, a copy, the save's walk over the lines) turns the sets'
+        // views off; the publication waits for its end too, where the set reports its content once.
+        if (editor->CDS_SaleMaster.controlsDisabled() || editor->CDS_SaleSub.controlsDisabled()) return;
         // A publication that cannot be written is no reason to stop the operator's work; the next
         // change tries again.
         try {
@@ -51,10 +58,34 @@ struct Publication : RecordSetListener {
     }
 };
 
+// The item is a passing value, rewritten as the operator moves: it is replaced whole (a reader sees
+// the old text or the new, never a part) but not forced to the disk, which would make every move
+// of the cursor wait for it.
+void replaceItemFile(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(tmp, ignored);
+            throw std::runtime_error("Cannot write " + path);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        throw std::runtime_error("Cannot write " + path + ": " + ec.message());
+    }
+}
+
 void writePublication(Editor& editor, const std::string& text) {
     auto& p = editor.part<Publication>();
     if (text == p.last) return;
-    writeFileAtomically(editor.hostFile("DdeServerSaleItem1.txt"), text);
+    replaceItemFile(editor.hostFile("DdeServerSaleItem1.txt"), text);
     p.last = text;
 }
 
@@ -149,6 +180,8 @@ void installLinks(Editor& editor) {
     maintenance.shortcut = "Ctrl+F1";
     maintenance.visible = false;
     maintenance.run = [e] { openMaintenance(*e); };
+    // The label "客戶編號" opens the customer maintenance where it last stood.
+    editor.controls.onChange[ctl::CustLabel] = [e] { openCustomerMaintenance(*e, true); };
 
     // The close button says "close" to the suite's programs before the window goes.
     Action& close = editor.action(toolbar::Close);

@@ -17,6 +17,7 @@
 #include "assembly/Assembly.h"
 #include "entry/Editor.h"
 #include "entry/Json.h"
+#include "entry/Toolbar.h"
 #include "assembly/Script.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Launcher.h"
@@ -268,9 +269,30 @@ private:
         report_.flush();
     }
 
-    // Approval ("覆核") is not built yet. When it is: locate a recent bill, press the button, report
-    // "approved <id>" and have the check expect AGREE = 'Y' on it and every later edit of it refused.
-    void approveBill() { ++counts["approvals (not built)"]; }
+    /// The approve button on one of the latest bills not yet approved on the screen. The button
+    /// follows the mark the operator sees, so pressed on "N" it always approves, even when another
+    /// workstation approved meanwhile. An approval is reported with the version (NOTE) the screen
+    /// shows after the button's reload: no later edit may be saved over it.
+    void approveBill() {
+        if (!locateRecent()) {
+            ++counts["approve found nothing"];
+            return;
+        }
+        if (master().field("AGREE").text() == "Y") {
+            ++counts["approve found it approved"];
+            return;
+        }
+        run(std::string("{\"button\":\"") + toolbar::Approve + "\"}");
+        const std::string said = seen();
+        if (master().field("MASTERBILLID").text() != target_ || master().field("AGREE").text() != "Y") {
+            report_ << "refused\tapprove\t" << target_ << "\t" << said << "\n";
+            ++counts["approve refused"];
+            return;
+        }
+        ++counts["approved"];
+        report_ << "approved\t" << target_ << "\t" << master().field("NOTE").text() << "\n";
+        report_.flush();
+    }
 
     int id_;
     std::mt19937 rng_;

@@ -1,7 +1,7 @@
 // Soak: several editor processes on one private Firebird server on 127.0.0.1, each a workstation doing
-// mixed work on the same bills for a while (new bills, invoice numbers, edits, deletions); then the
-// database is checked against what every workstation says it saved and deleted, and the counts are
-// printed. Exit status 0 when every check holds.
+// mixed work on the same bills for a while (new bills, invoice numbers, edits, deletions, approvals);
+// then the database is checked against what every workstation says it saved, deleted and approved,
+// and the counts are printed. Exit status 0 when every check holds.
 //
 //   morvel_soak [--seconds N] [--workers N] [--keep]
 //   morvel_soak --worker DIR ID SECONDS REPORT     (started by the above)
@@ -57,7 +57,7 @@ struct Save {
 };
 
 struct StoredBill {
-    std::string note, invoice;
+    std::string note, invoice, agree;
     double totalMoney = 0, totalAmt = 0, totalTax = 0, taxFree = 0, lineMoney = 0, lineAmount = 0;
     std::multiset<std::string> keys;
     int lines = 0;
@@ -127,6 +127,7 @@ int runSoak(int seconds, int workers, bool keep) {
     // What the workstations say.
     std::map<std::string, std::vector<Save>> saves;
     std::set<std::string> deleted;
+    std::map<std::string, std::vector<std::string>> approvals;  // bill -> the version each approval saw
     std::map<std::string, int> newNumbers;
     for (size_t w = 0; w < reports.size(); ++w) {
         std::ifstream in(reports[w]);
@@ -140,6 +141,8 @@ int runSoak(int seconds, int workers, bool keep) {
                 saves[f[2]].push_back(s);
             } else if (f[0] == "deleted" && f.size() >= 2) {
                 deleted.insert(f[1]);
+            } else if (f[0] == "approved" && f.size() >= 3) {
+                approvals[f[1]].push_back(f[2]);
             } else if (f[0] == "count" && f.size() >= 3) {
                 counts[f[1]] += std::atoll(f[2].c_str());
             } else if (f[0] == "transactions" && f.size() >= 3) {
@@ -156,12 +159,13 @@ int runSoak(int seconds, int workers, bool keep) {
 
     // What the database holds.
     std::map<std::string, StoredBill> stored;
-    for (auto q = check.query("SELECT MASTERBILLID, NOTE, INVOICE_NUM, TOTAL_MONEY, TOTAL_AMT, TOTAL_TAX, TFREE_AMT "
-                              "FROM SAL_MASTER WHERE NOTE STARTING WITH 'soak'");
+    for (auto q = check.query("SELECT MASTERBILLID, NOTE, INVOICE_NUM, TOTAL_MONEY, TOTAL_AMT, TOTAL_TAX, TFREE_AMT, "
+                              "AGREE FROM SAL_MASTER WHERE NOTE STARTING WITH 'soak'");
          !q->eof(); q->next()) {
         StoredBill& b = stored[q->text(0)];
         b.note = q->text(1);
         b.invoice = q->text(2);
+        b.agree = q->text("AGREE");
         b.totalMoney = q->number("TOTAL_MONEY");
         b.totalAmt = q->number("TOTAL_AMT");
         b.totalTax = q->number("TOTAL_TAX");
@@ -219,6 +223,25 @@ int runSoak(int seconds, int workers, bool keep) {
         else if (!same(b.totalMoney, b.lineMoney))
             ++counts["bills whose total leaves a remainder on no line"];
     }
+    // Approvals: an approved bill stays approved (no edit saved over it puts the mark back) and keeps
+    // the version it was approved in (every later edit refused); only an approval sets the mark.
+    int64_t approvedStored = 0;
+    for (const auto& [id, notes] : approvals) {
+        auto it = stored.find(id);
+        if (it == stored.end()) {
+            if (!deleted.count(id)) fault("approved bills lost", id);
+            continue;
+        }
+        ++approvedStored;
+        if (it->second.agree != "Y") fault("approvals undone by a save", id + " " + it->second.note);
+        for (const auto& note : notes)
+            if (note != it->second.note)
+                fault("bills edited after their approval", id + " approved as " + note + ", holds " + it->second.note);
+    }
+    for (const auto& [id, b] : stored)
+        if (b.agree == "Y" && !approvals.count(id)) fault("bills approved by nobody", id);
+    counts["approved bills still stored"] = approvedStored;
+
     if (int64_t n = one("SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE "
                         "m.MASTERBILLID = s.MASTERBILLID)"))
         fault("lines without a header", std::to_string(n));
@@ -259,6 +282,10 @@ int runSoak(int seconds, int workers, bool keep) {
                             "bills stored with another invoice number",
                             "deleted bills still stored",
                             "bills nobody saved",
+                            "approved bills lost",
+                            "approvals undone by a save",
+                            "bills edited after their approval",
+                            "bills approved by nobody",
                             "headers without lines",
                             "headers whose subtotal is not the sum of their lines",
                             "headers whose total is not subtotal + tax",
@@ -276,7 +303,8 @@ int runSoak(int seconds, int workers, bool keep) {
     for (const auto& d : details) std::cout << "  " << d << "\n";
     int64_t bad = 0;
     for (const auto& [what, n] : faults) bad += n;
-    const bool enoughWork = counts["new saved"] + counts["invoice saved"] > 0 && counts["edit saved"] > 0;
+    const bool enoughWork =
+        counts["new saved"] + counts["invoice saved"] > 0 && counts["edit saved"] > 0 && counts["approved"] > 0;
     if (!enoughWork) std::cout << "  too little work was done to prove anything\n";
     std::cout << (bad == 0 && enoughWork ? "soak: PASS\n" : "soak: FAIL\n");
     check.close();

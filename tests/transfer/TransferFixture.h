@@ -26,10 +26,17 @@ public:
     /// The bill on screen (header and lines, every field) as text.
     std::string billText() { return rowsText(master()) + "--\n" + rowsText(lines()); }
 
-    /// A new bill with the header a save needs, no lines yet.
-    void startBill() {
+    /// A new bill with the header a save needs, no lines yet; with a customer typed in first when
+    /// one is given (its defaults come before the header's own values, as on the screen).
+    void startBill(const std::string& customer = "") {
         ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); })) << shownTexts();
+        if (!customer.empty()) ASSERT_TRUE(enterCustomer(customer)) << shownTexts();
         fillHeader();
+    }
+
+    /// The customer typed into the customer box (its checks and defaults run); false when refused.
+    bool enterCustomer(const std::string& code) {
+        return ed().run([&] { master().field("CUST_ID").setText(code); });
     }
 
     /// A staged front-counter transaction.

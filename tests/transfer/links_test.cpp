@@ -45,8 +45,14 @@ protected:
     }
     void SetUp() override {
         BillTest::SetUp();
-        id = saveNewBill({{"P001", 3, 100}, {"P002", 5, 50}, {"P001", 1.5, 100}, {"P001", 1, 100}});
-        fx.sql().execute("UPDATE SAL_MASTER SET CUST_ID = 'C001' WHERE MASTERBILLID = :ID", {{"ID", id}});
+        // The bill of every test: customer C001 typed in, then the header and four lines, saved.
+        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+        ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); })) << shownTexts();
+        fillHeader();
+        for (const LineSpec& l : {LineSpec{"P001", 3, 100}, {"P002", 5, 50}, {"P001", 1.5, 100}, {"P001", 1, 100}})
+            addLine(l);
+        ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+        id = text("MASTERBILLID");
         fx.launcher.launches.clear();
         fx.prompter.take();
     }
@@ -112,7 +118,7 @@ TEST_F(Links, LabelsWaitWhileTheBillIsEditedAndAFailedWriteStartsNothing) {
     // A folder in the way of the label file: the write fails, is shown, and no stale labels print.
     std::filesystem::create_directory(fx.file("barlist.txt"));
     ASSERT_TRUE(ed().key("Ctrl+P"));
-    ASSERT_EQ(fx.prompter.shown.size(), 1u);
+    ASSERT_EQ(fx.prompter.shown.size(), 1u) << shownTexts();
     EXPECT_EQ(fx.prompter.shown[0].kind, PromptKind::Error);
     EXPECT_TRUE(fx.launcher.launches.empty());
 }
@@ -176,19 +182,49 @@ TEST_F(Links, MaintenanceLibrariesStartAtTheRecordWhereTheFocusIs) {
     EXPECT_TRUE(saw("Unable to Load DLL"));
 }
 
+TEST_F(Links, CustomerLabelOpensTheCustomerMaintenanceWhereItLastStood) {
+    IniFile before(fx.file("public.ini"));
+    before.writeString("CUSTOMER", "CUST_ID", "C777");
+    before.save();
+    ASSERT_TRUE(ed().run(ed().controls.onChange.at(ctl::CustLabel)));
+    EXPECT_EQ(IniFile(fx.file("public.ini")).readString("CUSTOMER", "CUST_ID"), "C777");
+    ASSERT_EQ(fx.launcher.launches.size(), 1u);
+    EXPECT_EQ(fx.launcher.launches[0].name, "Vostra.dll");
+    EXPECT_EQ(fx.launcher.launches[0].args, (std::vector<std::string>{"ShowForm2"}));
+}
+
 TEST_F(Links, PublicationFollowsTheCustomerAndProductAndSaysCloseLast) {
     reload();
     const std::string file = fx.file("DdeServerSaleItem1.txt");
     EXPECT_EQ(readFile(file), "C001\r\n" + lines().field("TEMPPRODID").text() + "\r\n");
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
-    ed().CDS_SaleMaster.field("CUST_ID").setText("");
     EXPECT_EQ(readFile(file), "\r\n\r\n");
+    // Another customer typed into the new bill is published at once.
+    fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, TAX_KIND) VALUES ('C002', '永和商號', '0')");
+    ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C002"); })) << shownTexts();
+    EXPECT_EQ(readFile(file), "C002\r\n\r\n");
     ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
     EXPECT_EQ(readFile(file).substr(0, 6), "C001\r\n");
 
     fx.prompter.queue("Yes");
     ASSERT_TRUE(ed().press(toolbar::Close));
     EXPECT_EQ(readFile(file), "close\r\n");
+}
+
+// Bulk work (imports, copies, the save's walk over the lines) turns the sets' views off: the
+// publication is not rewritten line by line but once, with the final content, when the work ends.
+TEST_F(Links, PublicationWaitsForTheEndOfBulkWork) {
+    const std::string file = fx.file("DdeServerSaleItem1.txt");
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); })) << shownTexts();
+    fillHeader();
+    EXPECT_EQ(readFile(file), "C001\r\n\r\n");
+    lines().disableControls();
+    addLine({"P001", 1, 100});
+    addLine({"P002", 2, 50});
+    EXPECT_EQ(readFile(file), "C001\r\n\r\n");
+    lines().enableControls();
+    EXPECT_EQ(readFile(file), "C001\r\nP002\r\n");
 }
 
 TEST_F(Links, BatchResaveStoresEveryBillAndReportsTheRefusedOne) {

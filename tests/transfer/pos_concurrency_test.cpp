@@ -48,6 +48,8 @@ TEST(PosWorker, ImportsAndSaves) {
     ed.settings.SAL_WORD = "S";
     ed.settings.SAL_ID = 0;
     ASSERT_TRUE(ed.run([&] { bill::newBill(ed); }));
+    // The till sold to no member: the operator types the customer in before the import.
+    ASSERT_TRUE(ed.run([&] { ed.CDS_SaleMaster.field("CUST_ID").setText("C001"); }));
     fillHeader(ed);
     ed.CDS_SaleMaster.field("NOTE").setText(env("MORVEL_WORKER_TAG"));
     ASSERT_TRUE(ed.run([&] { transfer::importPosTransaction(ed, "2008/02/27", "0001"); }));
@@ -72,6 +74,7 @@ TEST(PosConcurrency, TwoWorkstationsImportingOneTransactionMakeOneBill) {
     db::Connection c("Check", server.config(dbPath));
     c.open();
     addProducts(c);
+    addCustomer(c);
     c.execute("INSERT INTO SYS_FORMDATA (FORM_NAME, FORM_CAPTION, MASTER_TABLE) VALUES ('FormMorvel', '銷售單據維護', 'SAL_MASTER')");
     c.execute("INSERT INTO POS_MASTERS (SAL_DATE, SAL_NO) VALUES ('2008/02/27', '0001')");
     c.execute("INSERT INTO POS_SUBS (SAL_DATE, SAL_NO, ORD_NO, V_BAR_CODE, V_CODE, ORG_QTY, ORG_PRICE, SAL_QTY, AMT, "

@@ -1,5 +1,6 @@
 #include "TransferFixture.h"
 #include "entry/WindowScript.h"
+#include "header/messages.h"
 #include "transfer/messages.h"
 #include "transfer/pos.h"
 
@@ -9,7 +10,7 @@ using namespace morvel::test;
 class PosImport : public TransferTest {
 protected:
     void arrange() override {
-        fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, TAX_KIND) VALUES ('M01', '會員一', '0')");
+        fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, TAX_KIND, SALES_ID) VALUES ('M01', '會員一', '0', 'A001')");
     }
     bool import(const std::string& date, const std::string& no) {
         return ed().run([&] { transfer::importPosTransaction(ed(), date, no); });
@@ -22,7 +23,7 @@ TEST_F(PosImport, ListPriceAndAmountLinesBecomeBillLines) {
     stagePosLine("2008/02/27", "0001", {"1", "P001", "", 2, 35, 2, 70, 0});
     stagePosLine("2008/02/27", "0001", {"2", "P002", "*", 3, 50, 3, 100, 0});
     startBill();
-    master().field("CUST_ID").setText("");
+    ASSERT_EQ(text("CUST_ID"), "");  // no customer yet: the member becomes the customer
     ASSERT_TRUE(import("2008/02/27", "0001")) << shownTexts();
 
     EXPECT_EQ(text("SAL_DATE"), "2008/02/27");
@@ -50,10 +51,10 @@ TEST_F(PosImport, ListPriceAndAmountLinesBecomeBillLines) {
 TEST_F(PosImport, ACustomerOnTheBillKeepsItsPlace) {
     stagePos("2008/02/27", "0001", "M01");
     stagePosLine("2008/02/27", "0001", {"1", "P001", "", 1, 10, 1, 10, 0});
-    startBill();
-    master().field("CUST_ID").setText("C9");
-    ASSERT_TRUE(import("2008/02/27", "0001"));
-    EXPECT_EQ(text("CUST_ID"), "C9");
+    startBill("C001");
+    ASSERT_TRUE(import("2008/02/27", "0001")) << shownTexts();
+    EXPECT_EQ(text("CUST_ID"), "C001");
+    EXPECT_EQ(text("CUST_NAME"), "大同商行");
 }
 
 // Each refusal leaves the bill (header, lines, position, states) and the staging rows as before.
@@ -62,13 +63,14 @@ struct Refusal {
     const char* expected;  // the text shown, or "" for a refusal by a line rule
     std::vector<TransferTest::PosLine> lines;
     bool alreadyCarriesPair = false;
+    const char* member = "M01";  // the transaction's member, for a bill without a customer
 };
 
 class PosRefusal : public PosImport, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(PosRefusal, LeavesTheBillAndTheStagingRowsAsBefore) {
     const Refusal& c = GetParam();
-    stagePos("2008/02/27", "0009", "M01", "02");
+    stagePos("2008/02/27", "0009", c.member, "02");
     for (const auto& l : c.lines) stagePosLine("2008/02/27", "0009", l);
     startBill();
     addLine({"P002", 4, 50});
@@ -93,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AmountLineWithoutQuantity", "前台明細數量為零..! 4711",
                 {{"1", "P001", "", 1, 10, 1, 10, 0}, {"2", "4711", "*", 0, 0, 0, 30, 0}}},
         Refusal{"UnknownBarcodeOnTheLastLine", "",
-                {{"1", "P001", "", 1, 10, 1, 10, 0}, {"2", "NOSUCH", "", 1, 10, 1, 10, 0}}}),
+                {{"1", "P001", "", 1, 10, 1, 10, 0}, {"2", "NOSUCH", "", 1, 10, 1, 10, 0}}},
+        // The member is checked as a typed customer would be, before any line comes in.
+        Refusal{"MemberNotACustomer", header::msg::kWrongCustomer, {{"1", "P001", "", 1, 10, 1, 10, 0}}, false, "M99"},
+        Refusal{"NoMemberAndNoCustomer", header::msg::kWrongCustomer, {{"1", "P001", "", 1, 10, 1, 10, 0}}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PosImport, SaveRefusedWhenTheTransactionIsGoneOrOnAnotherBill) {
@@ -103,7 +108,7 @@ TEST_F(PosImport, SaveRefusedWhenTheTransactionIsGoneOrOnAnotherBill) {
     stagePosLine("2008/02/27", "0002", {"1", "P001", "", 1, 10, 1, 10, 0});
 
     // Gone: another workstation's save or a purge removed the staged rows meanwhile.
-    startBill();
+    startBill("C001");
     ASSERT_TRUE(import("2008/02/27", "0001"));
     fx.sql().execute("DELETE FROM POS_SUBS WHERE SAL_NO = '0001'");
     fx.sql().execute("DELETE FROM POS_MASTERS WHERE SAL_NO = '0001'");
@@ -117,7 +122,7 @@ TEST_F(PosImport, SaveRefusedWhenTheTransactionIsGoneOrOnAnotherBill) {
     // On another bill: a bill carrying the pair was saved while its staged rows still stand.
     fx.sql().execute("INSERT INTO SAL_MASTER (MASTERBILLID, BILL_DATE, SAL_DATE, SAL_NO) "
                      "VALUES ('X1', '2008/02/27', '2008/02/27', '0002')");
-    startBill();
+    startBill("C001");
     ASSERT_TRUE(import("2008/02/27", "0002"));
     fx.prompter.take();
     EXPECT_FALSE(save());
@@ -129,8 +134,8 @@ TEST_F(PosImport, SaveRefusedWhenTheTransactionIsGoneOrOnAnotherBill) {
 TEST_F(PosImport, ASavedBillWithItsTransactionSavesAgain) {
     stagePos("2008/02/27", "0001");
     stagePosLine("2008/02/27", "0001", {"1", "P001", "", 1, 10, 1, 10, 0});
-    startBill();
-    ASSERT_TRUE(import("2008/02/27", "0001"));
+    startBill("C001");
+    ASSERT_TRUE(import("2008/02/27", "0001")) << shownTexts();
     ASSERT_TRUE(save()) << shownTexts();
     ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
     master().field("NOTE").setText("again");
@@ -172,7 +177,7 @@ TEST_F(PosImport, MenuEntryImportsTheChosenTransaction) {
     stagePosLine("2008/02/27", "0001", {"1", "P001", "", 1, 10, 1, 10, 0});
     stagePos("2008/02/27", "0002");
     stagePosLine("2008/02/27", "0002", {"1", "P002", "", 5, 20, 5, 100, 0});
-    startBill();
+    startBill("C001");
     WindowScript script;
     script.attach(fx.prompter);
     script.queueChoice({WindowChoice::Kind::Cancel});

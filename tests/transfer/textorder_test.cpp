@@ -77,6 +77,7 @@ class TextOrderImport : public TransferTest {
 protected:
     std::string dataHome;
     void arrange() override {
+        fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, TAX_KIND, SALES_ID) VALUES ('C1', '停售客戶', '0', 'A001')");
         fx.sql().execute("INSERT INTO CUST_PD_STOP (PROD_ID, CUST_ID) VALUES ('P002', 'C1')");
         fx.sql().execute("INSERT INTO PROD_SALE (PROD_ID, SAL_BARCODE, PACK_QTY, SAL_UNITNAME, SAL_PRICE) "
                          "VALUES ('P001', '8800001', 1, '個', 100)");
@@ -137,7 +138,7 @@ class TextOrderRefused : public TextOrderImport, public ::testing::WithParamInte
 TEST_P(TextOrderRefused, LeavesTheBillAsBeforeAndWritesNoErrorFile) {
     startBill();
     addLine({"P002", 4, 50});
-    master().field("CUST_ID").setText("C1");  // P002 is stopped for C1 from now on
+    ASSERT_TRUE(enterCustomer("C1")) << shownTexts();  // P002 is stopped for C1 from now on
     fx.prompter.take();
     const std::string before = billText();
     EXPECT_FALSE(import(write(GetParam().file)));
