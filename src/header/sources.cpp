@@ -159,6 +159,12 @@ void sourceValidate(Editor& editor, Field& f) {
     db::Params params{{"SOURCEID", f.text()}};
     if (compare) params.push_back({"CUST_ID", customer});
 
+    // The transferred lines are looked at with the bill's totals: the basic page comes up.
+    auto& pages = editor.controls[ctl::LowerPages];
+    pages.index = 0;
+    pages.text = ctl::lowerPageCaptions[0];
+    editor.controls.notify(ctl::LowerPages);
+
     std::vector<SourceRow> rows;
     std::string note, sourceCustomer;
     bool first = true;
