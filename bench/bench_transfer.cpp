@@ -7,6 +7,7 @@
 
 #include "BenchSupport.h"
 #include "bill/Bill.h"
+#include "entry/ControlNames.h"
 
 using namespace morvel;
 using namespace morvel::benchsupport;
@@ -47,10 +48,11 @@ void removeOrder(Editor& e) {
     c.execute("DELETE FROM ORDER_MASTER WHERE MASTERBILLID = :ID", {{"ID", kOrderId}});
 }
 
-void transferEditor(benchmark::State& state) {
+void transferEditor(benchmark::State& state, bool memoShown) {
     Shared& sh = shared();
     Session& s = *sh.session;
     Editor& e = s.ed();
+    e.controls[ctl::InfoMemo].visible = memoShown;
     for (auto _ : state) {
         if (e.CDS_SaleMaster.isEditing()) {
             e.CDS_SaleSub.cancelUpdates();
@@ -74,6 +76,9 @@ void transferEditor(benchmark::State& state) {
         e.CDS_SaleMaster.cancel();
     }
 }
+
+void transferShown(benchmark::State& state) { transferEditor(state, true); }
+void transferHidden(benchmark::State& state) { transferEditor(state, false); }
 
 void transferBare(benchmark::State& state) {
     const int64_t products = shared().sizes.products;
@@ -103,12 +108,14 @@ void transferBare(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("BM_Transfer200/editor", transferEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("BM_Transfer200/editor", transferShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("BM_Transfer200/editor_narrow", transferHidden)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("BM_Transfer200/bare", transferBare)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
     Editor& e = shared().session->ed();
     if (!e.run([&] { writeOrder(e, shared().sizes.products); })) return 1;
     const int rc = runWithGoals(argc, argv, {
         {"transfer of a 200-line order under 500 ms", "BM_Transfer200/editor", "", 500, "ms", ""},
+        {"transfer of a 200-line order, window too narrow for the memo", "BM_Transfer200/editor_narrow", "", 500, "ms", ""},
         {"transfer of a 200-line order, editor vs bare engine", "BM_Transfer200/editor", "BM_Transfer200/bare", 0, "x", ""},
     });
     e.run([&] { removeOrder(e); });
