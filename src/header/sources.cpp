@@ -129,6 +129,12 @@ std::vector<std::string> existingKeys(Editor& editor) {
 void copyRows(Editor& editor, const std::vector<SourceRow>& rows) {
     RecordSet& lines = editor.CDS_SaleSub;
     const int scheme = editor.settings.PROD_CODE;
+    // The views see the lines once, when they are all in.
+    lines.disableControls();
+    struct Enable {
+        RecordSet& s;
+        ~Enable() { s.enableControls(); }
+    } enable{lines};
     for (const SourceRow& row : rows) {
         lines.append();
         // The new line's own key is not yet among the bill's keys: only the posted lines count.

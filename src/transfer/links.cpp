@@ -41,7 +41,8 @@ struct Publication : RecordSetListener {
     void stateChanged(RecordSet&) override { publish(); }
     void layoutChanged(RecordSet&) override { publish(); }
     void publish() {
-        if (closed) return;
+        // A loop over the lines (a transfer, an import) publishes once, when the views see it again.
+        if (closed || editor->CDS_SaleSub.controlsDisabled()) return;
         // A publication that cannot be written is no reason to stop the operator's work; the next
         // change tries again.
         try {

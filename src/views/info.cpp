@@ -71,6 +71,7 @@ public:
         if (!text_.empty()) text_ += '\n';
         text_ += line;
     }
+    const std::string& text() const { return text_; }
     void show(Editor& editor) {
         editor.controls[ctl::InfoMemo].text = text_;
         editor.controls.notify(ctl::InfoMemo);
@@ -150,8 +151,10 @@ void showCustomerInfo(Editor& editor) {
     memo.show(editor);
 }
 
-void showProductInfo(Editor& editor) {
-    if (!memoShown(editor)) return;
+namespace {
+
+/// The product facts of the current line, as the memo shows them.
+std::string productInfoText(Editor& editor) {
     const std::string prod = currentProduct(editor);
     const db::Params product{{"PROD_ID", prod}};
     const std::string today = editor.clock.today();
@@ -177,7 +180,46 @@ void showProductInfo(Editor& editor) {
     for (auto q = editor.read().query(kPricePromotions, running); !q->eof(); q->next())
         memo.add(std::string(msg::kPromotion) + q->text("INI_DATE") + "~" + q->text("END_DATE") + " * $" +
                  q->text("PSALE_PRICE"));
-    memo.show(editor);
+    return memo.text();
+}
+
+/// While a source document's lines come in, only the last line's facts stay in the memo: each line's
+/// filling empties it (its price steps then add their words) and the facts are read once, at the end.
+struct InfoState {
+    int transferring = 0;
+    bool productPending = false;
+};
+InfoState& infoState(Editor& editor) { return editor.part<InfoState>(); }
+
+void productFilled(Editor& editor) {
+    InfoState& st = infoState(editor);
+    if (!st.transferring) {
+        showProductInfo(editor);
+        return;
+    }
+    if (!memoShown(editor)) return;
+    editor.controls[ctl::InfoMemo].text.clear();
+    st.productPending = true;
+}
+
+void transferDone(Editor& editor) {
+    InfoState& st = infoState(editor);
+    if (--st.transferring > 0 || !st.productPending) return;
+    st.productPending = false;
+    if (!memoShown(editor)) return;
+    auto& memo = editor.controls[ctl::InfoMemo];
+    const std::string after = memo.text;
+    memo.text = productInfoText(editor);
+    if (!after.empty()) memo.text += (memo.text.empty() ? "" : "\n") + after;
+    editor.controls.notify(ctl::InfoMemo);
+}
+
+}  // namespace
+
+void showProductInfo(Editor& editor) {
+    if (!memoShown(editor)) return;
+    editor.controls[ctl::InfoMemo].text = productInfoText(editor);
+    editor.controls.notify(ctl::InfoMemo);
 }
 
 void showProjectInfo(Editor& editor, const std::string& projId) {
@@ -256,7 +298,7 @@ void installInfo(Editor& editor) {
     clicks[ctl::CustLabel] = [e] { transfer::openCustomerMaintenance(*e, true); };
     clicks[ctl::doubleClick(ctl::CustName)] = [e] { transfer::openCustomerMaintenance(*e, false); };
     clicks[ctl::FollowUpList] = [e] { appendFollowUpPhrase(*e, e->controls[ctl::FollowUpList].index); };
-    editor.part<lines::LineState>().productInfoRefresh = [e](Editor&) { showProductInfo(*e); };
+    editor.part<lines::LineState>().productInfoRefresh = [e](Editor&) { productFilled(*e); };
     showLowerPage(editor, PageHistory);  // the window's default width has room for the history
 
     // Every change of the project while the bill is entered shows what the project stands at.
@@ -264,6 +306,18 @@ void installInfo(Editor& editor) {
     project.onValidate = [e, check = std::move(project.onValidate)](Field& f) {
         if (check) check(f);
         if (f.dataSet().isEditing()) showProjectInfo(*e, f.text());
+    };
+
+    Field& source = editor.CDS_SaleMaster.field("SOURCEID");
+    source.onValidate = [e, check = std::move(source.onValidate)](Field& f) {
+        ++infoState(*e).transferring;
+        try {
+            if (check) check(f);
+        } catch (...) {
+            transferDone(*e);
+            throw;
+        }
+        transferDone(*e);
     };
 
     // The follow-up date box shows the bill on screen; a new bill starts without one.
