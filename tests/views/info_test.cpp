@@ -169,6 +169,7 @@ TEST_F(InfoMemo, HiddenMemoIsLeftAlone) {
     click(ctl::CustomerBox);
     ASSERT_TRUE(ed().run([this] { master().field("PROJ_ID").setText("PJ9"); }));
     ASSERT_TRUE(ed().run([this] { views::showProductInfo(ed()); }));
+    addLine({"P001", 1, 100});
     EXPECT_EQ(memo(), "before");
 
     views::applyWindowWidth(ed(), 850);
