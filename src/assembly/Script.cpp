@@ -249,7 +249,13 @@ void Runner::run(const std::string& line) {
         w.str("control", arg);
         if (ed.controls.has(arg)) {
             const ControlState& c = ed.controls[arg];
-            w.str("text", c.text).raw("enabled", c.enabled && c.visible ? "true" : "false");
+            std::string text = c.text;
+            // A header box bound to a field shows the field (the source number box, the customer box).
+            if (const ctl::BoundBox* box = ctl::findBoundBox(arg)) {
+                RecordSet& m = ed.CDS_SaleMaster;
+                text = m.active() && (!m.isEmpty() || m.isEditing()) ? m.field(box->field).displayText() : "";
+            }
+            w.str("text", text).raw("enabled", c.enabled && c.visible ? "true" : "false");
             if (!c.items.empty()) w.raw("items", textList(c.items));
         } else if (RecordSet* set = nullptr; Field* f = boundField(ed, arg, &set)) {
             const bool shown = set->active() && (!set->isEmpty() || set->isEditing());
@@ -285,6 +291,9 @@ void Runner::run(const std::string& line) {
             }
         }
         auto h = ed.controls.onChange.find(arg);
+        // A box whose click and double-click differ (the customer box) has a double-click of its own.
+        if (verb == "dblclick" && ed.controls.onChange.count(ctl::doubleClick(arg)))
+            h = ed.controls.onChange.find(ctl::doubleClick(arg));
         if (h != ed.controls.onChange.end()) {
             if (ed.controls.has(arg) && !ed.controls[arg].enabled) return;
             if (h->second) ed.run(h->second);

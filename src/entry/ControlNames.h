@@ -21,6 +21,9 @@ inline constexpr const char* InfoMemo = "Memo_Info";            // customer, pro
 // Top bar and status line.
 inline constexpr const char* PrintDirect = "Chk_PrintDirect";   // "直接印表"
 inline constexpr const char* StateLine = "Lbl_State";           // state of the header record set
+/// The lower page control: its index is the page shown, its text that page's caption.
+inline constexpr const char* LowerPages = "Pg_Lower";
+inline constexpr std::array<const char*, 3> lowerPageCaptions = {"基本資料", "介面設定", "歷史資料"};
 // Lower page "基本資料".
 inline constexpr const char* AccDatePicker = "Dtp_AccDate";     // calendar picker beside ACC_DATE
 // Lower page "介面設定".
@@ -52,11 +55,11 @@ inline constexpr std::array<CaptionedBox, 4> checkBoxes = {{
 }};
 
 /// Every name above, for listings (`morvel script --help`).
-inline constexpr std::array<const char*, 25> all = {
+inline constexpr std::array<const char*, 26> all = {
     BillDate, BillDateBox, SourceId, CustomerBox, Stock, CloseDay, ProjName, DepName, FreshCode,
     InfoMemo, PrintDirect, StateLine, AccDatePicker, PidClass, ViewMode, TitleLock, PostInsert,
     SubGridIndex, AccLink, VoucherId, VoucherSummary, VoucherDep, VoucherDate, NextDate,
-    FollowUpList};
+    FollowUpList, LowerPages};
 
 // Buttons and labels without a caption of their own, and double-clicks: their handlers are
 // editor.controls.onChange[name]; the window disables a button that has no handler.

@@ -155,6 +155,8 @@ void installCustomer(Editor& editor) {
     };
     editor.CDS_SaleMaster.on(RecordSet::Event::AfterScroll, follow);
     editor.CDS_SaleMaster.on(RecordSet::Event::AfterOpen, follow);
+    // A cancelled bill gives the screen back to the stored one, and its customer.
+    editor.CDS_SaleMaster.on(RecordSet::Event::AfterCancel, follow);
 }
 
 }  // namespace morvel::header

@@ -129,6 +129,12 @@ std::vector<std::string> existingKeys(Editor& editor) {
 void copyRows(Editor& editor, const std::vector<SourceRow>& rows) {
     RecordSet& lines = editor.CDS_SaleSub;
     const int scheme = editor.settings.PROD_CODE;
+    // The views see the lines once, when they are all in.
+    lines.disableControls();
+    struct Enable {
+        RecordSet& s;
+        ~Enable() { s.enableControls(); }
+    } enable{lines};
     for (const SourceRow& row : rows) {
         lines.append();
         // The new line's own key is not yet among the bill's keys: only the posted lines count.
@@ -158,6 +164,12 @@ void sourceValidate(Editor& editor, Field& f) {
     const bool compare = !customer.empty() && (kind == SourceKind::Order || kind == SourceKind::Picking);
     db::Params params{{"SOURCEID", f.text()}};
     if (compare) params.push_back({"CUST_ID", customer});
+
+    // The transferred lines are looked at with the bill's totals: the basic page comes up.
+    auto& pages = editor.controls[ctl::LowerPages];
+    pages.index = 0;
+    pages.text = ctl::lowerPageCaptions[0];
+    editor.controls.notify(ctl::LowerPages);
 
     std::vector<SourceRow> rows;
     std::string note, sourceCustomer;

@@ -282,6 +282,7 @@ void promotionStep(Editor& e) {
 
 void appendMemo(Editor& e, const std::string& text) {
     auto& memo = e.controls[ctl::InfoMemo];
+    if (!memo.visible) return;  // a memo the window has no room for takes nothing
     if (!memo.text.empty() && memo.text.back() != '\n') memo.text += '\n';
     memo.text += text;
     e.controls.notify(ctl::InfoMemo);

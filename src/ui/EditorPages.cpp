@@ -33,6 +33,7 @@
 #include "ui/DataLinks.h"
 #include "ui/EditorWindow.h"
 #include "ui/Text.h"
+#include "views/info.h"
 
 namespace morvel::ui {
 
@@ -170,6 +171,24 @@ QWidget* EditorWindow::buildHeaderPanel() {
     r2->addWidget(cust);
     QLineEdit* custName = fieldEdit(m, "CUST_NAME");
     controls_->add(ctl::CustName, custName, ControlLinks::Kind::Bound);
+    // A click on either customer box shows the customer's history in the memo; the mouse over the
+    // name shows how to reach the customer.
+    for (QWidget* box : {static_cast<QWidget*>(cust->lineEdit()), static_cast<QWidget*>(custName)}) {
+        const std::string name = box == custName ? ctl::CustName : ctl::CustomerBox;
+        new EventHook(box, [this, name](QEvent* e) {
+            if (e->type() != QEvent::MouseButtonRelease) return;
+            auto h = editor_.controls.onChange.find(name);
+            if (h != editor_.controls.onChange.end() && h->second) editor_.run(h->second);
+        });
+    }
+    new EventHook(custName, [this, custName](QEvent* e) {
+        if (e->type() != QEvent::Enter) return;
+        std::string hint;
+        editor_.run([&] { hint = views::customerHint(editor_); });
+        custName->setToolTip(qs(hint));
+        custName->setToolTipDuration(views::kCustomerHintMs);
+    });
+    onDoubleClick(custName, ctl::doubleClick(ctl::CustName).c_str());
     custName->setMinimumWidth(10 * em);
     r2->addWidget(custName, 2);
     r2->addWidget(label(QStringLiteral("部門")));
@@ -425,6 +444,13 @@ QWidget* EditorWindow::buildLowerPages() {
     }
     lowerPages_->addTab(history, QStringLiteral("歷史資料"));
 
+    // The operator's own choice of page is the page the editor knows of.
+    connect(lowerPages_, &QTabWidget::currentChanged, this, [this](int i) {
+        auto& pages = editor_.controls[ctl::LowerPages];
+        if (i < 0 || i >= static_cast<int>(ctl::lowerPageCaptions.size())) return;
+        pages.index = i;
+        pages.text = ctl::lowerPageCaptions[static_cast<size_t>(i)];
+    });
     lowerPages_->setFixedHeight(fontMetrics().height() * 7 + 24);
     return lowerPages_;
 }

@@ -33,13 +33,11 @@
 #include "ui/LineGrid.h"
 #include "ui/Text.h"
 #include "views/GridKeys.h"
+#include "views/info.h"
 
 namespace morvel::ui {
 
 namespace {
-
-/// Width from which the information memo has room and the history page is the useful one.
-constexpr int WideWindow = 850;
 
 /// Keeps the window's buttons in step with the header and the lines.
 struct RecordWatch : RecordSetListener {
@@ -210,15 +208,7 @@ void EditorWindow::resizeEvent(QResizeEvent* event) {
     applyWidth();
 }
 
-void EditorWindow::applyWidth() {
-    const bool wide = width() >= WideWindow;
-    ControlState& memo = editor_.controls[ctl::InfoMemo];
-    if (memo.visible != wide) {
-        memo.visible = wide;
-        editor_.controls.notify(ctl::InfoMemo);
-    }
-    if (lowerPages_) lowerPages_->setCurrentIndex(wide ? 2 : 0);
-}
+void EditorWindow::applyWidth() { views::applyWindowWidth(editor_, width()); }
 
 // ---- forwarding ---------------------------------------------------------------------------------
 
@@ -300,6 +290,7 @@ void EditorWindow::refreshAll() {
 void EditorWindow::controlChanged(const std::string& name) {
     controls_->refresh(name);
     if (name == ctl::ViewMode && grid_) grid_->syncColumns();
+    if (name == ctl::LowerPages && lowerPages_) lowerPages_->setCurrentIndex(editor_.controls[name].index);
 }
 
 namespace {

@@ -23,4 +23,24 @@ inline constexpr const char* kNumberSearchCaption = "單號搜尋";
 inline constexpr const char* kNumberSearchPrompt = "輸入單號後按Enter確定.";
 inline constexpr const char* kNoSuchBill = "單據資料不存在..!";
 
+// The information memo and the customer-name box's hint.
+inline constexpr const char* kReturnsHeading = "退貨記錄:________________";
+inline constexpr const char* kNotesHeading = "備忘錄記錄:________________";
+inline constexpr const char* kProductLine = "單: ";
+inline constexpr const char* kLastPurchase = "末次進: ";
+inline constexpr const char* kProjectLine = "專案:";
+inline constexpr const char* kPickAny = "任選--";
+inline constexpr const char* kEffective = " 生效:";
+inline constexpr const char* kAverage = "平均--";
+inline constexpr const char* kPromotion = "促銷--";
+inline constexpr const char* kRemainder = " 餘:";
+inline constexpr const char* kConsignedAmount = "寄庫金額:";
+inline constexpr const char* kPaid = "付款 : $";
+inline constexpr const char* kSold = "銷貨 : $";
+inline constexpr const char* kSoldBack = "銷退 : $";
+inline constexpr const char* kBalance = "餘額 : $";
+inline constexpr const char* kHintPhone = "客戶電話: ";
+inline constexpr const char* kHintFax = "客戶傳真: ";
+inline constexpr const char* kHintAddress = "客戶地址: ";
+
 }  // namespace morvel::views::msg
