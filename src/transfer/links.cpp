@@ -180,8 +180,8 @@ void installLinks(Editor& editor) {
     maintenance.shortcut = "Ctrl+F1";
     maintenance.visible = false;
     maintenance.run = [e] { openMaintenance(*e); };
-    // The label "客戶編號" opens the customer maintenance where it last stood.
-    editor.controls.onChange[ctl::CustLabel] = [e] { openCustomerMaintenance(*e, true); };
+    // The label "客戶編號" and the customer name box open the customer maintenance: wired with the
+    // customer information (views), which owns those boxes' clicks.
 
     // The close button says "close" to the suite's programs before the window goes.
     Action& close = editor.action(toolbar::Close);

@@ -334,7 +334,7 @@ void LineGridView::syncColumns() {
         // A column without a width of its own is as wide as its title, and a number column also as
         // wide as a five-figure amount, so that a line's total is read whole.
         int fit = std::max(48, fontMetrics().horizontalAdvance(qs(col.title)) + 16);
-        if (const Field* f = model_->dataSet().findField(col.field); f && f->type() == FieldType::Number)
+        if (const int fi = model_->fieldIndex(c); fi >= 0 && model_->dataSet().fieldAt(fi).type() == FieldType::Number)
             fit = std::max(fit, fontMetrics().horizontalAdvance(QStringLiteral("99,999.99")) + 10);
         const int width = col.width > 0 ? col.width : fit;
         if (columnWidth(c) != width) setColumnWidth(c, width);

@@ -24,10 +24,18 @@ std::string writeEchoProgram(const TempDir& dir, const std::string& name, const 
 }
 
 // The program runs on its own; wait until its output appears.
+/// The file's text once the child has written a whole line into it (the shell creates the file
+/// before it writes, so a file that merely exists may still be empty).
 std::string waitForFile(const TempDir& dir, const std::string& name) {
-    for (int i = 0; i < 1000 && !std::filesystem::exists(dir.file(name)); ++i)
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        if (std::filesystem::exists(dir.file(name))) {
+            text = dir.read(name);
+            if (!text.empty() && text.back() == '\n') break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return dir.read(name);
+    }
+    return text;
 }
 
 // Children of this process that ended and were never waited for.
