@@ -24,6 +24,7 @@
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "entry/GridColumns.h"
 #include "entry/Toolbar.h"
 #include "entry/messages.h"
 #include "ui/ControlLinks.h"
@@ -105,7 +106,7 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // Over the unit column the menu offers the product's units; elsewhere the line commands.
         const int column = grid_->columnAt(p.x());
-        const bool unit = column >= 0 && gridModel_->column(column).field == "V_UNIT";
+        const bool unit = column == gridcol::V_UNIT;
         if (unit) fillUnitMenu();
         menu(unit ? QStringLiteral("unit") : QStringLiteral("grid"))->popup(grid_->viewport()->mapToGlobal(p));
     });

@@ -70,7 +70,7 @@ int visibleColumnFrom(const std::vector<GridColumn>& columns, int column, int st
 
 void toLineBelow(Editor& e) {
     lineDown(e);
-    gridState(e).column = PosCode;
+    gridState(e).column = gridcol::TEMPPRODID;
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ void refreshLineViews(Editor& editor) {
 
 void insertLine(Editor& editor) {
     editor.CDS_SaleSub.insert();
-    gridState(editor).column = PosCode;
+    gridState(editor).column = gridcol::TEMPPRODID;
 }
 
 void deleteLine(Editor& editor, const char* question) {
@@ -187,7 +187,7 @@ void pickForCodeCell(Editor& editor, const std::string& typed) {
         editCurrentLine(editor);
         s.field("TEMPPRODID").setText(picked.PickedCode);
     }
-    gridState(editor).column = PosCode;
+    gridState(editor).column = gridcol::TEMPPRODID;
 }
 
 void singleProductSearch(Editor& editor) {
@@ -290,7 +290,7 @@ void installGrid(Editor& editor) {
     keys["Ctrl+Delete"] = [e] { deleteLine(*e, msg::DeleteRecordQuestion); };
     keys["Escape"] = [e] { cancelLine(*e); };
     keys["F4"] = [e] {
-        if (gridState(*e).column != PosCode) return;
+        if (gridState(*e).column != gridcol::TEMPPRODID) return;
         RecordSet& s = e->CDS_SaleSub;
         const std::string typed = s.active() && (s.isEditing() || !s.isEmpty()) ? s.field("TEMPPRODID").text() : "";
         pickForCodeCell(*e, typed);
