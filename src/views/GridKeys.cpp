@@ -296,12 +296,12 @@ void installGrid(Editor& editor) {
         pickForCodeCell(*e, typed);
     };
 
-    editor.action(msg::NewLine).run = [e] { insertLine(*e); };
-    editor.action(msg::DeleteLine).run = [e] { deleteLine(*e, msg::DeleteLineQuestion); };
-    editor.action(msg::CancelLine).run = [e] { cancelLine(*e); };
-    editor.action(msg::SingleSearch).run = [e] { singleProductSearch(*e); };
-    editor.action(msg::PackageSearch).run = [e] { packageSearch(*e); };
-    editor.action(msg::ProductHistory).run = [e] {
+    editor.action(caption::NewLine).run = [e] { insertLine(*e); };
+    editor.action(caption::DeleteLine).run = [e] { deleteLine(*e, msg::DeleteLineQuestion); };
+    editor.action(caption::CancelLine).run = [e] { cancelLine(*e); };
+    editor.action(caption::SingleSearch).run = [e] { singleProductSearch(*e); };
+    editor.action(caption::PackageSearch).run = [e] { packageSearch(*e); };
+    editor.action(caption::ProductHistory).run = [e] {
         if (auto& history = gridState(*e).productHistory) history(*e);
     };
 

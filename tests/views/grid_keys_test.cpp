@@ -144,7 +144,7 @@ TEST_F(GridKeys, InsertDeleteAndCancelPassTheirQuestions) {
     EXPECT_EQ(lines().recordCount(), 2);
 
     fx.prompter.queue("Yes");
-    ed().press(views::msg::DeleteLine);
+    ed().press(caption::DeleteLine);
     EXPECT_TRUE(fx.prompter.sawText(views::msg::DeleteLineQuestion));
     EXPECT_EQ(lines().recordCount(), 1);
 
@@ -155,7 +155,7 @@ TEST_F(GridKeys, InsertDeleteAndCancelPassTheirQuestions) {
     EXPECT_EQ(lines().recordCount(), 1);
 
     ed().run([&] { lines().edit(); lines().field("V_QTY").setNumber(9); });
-    ed().press(views::msg::CancelLine);
+    ed().press(caption::CancelLine);
     EXPECT_EQ(lines().field("V_QTY").number(), 2);
 }
 
