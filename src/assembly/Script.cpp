@@ -265,13 +265,7 @@ void typeIntoControl(const Call& c) {
     auto& state = ed.controls[arg];
     if (!state.enabled || !state.visible || state.readOnly) return;
     ed.focusedControl = arg;
-    state.text = text;
-    if (!state.items.empty()) {
-        auto it = std::find(state.items.begin(), state.items.end(), text);
-        int64_t n;
-        if (it != state.items.end()) state.index = static_cast<int>(it - state.items.begin());
-        else if (parseInteger(text, n) && n >= -1 && n < static_cast<int64_t>(state.items.size())) state.index = static_cast<int>(n);
-    }
+    state.type(text);
     ed.controls.notify(arg);
     if (auto h = ed.controls.onChange.find(arg); h != ed.controls.onChange.end() && h->second && !ed.run(h->second))
         return;

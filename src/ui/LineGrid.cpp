@@ -410,6 +410,14 @@ void LineGridView::step(const std::function<void()>& action) {
     showCursor();
 }
 
+void LineGridView::stepLine(bool down) {
+    step([this, down] {
+        if (down) views::lineDown(editor_);
+        else views::lineUp(editor_);
+        views::refreshLineViews(editor_);
+    });
+}
+
 void LineGridView::pressCellButton() {
     const QModelIndex cur = currentIndex();
     if (!cur.isValid()) return;
@@ -453,12 +461,7 @@ bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
         if (qobject_cast<QComboBox*>(cell)) return false;  // the unit list's own choices
         if (!commitCell(cell)) return true;
         closeEditor(cell, QAbstractItemDelegate::NoHint);
-        const bool down = key->key() == Qt::Key_Down;
-        step([this, down] {
-            if (down) views::lineDown(editor_);
-            else views::lineUp(editor_);
-            views::refreshLineViews(editor_);
-        });
+        stepLine(key->key() == Qt::Key_Down);
         return true;
     }
     default:
@@ -497,15 +500,9 @@ bool LineGridView::gridKey(QKeyEvent* key) {
         step([this] { views::backTabKey(editor_); });
         return true;
     case Qt::Key_Down:
-    case Qt::Key_Up: {
-        const bool down = key->key() == Qt::Key_Down;
-        step([this, down] {
-            if (down) views::lineDown(editor_);
-            else views::lineUp(editor_);
-            views::refreshLineViews(editor_);
-        });
+    case Qt::Key_Up:
+        stepLine(key->key() == Qt::Key_Down);
         return true;
-    }
     case Qt::Key_Insert:
         step([this] { views::insertLine(editor_); });
         return true;
