@@ -95,9 +95,9 @@ std::vector<WindowCommand> windowCommands(const json::Scalar& s) {
             throw ScriptError("\"in_window\" commands are objects");
         WindowCommand c;
         c.verb = item.members.front().first;
-        if (c.verb != "type" && c.verb != "button" && c.verb != "click" && c.verb != "read" && c.verb != "answer")
-            throw ScriptError("no window command " + c.verb);
-        if (c.verb == "answer") c.value = item.members.front().second.toText();
+        const WindowScript::Verb* verb = WindowScript::findVerb(c.verb);
+        if (!verb) throw ScriptError("no window command " + c.verb);
+        if (verb->takesValue) c.value = item.members.front().second.toText();
         else c.target = item.members.front().second.toText();
         for (size_t i = 1; i < item.members.size(); ++i)
             if (item.members[i].first == "value") c.value = item.members[i].second.toText();
@@ -157,6 +157,383 @@ void connectOutput(ScriptedPrompter& prompter, RecordingLauncher& launcher, std:
     };
 }
 
+namespace {
+
+struct Command;
+
+/// One command line as its handler sees it: the editor, the script's clock, prompter and output,
+/// and the line itself.
+struct Call {
+    Editor& ed;
+    ScriptedPrompter& prompter;
+    FixedClock& clock;
+    std::ostream& out;
+    const json::Object& cmd;
+    const Command& command;
+    const std::string& verb;
+    const std::string& arg;  // the command's value as text
+    /// The command's value as written (a list or an object for the window commands).
+    const json::Scalar& value() const { return cmd.front().second; }
+    /// The second key the command cannot do without (its table entry names it).
+    const json::Scalar& with() const;
+};
+
+/// One script command: its name, the key it needs beside its value (null for none), its handler.
+struct Command {
+    const char* name;
+    const char* with;
+    void (*run)(const Call&);
+};
+
+const json::Scalar& Call::with() const {
+    const json::Scalar* v = json::find(cmd, command.with);
+    if (!v) throw ScriptError("\"" + verb + "\" needs \"" + command.with + "\"");
+    return *v;
+}
+
+void pressKey(const Call& c) {
+    if (!c.ed.key(c.arg)) throw ScriptError("no key " + c.arg);
+}
+
+/// Ticks a check box as a click does: its change handler runs; a disabled or hidden box stays.
+void tick(Editor& ed, const char* control) {
+    auto& box = ed.controls[control];
+    if (!box.enabled || !box.visible) return;
+    box.checked = !box.checked;
+    ed.controls.notify(control);
+    if (auto h = ed.controls.onChange.find(control); h != ed.controls.onChange.end() && h->second) ed.run(h->second);
+}
+
+void pressButton(const Call& c) {
+    if (c.ed.press(c.arg)) return;
+    for (const auto& box : ctl::checkBoxes) {
+        if (c.arg != box.caption) continue;
+        tick(c.ed, box.control);
+        return;
+    }
+    throw ScriptError("no button " + c.arg);
+}
+
+void setField(const Call& c) {
+    Editor& ed = c.ed;
+    size_t dot = c.arg.find('.');
+    RecordSet* set = dot == std::string::npos ? nullptr : ed.findRecordSet(c.arg.substr(0, dot));
+    Field* field = set ? set->findField(c.arg.substr(dot + 1)) : nullptr;
+    if (!field) throw ScriptError("no field " + c.arg);
+    Value v = c.with().toValue();
+    ed.focusedControl = c.arg;
+    ed.run([&] {
+        // Typing into the line grid starts a line or edits the current one, as the grid does.
+        if (set == &ed.CDS_SaleSub && !set->isEditing()) {
+            if (set->isEmpty()) set->append();
+            else set->edit();
+        }
+        field->set(v);
+    });
+}
+
+/// A header box bound to a field: what is typed goes into the field when the box is left, as in the
+/// window; a read-only box or a browsed bill takes nothing.
+void typeIntoHeaderBox(const Call& c, const ctl::BoundBox& box) {
+    Editor& ed = c.ed;
+    std::string text = c.with().toText();
+    if (box.upperCase)
+        for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    RecordSet& m = ed.CDS_SaleMaster;
+    Field& f = m.field(box.field);
+    const ControlState& state = ed.controls[c.arg];
+    if (!state.enabled || !state.visible || !m.isEditing() || f.readOnly) return;
+    if (text != f.text() && !ed.run([&] { f.set(text.empty() ? Value() : Value(text)); })) return;
+    if (auto h = ed.controls.onExit.find(c.arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
+}
+
+/// A box bound to a field: typed and left as the operator would, only while it takes typing.
+void typeIntoFieldBox(const Call& c) {
+    RecordSet* set = nullptr;
+    Field* field = boundField(c.ed, c.arg, &set);
+    if (!set->isEditing() || field->readOnly || field->calculated()) return;
+    const std::string text = c.with().toText();
+    c.ed.run([&] { field->set(text.empty() ? Value() : Value(text)); });
+}
+
+void typeIntoControl(const Call& c) {
+    Editor& ed = c.ed;
+    const std::string& arg = c.arg;
+    if (!ed.controls.has(arg) && !ed.controls.onExit.count(arg) && !ed.controls.onChange.count(arg))
+        throw ScriptError("no control " + arg);
+    std::string text = c.with().toText();
+    auto& state = ed.controls[arg];
+    if (!state.enabled || !state.visible || state.readOnly) return;
+    ed.focusedControl = arg;
+    state.type(text);
+    ed.controls.notify(arg);
+    if (auto h = ed.controls.onChange.find(arg); h != ed.controls.onChange.end() && h->second && !ed.run(h->second))
+        return;
+    if (auto h = ed.controls.onExit.find(arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
+}
+
+void typeInto(const Call& c) {
+    if (const ctl::BoundBox* box = ctl::findBoundBox(c.arg)) return typeIntoHeaderBox(c, *box);
+    if (boundField(c.ed, c.arg)) return typeIntoFieldBox(c);
+    typeIntoControl(c);
+}
+
+// What "read" prints of each kind of control; each returns false for a name that is not its kind.
+// They are tried in the order of kReaders.
+
+bool readControl(const Call& c, json::ObjectWriter& w) {
+    if (!c.ed.controls.has(c.arg)) return false;
+    const ControlState& state = c.ed.controls[c.arg];
+    std::string text = state.text;
+    // A header box bound to a field shows the field (the source number box, the customer box).
+    if (const ctl::BoundBox* box = ctl::findBoundBox(c.arg)) {
+        RecordSet& m = c.ed.CDS_SaleMaster;
+        text = m.active() && (!m.isEmpty() || m.isEditing()) ? m.field(box->field).displayText() : "";
+    }
+    w.str("text", text).raw("enabled", state.enabled && state.visible ? "true" : "false");
+    if (!state.items.empty()) w.raw("items", textList(state.items));
+    return true;
+}
+
+bool readFieldBox(const Call& c, json::ObjectWriter& w) {
+    RecordSet* set = nullptr;
+    Field* f = boundField(c.ed, c.arg, &set);
+    if (!f) return false;
+    const bool shown = set->active() && (!set->isEmpty() || set->isEditing());
+    w.str("text", shown ? f->displayText() : "")
+        .raw("enabled", set->isEditing() && !f->readOnly && !f->calculated() ? "true" : "false");
+    return true;
+}
+
+bool readLineGrid(const Call& c, json::ObjectWriter& w) {
+    if (c.arg != ctl::LineGrid) return false;
+    std::vector<std::string> fields;
+    for (const auto& col : c.ed.gridColumns)
+        if (col.visible) fields.push_back(col.field);
+    w.raw("enabled", c.ed.CDS_SaleMaster.isEditing() ? "true" : "false")
+        .raw("items", gridRows(c.ed, c.ed.CDS_SaleSub, fields));
+    return true;
+}
+
+bool readRecordSetGrid(const Call& c, json::ObjectWriter& w) {
+    RecordSet* grid = c.ed.findRecordSet(c.arg);
+    if (!grid) return false;
+    std::vector<std::string> fields;
+    for (const auto& f : grid->fields()) fields.push_back(f->name());
+    w.raw("enabled", "true").raw("items", gridRows(c.ed, *grid, fields));
+    return true;
+}
+
+constexpr bool (*kReaders[])(const Call&, json::ObjectWriter&) = {
+    readControl,        // a named control: text, enabled, list items
+    readFieldBox,       // a box bound to a field ("CDS_SaleMaster.NOTE")
+    readLineGrid,       // the line grid: the rows of its visible columns
+    readRecordSetGrid,  // another grid, by its record set: every field's rows
+};
+
+void readNamed(const Call& c) {
+    json::ObjectWriter w;
+    w.str("control", c.arg);
+    for (auto reader : kReaders) {
+        if (!reader(c, w)) continue;
+        emit(c.out, w.done());
+        return;
+    }
+    throw ScriptError("no control " + c.arg);
+}
+
+/// A click or double-click runs the control's handler (a glyph button, a label, a box); a click on a
+/// check box ticks it, and on a captioned button presses it.
+void clickControl(const Call& c, bool twice) {
+    Editor& ed = c.ed;
+    const std::string& arg = c.arg;
+    if (!twice) {
+        for (const auto& box : ctl::checkBoxes) {
+            if (arg != box.control) continue;
+            tick(ed, box.control);
+            return;
+        }
+    }
+    auto h = ed.controls.onChange.find(arg);
+    // A box whose click and double-click differ (the customer box) has a double-click of its own.
+    if (twice && ed.controls.onChange.count(ctl::doubleClick(arg))) h = ed.controls.onChange.find(ctl::doubleClick(arg));
+    if (h != ed.controls.onChange.end()) {
+        if (ed.controls.has(arg) && !ed.controls[arg].enabled) return;
+        if (h->second) ed.run(h->second);
+        return;
+    }
+    if (!twice && ed.press(arg)) return;
+    if (ed.controls.has(arg) || boundField(ed, arg)) return;  // a box without a click of its own
+    throw ScriptError("no control " + arg);
+}
+
+void click(const Call& c) { clickControl(c, false); }
+void doubleClick(const Call& c) { clickControl(c, true); }
+
+void lineCommand(const Call& c) {
+    RecordSet& s = c.ed.CDS_SaleSub;
+    if (c.arg == "append") c.ed.run([&] { s.append(); });
+    else if (c.arg == "post") c.ed.run([&] { s.post(); });
+    else if (c.arg == "cancel") c.ed.run([&] { s.cancel(); });
+    else if (c.arg == "delete") c.ed.run([&] { s.deleteRecord(); });
+    else throw ScriptError("no line command " + c.arg);
+}
+
+void moveInList(const Call& c) {
+    RecordSet& m = c.ed.CDS_SaleMaster;
+    if (c.arg == "first") c.ed.run([&] { m.first(); });
+    else if (c.arg == "prior") c.ed.run([&] { m.prior(); });
+    else if (c.arg == "next") c.ed.run([&] { m.next(); });
+    else if (c.arg == "last") c.ed.run([&] { m.last(); });
+    else throw ScriptError("no move " + c.arg);
+}
+
+void locate(const Call& c) {
+    RecordSet& m = c.ed.CDS_SaleMaster;
+    if (!m.findField(c.arg)) throw ScriptError("no field CDS_SaleMaster." + c.arg);
+    Value v = c.with().toValue();
+    c.ed.run([&] {
+        m.fetchAll();
+        m.locate(c.arg, v);
+    });
+}
+
+void markRunning(const Call& c) {
+    auto* launcher = dynamic_cast<RecordingLauncher*>(&c.ed.launcher);
+    if (!launcher) throw ScriptError("\"running\" needs the script's launcher");
+    launcher->running.push_back(c.arg);
+}
+
+void answer(const Call& c) { c.prompter.queue(c.arg); }
+
+/// "today" fixes the date and keeps the time of day; "now" fixes both.
+void setClock(const Call& c, bool dateOnly) {
+    DateTime keep = c.clock.now();
+    if (!c.clock.set(c.arg)) throw ScriptError("cannot read the time " + c.arg);
+    if (dateOnly) {
+        DateTime t = c.clock.now();
+        t.hour = keep.hour, t.minute = keep.minute, t.second = keep.second, t.millisecond = keep.millisecond;
+        c.clock.set(t);
+    }
+}
+
+void setToday(const Call& c) { setClock(c, true); }
+void setNow(const Call& c) { setClock(c, false); }
+
+void dump(const Call& c) {
+    RecordSet* set = c.ed.findRecordSet(c.arg);
+    if (!set) throw ScriptError("no record set " + c.arg);
+    const json::Scalar* all = json::find(c.cmd, "all");
+    std::string rows = "[";
+    if (all && all->kind == json::Scalar::Kind::Bool && all->boolean) {
+        c.ed.run([&] { set->fetchAll(); });
+        for (int r = 0; r < set->recordCount(); ++r) {
+            if (r) rows += ',';
+            rows += rowObject(*set, r);
+        }
+    } else if (set->active() && (!set->isEmpty() || set->isEditing())) {
+        rows += currentRowObject(*set);
+    }
+    rows += "]";
+    emit(c.out, json::ObjectWriter().str("dump", c.arg).str("state", stateName(set->state())).raw("rows", rows).done());
+}
+
+/// The line grid's unit menu: the item whose caption is the value.
+void chooseUnit(const Call& c) {
+    Editor& ed = c.ed;
+    for (const char* item : ctl::unitItems) {
+        if (!ed.controls.has(item) || ed.controls[item].text != c.arg) continue;
+        if (auto h = ed.controls.onChange.find(item); h != ed.controls.onChange.end() && h->second) ed.run(h->second);
+        return;
+    }
+    throw ScriptError("no unit menu item " + c.arg);
+}
+
+void runSql(const Call& c) {
+    if (!isSelect(c.arg)) {
+        emit(c.out, json::ObjectWriter().str("error", "only a select statement may run here").done());
+        return;
+    }
+    c.ed.run([&] {
+        auto q = c.ed.read().query(c.arg);
+        std::string rows = "[";
+        bool firstRow = true;
+        for (; !q->eof(); q->next()) {
+            json::ObjectWriter w;
+            const auto& cols = q->columns();
+            for (size_t i = 0; i < cols.size(); ++i) w.value(cols[i].name, q->value(static_cast<int>(i)));
+            if (!firstRow) rows += ',';
+            rows += w.done();
+            firstRow = false;
+        }
+        emit(c.out, json::ObjectWriter().raw("rows", rows + "]").done());
+    });
+}
+
+void choose(const Call& c) {
+    const json::Scalar& v = c.value();
+    WindowChoice choice;
+    if (v.kind == json::Scalar::Kind::Null) {
+        choice.kind = WindowChoice::Kind::Cancel;
+    } else if (v.kind == json::Scalar::Kind::String && v.text == "OK") {
+        choice.kind = WindowChoice::Kind::Accept;
+    } else if (v.kind == json::Scalar::Kind::Array) {
+        choice.kind = WindowChoice::Kind::Rows;
+        choice.several = true;
+        for (const auto& item : v.items) choice.keys.push_back(windowKey(item));
+    } else {
+        choice.kind = WindowChoice::Kind::Rows;
+        choice.keys.push_back(windowKey(v));
+    }
+    windowScript(c.ed, c.prompter, c.out).queueChoice(choice);
+}
+
+void queueSearch(const Call& c) { windowScript(c.ed, c.prompter, c.out).queueSearch(windowSearch(c.value())); }
+
+void libraryWrites(const Call& c) {
+    auto* launcher = dynamic_cast<RecordingLauncher*>(&c.ed.launcher);
+    const json::Scalar& libs = c.value();
+    if (!launcher || libs.kind != json::Scalar::Kind::Object) throw ScriptError("library_writes needs an object");
+    for (const auto& [library, files] : libs.members) {
+        if (files.kind != json::Scalar::Kind::Object) throw ScriptError("library_writes: files of " + library);
+        for (const auto& [name, text] : files.members) {
+            if (name.find('/') != std::string::npos || name == "..")
+                throw ScriptError("library_writes: a file name, not a path: " + name);
+            launcher->libraryWrites[library][name] = text.toText();
+        }
+    }
+}
+
+void inWindow(const Call& c) { windowScript(c.ed, c.prompter, c.out).queueCommands(windowCommands(c.value())); }
+
+/// Every script command, one a line. The value of "choose", "search", "library_writes" and
+/// "in_window" is read as written (a list or an object); the others take it as text.
+constexpr Command kCommands[] = {
+    {"key", nullptr, pressKey},
+    {"button", nullptr, pressButton},
+    {"set", "value", setField},
+    {"type", "value", typeInto},
+    {"read", nullptr, readNamed},
+    {"click", nullptr, click},
+    {"dblclick", nullptr, doubleClick},
+    {"line", nullptr, lineCommand},
+    {"move", nullptr, moveInList},
+    {"locate", "value", locate},
+    {"running", nullptr, markRunning},
+    {"answer", nullptr, answer},
+    {"today", nullptr, setToday},
+    {"now", nullptr, setNow},
+    {"dump", nullptr, dump},
+    {"unit", nullptr, chooseUnit},
+    {"sql", nullptr, runSql},
+    {"choose", nullptr, choose},
+    {"search", nullptr, queueSearch},
+    {"library_writes", nullptr, libraryWrites},
+    {"in_window", nullptr, inWindow},
+};
+
+}  // namespace
+
 void Runner::run(const std::string& line) {
     size_t start = line.find_first_not_of(" \t\r\n");
     if (start == std::string::npos || line[start] == '#') return;
@@ -169,253 +546,12 @@ void Runner::run(const std::string& line) {
     if (cmd.empty()) throw ScriptError("empty command");
     const std::string& verb = cmd.front().first;
     const std::string arg = cmd.front().second.toText();
-    auto need = [&](const char* key) -> const json::Scalar& {
-        const json::Scalar* v = json::find(cmd, key);
-        if (!v) throw ScriptError("\"" + verb + "\" needs \"" + key + "\"");
-        return *v;
-    };
-    Editor& ed = editor_;
-
-    if (verb == "key") {
-        if (!ed.key(arg)) throw ScriptError("no key " + arg);
-    } else if (verb == "button") {
-        if (ed.press(arg)) return;
-        for (const auto& box : ctl::checkBoxes) {
-            if (arg != box.caption) continue;
-            auto& c = ed.controls[box.control];
-            if (!c.enabled || !c.visible) return;
-            c.checked = !c.checked;
-            ed.controls.notify(box.control);
-            if (auto h = ed.controls.onChange.find(box.control); h != ed.controls.onChange.end() && h->second)
-                ed.run(h->second);
-            return;
-        }
-        throw ScriptError("no button " + arg);
-    } else if (verb == "set") {
-        size_t dot = arg.find('.');
-        RecordSet* set = dot == std::string::npos ? nullptr : ed.findRecordSet(arg.substr(0, dot));
-        Field* field = set ? set->findField(arg.substr(dot + 1)) : nullptr;
-        if (!field) throw ScriptError("no field " + arg);
-        Value v = need("value").toValue();
-        ed.focusedControl = arg;
-        ed.run([&] {
-            // Typing into the line grid starts a line or edits the current one, as the grid does.
-            if (set == &ed.CDS_SaleSub && !set->isEditing()) {
-                if (set->isEmpty()) set->append();
-                else set->edit();
-            }
-            field->set(v);
-        });
-    } else if (verb == "type" && ctl::findBoundBox(arg)) {
-        // A header box bound to a field: what is typed goes into the field when the box is left, as
-        // in the window; a read-only box or a browsed bill takes nothing.
-        const ctl::BoundBox& box = *ctl::findBoundBox(arg);
-        std::string text = need("value").toText();
-        if (box.upperCase)
-            for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        RecordSet& m = ed.CDS_SaleMaster;
-        Field& f = m.field(box.field);
-        const ControlState& c = ed.controls[arg];
-        if (!c.enabled || !c.visible || !m.isEditing() || f.readOnly) return;
-        if (text != f.text() && !ed.run([&] { f.set(text.empty() ? Value() : Value(text)); })) return;
-        if (auto h = ed.controls.onExit.find(arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
-    } else if (verb == "type" && boundField(ed, arg)) {
-        // A box bound to a field: typed and left as the operator would, only while it takes typing.
-        RecordSet* set = nullptr;
-        Field* field = boundField(ed, arg, &set);
-        if (!set->isEditing() || field->readOnly || field->calculated()) return;
-        const std::string text = need("value").toText();
-        ed.run([&] { field->set(text.empty() ? Value() : Value(text)); });
-    } else if (verb == "type") {
-        if (!ed.controls.has(arg) && !ed.controls.onExit.count(arg) && !ed.controls.onChange.count(arg))
-            throw ScriptError("no control " + arg);
-        std::string text = need("value").toText();
-        auto& c = ed.controls[arg];
-        if (!c.enabled || !c.visible || c.readOnly) return;
-        ed.focusedControl = arg;
-        c.text = text;
-        if (!c.items.empty()) {
-            auto it = std::find(c.items.begin(), c.items.end(), text);
-            int64_t n;
-            if (it != c.items.end()) c.index = static_cast<int>(it - c.items.begin());
-            else if (parseInteger(text, n) && n >= -1 && n < static_cast<int64_t>(c.items.size())) c.index = static_cast<int>(n);
-        }
-        ed.controls.notify(arg);
-        if (auto h = ed.controls.onChange.find(arg); h != ed.controls.onChange.end() && h->second && !ed.run(h->second))
-            return;
-        if (auto h = ed.controls.onExit.find(arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
-    } else if (verb == "read") {
-        json::ObjectWriter w;
-        w.str("control", arg);
-        if (ed.controls.has(arg)) {
-            const ControlState& c = ed.controls[arg];
-            std::string text = c.text;
-            // A header box bound to a field shows the field (the source number box, the customer box).
-            if (const ctl::BoundBox* box = ctl::findBoundBox(arg)) {
-                RecordSet& m = ed.CDS_SaleMaster;
-                text = m.active() && (!m.isEmpty() || m.isEditing()) ? m.field(box->field).displayText() : "";
-            }
-            w.str("text", text).raw("enabled", c.enabled && c.visible ? "true" : "false");
-            if (!c.items.empty()) w.raw("items", textList(c.items));
-        } else if (RecordSet* set = nullptr; Field* f = boundField(ed, arg, &set)) {
-            const bool shown = set->active() && (!set->isEmpty() || set->isEditing());
-            w.str("text", shown ? f->displayText() : "")
-                .raw("enabled", set->isEditing() && !f->readOnly && !f->calculated() ? "true" : "false");
-        } else if (arg == ctl::LineGrid) {
-            std::vector<std::string> fields;
-            for (const auto& c : ed.gridColumns)
-                if (c.visible) fields.push_back(c.field);
-            w.raw("enabled", ed.CDS_SaleMaster.isEditing() ? "true" : "false")
-                .raw("items", gridRows(ed, ed.CDS_SaleSub, fields));
-        } else if (RecordSet* grid = ed.findRecordSet(arg)) {
-            std::vector<std::string> fields;
-            for (const auto& f : grid->fields()) fields.push_back(f->name());
-            w.raw("enabled", "true").raw("items", gridRows(ed, *grid, fields));
-        } else {
-            throw ScriptError("no control " + arg);
-        }
-        emit(out_, w.done());
-    } else if (verb == "click" || verb == "dblclick") {
-        // A click on a check box ticks it; on a glyph button, a label or a box it runs the control's
-        // handler; a captioned button is pressed.
-        if (verb == "click") {
-            for (const auto& box : ctl::checkBoxes) {
-                if (arg != box.control) continue;
-                auto& c = ed.controls[box.control];
-                if (!c.enabled || !c.visible) return;
-                c.checked = !c.checked;
-                ed.controls.notify(box.control);
-                if (auto h = ed.controls.onChange.find(box.control); h != ed.controls.onChange.end() && h->second)
-                    ed.run(h->second);
-                return;
-            }
-        }
-        auto h = ed.controls.onChange.find(arg);
-        // A box whose click and double-click differ (the customer box) has a double-click of its own.
-        if (verb == "dblclick" && ed.controls.onChange.count(ctl::doubleClick(arg)))
-            h = ed.controls.onChange.find(ctl::doubleClick(arg));
-        if (h != ed.controls.onChange.end()) {
-            if (ed.controls.has(arg) && !ed.controls[arg].enabled) return;
-            if (h->second) ed.run(h->second);
-            return;
-        }
-        if (verb == "click" && ed.press(arg)) return;
-        if (ed.controls.has(arg) || boundField(ed, arg)) return;  // a box without a click of its own
-        throw ScriptError("no control " + arg);
-    } else if (verb == "line") {
-        RecordSet& s = ed.CDS_SaleSub;
-        if (arg == "append") ed.run([&] { s.append(); });
-        else if (arg == "post") ed.run([&] { s.post(); });
-        else if (arg == "cancel") ed.run([&] { s.cancel(); });
-        else if (arg == "delete") ed.run([&] { s.deleteRecord(); });
-        else throw ScriptError("no line command " + arg);
-    } else if (verb == "move") {
-        RecordSet& m = ed.CDS_SaleMaster;
-        if (arg == "first") ed.run([&] { m.first(); });
-        else if (arg == "prior") ed.run([&] { m.prior(); });
-        else if (arg == "next") ed.run([&] { m.next(); });
-        else if (arg == "last") ed.run([&] { m.last(); });
-        else throw ScriptError("no move " + arg);
-    } else if (verb == "locate") {
-        RecordSet& m = ed.CDS_SaleMaster;
-        if (!m.findField(arg)) throw ScriptError("no field CDS_SaleMaster." + arg);
-        Value v = need("value").toValue();
-        ed.run([&] {
-            m.fetchAll();
-            m.locate(arg, v);
-        });
-    } else if (verb == "running") {
-        auto* launcher = dynamic_cast<RecordingLauncher*>(&ed.launcher);
-        if (!launcher) throw ScriptError("\"running\" needs the script's launcher");
-        launcher->running.push_back(arg);
-    } else if (verb == "answer") {
-        prompter_.queue(arg);
-    } else if (verb == "today" || verb == "now") {
-        DateTime keep = clock_.now();
-        if (!clock_.set(arg)) throw ScriptError("cannot read the time " + arg);
-        if (verb == "today") {
-            DateTime t = clock_.now();
-            t.hour = keep.hour, t.minute = keep.minute, t.second = keep.second, t.millisecond = keep.millisecond;
-            clock_.set(t);
-        }
-    } else if (verb == "dump") {
-        RecordSet* set = ed.findRecordSet(arg);
-        if (!set) throw ScriptError("no record set " + arg);
-        const json::Scalar* all = json::find(cmd, "all");
-        std::string rows = "[";
-        if (all && all->kind == json::Scalar::Kind::Bool && all->boolean) {
-            ed.run([&] { set->fetchAll(); });
-            for (int r = 0; r < set->recordCount(); ++r) {
-                if (r) rows += ',';
-                rows += rowObject(*set, r);
-            }
-        } else if (set->active() && (!set->isEmpty() || set->isEditing())) {
-            rows += currentRowObject(*set);
-        }
-        rows += "]";
-        emit(out_, json::ObjectWriter().str("dump", arg).str("state", stateName(set->state())).raw("rows", rows).done());
-    } else if (verb == "unit") {
-        // The line grid's unit menu: the item whose caption is the value.
-        for (const char* item : ctl::unitItems) {
-            if (!ed.controls.has(item) || ed.controls[item].text != arg) continue;
-            if (auto h = ed.controls.onChange.find(item); h != ed.controls.onChange.end() && h->second) ed.run(h->second);
-            return;
-        }
-        throw ScriptError("no unit menu item " + arg);
-    } else if (verb == "sql") {
-        if (!isSelect(arg)) {
-            emit(out_, json::ObjectWriter().str("error", "only a select statement may run here").done());
-            return;
-        }
-        ed.run([&] {
-            auto q = ed.read().query(arg);
-            std::string rows = "[";
-            bool firstRow = true;
-            for (; !q->eof(); q->next()) {
-                json::ObjectWriter w;
-                const auto& cols = q->columns();
-                for (size_t c = 0; c < cols.size(); ++c) w.value(cols[c].name, q->value(static_cast<int>(c)));
-                if (!firstRow) rows += ',';
-                rows += w.done();
-                firstRow = false;
-            }
-            emit(out_, json::ObjectWriter().raw("rows", rows + "]").done());
-        });
-    } else if (verb == "choose") {
-        const json::Scalar& v = cmd.front().second;
-        WindowChoice choice;
-        if (v.kind == json::Scalar::Kind::Null) {
-            choice.kind = WindowChoice::Kind::Cancel;
-        } else if (v.kind == json::Scalar::Kind::String && v.text == "OK") {
-            choice.kind = WindowChoice::Kind::Accept;
-        } else if (v.kind == json::Scalar::Kind::Array) {
-            choice.kind = WindowChoice::Kind::Rows;
-            choice.several = true;
-            for (const auto& item : v.items) choice.keys.push_back(windowKey(item));
-        } else {
-            choice.kind = WindowChoice::Kind::Rows;
-            choice.keys.push_back(windowKey(v));
-        }
-        windowScript(ed, prompter_, out_).queueChoice(choice);
-    } else if (verb == "search") {
-        windowScript(ed, prompter_, out_).queueSearch(windowSearch(cmd.front().second));
-    } else if (verb == "library_writes") {
-        auto* launcher = dynamic_cast<RecordingLauncher*>(&ed.launcher);
-        const json::Scalar& libs = cmd.front().second;
-        if (!launcher || libs.kind != json::Scalar::Kind::Object) throw ScriptError("library_writes needs an object");
-        for (const auto& [library, files] : libs.members) {
-            if (files.kind != json::Scalar::Kind::Object) throw ScriptError("library_writes: files of " + library);
-            for (const auto& [name, text] : files.members) {
-                if (name.find('/') != std::string::npos || name == "..")
-                    throw ScriptError("library_writes: a file name, not a path: " + name);
-                launcher->libraryWrites[library][name] = text.toText();
-            }
-        }
-    } else if (verb == "in_window") {
-        windowScript(ed, prompter_, out_).queueCommands(windowCommands(cmd.front().second));
-    } else {
-        throw ScriptError("no command " + verb);
+    for (const Command& command : kCommands) {
+        if (verb != command.name) continue;
+        command.run(Call{editor_, prompter_, clock_, out_, cmd, command, verb, arg});
+        return;
     }
+    throw ScriptError("no command " + verb);
 }
 
 namespace {

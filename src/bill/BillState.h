@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "entry/ControlNames.h"
+
 namespace morvel {
 class Editor;
 namespace db { class Connection; }
@@ -12,7 +14,7 @@ namespace db { class Connection; }
 namespace morvel::bill {
 
 /// The handheld-terminal import button, enabled while a bill is edited.
-inline constexpr const char* kTerminalButton = "盤點機讀取";
+inline constexpr const char* kTerminalButton = caption::TerminalRead;
 
 /// Steps the save, the cancel and the deletion hand to the invoice numbers and the voucher link. An
 /// unset step does nothing (and the lock check passes), as in an editor without those folders.

@@ -130,3 +130,41 @@ inline constexpr std::array<const char*, 3> unitItems = {"N11", "N21", "N31"};
 enum UnitItem { UnitBase = 0, UnitPack1 = 1, UnitPack2 = 2 };
 
 }  // namespace morvel::ctl
+
+/// Captions of the buttons and menu items outside the record toolbar (whose captions are in
+/// entry/Toolbar.h): the keys of Editor::actions, shown by the window and pressed by the script.
+namespace morvel::caption {
+// Menu "其他功能".
+inline constexpr const char* OtherFunctions = "其他功能";
+inline constexpr const char* PriceHistory = "歷史售價";
+inline constexpr const char* BatchCopy = "批次複製";
+inline constexpr const char* DeliveryExport = "配送單匯出";
+inline constexpr const char* FollowUp = "再洽事項";
+inline constexpr const char* CountOrderImport = "盤點訂購匯入";
+inline constexpr const char* ExportBill = "匯出單據";
+inline constexpr const char* PosImport = "前台轉入";
+inline constexpr const char* LabelAssist = "條碼輔助列印";
+// The search button's menu.
+inline constexpr const char* HeaderSearch = "主檔查詢";
+inline constexpr const char* LineSearch = "子檔查詢";
+inline constexpr const char* FilterSearch = "篩選查詢";
+// The approve button's menu.
+inline constexpr const char* BatchApprove = "批次覆核";
+// The line grid's menus.
+inline constexpr const char* NewLine = "新增明細";
+inline constexpr const char* DeleteLine = "刪除明細";
+inline constexpr const char* CancelLine = "取消編輯";
+inline constexpr const char* SingleSearch = "單品查詢";
+inline constexpr const char* PackageSearch = "包裝查詢";
+inline constexpr const char* ProductHistory = "歷史商品";
+// The note box's menu.
+inline constexpr const char* CopyNote = "複製";
+inline constexpr const char* PasteNote = "貼上";
+// Buttons on the header pages.
+inline constexpr const char* TerminalRead = "盤點機讀取";
+inline constexpr const char* TakeInvoiceNumber = "取得發票號碼";
+inline constexpr const char* InvoiceNumber = "發票號碼";  // the label's double-click
+inline constexpr const char* TextOrder = "TxtTran";
+inline constexpr const char* PostVoucher = "傳票拋轉";
+inline constexpr const char* OpenVoucher = "傳票開啟";
+}  // namespace morvel::caption

@@ -19,6 +19,9 @@ struct ControlState {
     bool checked = false;
     int index = -1;                  // radio group / drop-down selection
     std::vector<std::string> items;  // drop-down and list entries
+    /// Takes typed text; a list selects the item of that text, or else the item at the position
+    /// typed (-1 for none).
+    void type(const std::string& typed);
 };
 
 /// A button or menu item: its caption is its name.

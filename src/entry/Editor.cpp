@@ -7,6 +7,7 @@
 
 #include "entry/Records.h"
 #include "entry/ControlNames.h"
+#include "entry/GridColumns.h"
 #include "entry/SettingsLoader.h"
 #include "entry/Toolbar.h"
 #include "entry/messages.h"
@@ -15,30 +16,6 @@
 
 namespace morvel {
 namespace {
-
-/// Line-grid columns in grid order; numbers count from 0 as the input mode and SUBGRID_INDEX do.
-/// A width of 0 lets the grid size the column to its title.
-struct GridColumnDef {
-    const char* field;
-    const char* title;  // used when the field has no caption
-    int width;
-    bool readOnly;
-    bool editButton;
-};
-constexpr GridColumnDef kGridColumns[] = {
-    {"RECID", "序", 24, true, false},          {"TEMPPRODID", "商品編號", 112, false, true},
-    {"V_NAME", "商品名稱", 191, true, true},   {"BOX_PACKQTY", "包裝數", 45, false, true},
-    {"BOX_QTY", "箱", 52, false, false},       {"ITEM_COUNT", "件數", 0, false, false},
-    {"ITEM_UNIT", "件單位", 0, false, false},  {"V_QTY", "數量", 59, false, false},
-    {"V_UNIT", "單位", 37, true, true},        {"B_PRICE", "折前單價", 58, false, false},
-    {"U_DIS", "折扣%", 42, false, false},      {"V_PRICE", "單價", 47, true, false},
-    {"AMT", "金額", 0, true, false},           {"V_GIVE_QTY", "贈量", 33, false, false},
-    {"SALE_PRICE", "售價", 54, false, false},  {"STOCK_ID", "倉庫", 0, false, false},
-    {"DISCOUNT", "毛利率", 46, true, false},   {"PROD_SCALE", "商品規格", 0, false, false},
-    {"PROD_BARCODE", "國際條碼", 0, false, false}, {"REMARK", "備註", 0, false, false},
-    {"PD_SERIAL_NO", "商品序號", 0, false, false},
-};
-enum GridColumnIndex { ColPackSize = 3, ColBoxes = 4, ColItemCount = 5, ColItemUnit = 6 };
 
 std::vector<std::string> firstColumn(db::Connection& c, const std::string& sql) {
     std::vector<std::string> out;
@@ -143,12 +120,12 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
         gridColumns.push_back(col);
     }
     const bool boxes = settings.BOX_SHOW != 1;
-    gridColumns[ColPackSize].visible = boxes;
-    gridColumns[ColBoxes].visible = boxes;
+    gridColumns[gridcol::BOX_PACKQTY].visible = boxes;
+    gridColumns[gridcol::BOX_QTY].visible = boxes;
     const bool items = settings.ITEMCOUNT_SHOW == 0;
-    gridColumns[ColItemCount].visible = items;
-    gridColumns[ColItemUnit].visible = items;
-    if (items) gridColumns[ColItemUnit].pickList = firstColumn(*read_, "SELECT UNIT_ID FROM PROD_UNIT ORDER BY UNIT_ID ");
+    gridColumns[gridcol::ITEM_COUNT].visible = items;
+    gridColumns[gridcol::ITEM_UNIT].visible = items;
+    if (items) gridColumns[gridcol::ITEM_UNIT].pickList = firstColumn(*read_, "SELECT UNIT_ID FROM PROD_UNIT ORDER BY UNIT_ID ");
 
     installToolbar(*this);
 }
@@ -214,10 +191,10 @@ bool Editor::show() {
 
 void Editor::applyViewMode(int mode) {
     if (mode == 0) {
-        for (int i = 10; i <= 16; ++i) gridColumns[i].visible = true;
+        for (int i = gridcol::U_DIS; i <= gridcol::DISCOUNT; ++i) gridColumns[i].visible = true;
     } else if (mode == 1) {
         // The price before discount goes with the fresh mode and does not come back with the normal one.
-        for (int i = 9; i <= 16; ++i) gridColumns[i].visible = false;
+        for (int i = gridcol::B_PRICE; i <= gridcol::DISCOUNT; ++i) gridColumns[i].visible = false;
     }
     controls.notify(ctl::ViewMode);
 }

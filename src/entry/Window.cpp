@@ -61,13 +61,7 @@ std::vector<int> Window::marked() const {
 void Window::type(const std::string& name, const std::string& text) {
     auto& c = controls[name];
     if (!c.enabled || !c.visible || c.readOnly) return;
-    c.text = text;
-    if (!c.items.empty()) {
-        auto it = std::find(c.items.begin(), c.items.end(), text);
-        int64_t n;
-        if (it != c.items.end()) c.index = static_cast<int>(it - c.items.begin());
-        else if (parseInteger(text, n) && n >= -1 && n < static_cast<int64_t>(c.items.size())) c.index = static_cast<int>(n);
-    }
+    c.type(text);
     controls.notify(name);
     if (auto h = controls.onChange.find(name); h != controls.onChange.end() && h->second && !run(h->second)) return;
     if (auto h = controls.onExit.find(name); h != controls.onExit.end() && h->second) run(h->second);

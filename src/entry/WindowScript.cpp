@@ -23,6 +23,20 @@ std::string rowObject(const RecordSet& set, int row) {
 
 }  // namespace
 
+/// Every window command, one a line.
+const WindowScript::Verb* WindowScript::findVerb(const std::string& name) {
+    static constexpr Verb verbs[] = {
+        {"type", false, &WindowScript::type},
+        {"button", false, &WindowScript::click},
+        {"click", false, &WindowScript::click},
+        {"read", false, &WindowScript::read},
+        {"answer", true, &WindowScript::answer},
+    };
+    for (const Verb& v : verbs)
+        if (name == v.name) return &v;
+    return nullptr;
+}
+
 void WindowScript::attach(ScriptedPrompter& prompter) {
     prompter_ = &prompter;
     prompter.onWindow = [this](Window& w) { return run(w); };
@@ -42,7 +56,19 @@ void WindowScript::queueCommands(const std::vector<WindowCommand>& commands) {
 
 void WindowScript::queueChoice(const WindowChoice& choice) { building().choice = choice; }
 
-void WindowScript::read(Window& w, const std::string& name) {
+void WindowScript::type(Window& w, const WindowCommand& c) { w.type(c.target, c.value); }
+
+void WindowScript::click(Window& w, const WindowCommand& c) {
+    if (!w.click(c.target) && !w.key(c.target))
+        emit(json::ObjectWriter().str("error", w.caption() + ": no button " + c.target).done());
+}
+
+void WindowScript::answer(Window&, const WindowCommand& c) {
+    if (prompter_) prompter_->queue(c.value);
+}
+
+void WindowScript::read(Window& w, const WindowCommand& command) {
+    const std::string& name = command.target;
     json::ObjectWriter o;
     o.str("control", name);
     RecordSet* grid = name == w.gridName ? w.rows() : name == w.detailGridName ? w.detailRows() : nullptr;
@@ -91,18 +117,10 @@ bool WindowScript::run(Window& w) {
              .done());
     for (const auto& c : visit.commands) {
         if (!w.isOpen()) break;
-        if (c.verb == "type") {
-            w.type(c.target, c.value);
-        } else if (c.verb == "button" || c.verb == "click") {
-            if (!w.click(c.target) && !w.key(c.target))
-                emit(json::ObjectWriter().str("error", w.caption() + ": no button " + c.target).done());
-        } else if (c.verb == "read") {
-            read(w, c.target);
-        } else if (c.verb == "answer") {
-            if (prompter_) prompter_->queue(c.value);
-        } else {
+        if (const Verb* verb = findVerb(c.verb))
+            (this->*verb->run)(w, c);
+        else
             emit(json::ObjectWriter().str("error", w.caption() + ": no window command " + c.verb).done());
-        }
     }
     while (w.isOpen() && w.idle()) {
     }

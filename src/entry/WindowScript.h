@@ -54,9 +54,22 @@ public:
     /// Where output lines go (one JSON object each): the dialog line, reads, script notes.
     std::function<void(const std::string&)> out;
 
+    /// One command a window runs on its own controls: its name, whether its argument is the value
+    /// queued for the window's question (else the control it names), and its handler.
+    struct Verb {
+        const char* name;
+        bool takesValue;
+        void (WindowScript::*run)(Window& window, const WindowCommand& command);
+    };
+    /// The window command of that name; null for none.
+    static const Verb* findVerb(const std::string& name);
+
 private:
     WindowVisit& building();
-    void read(Window& window, const std::string& name);
+    void type(Window& window, const WindowCommand& command);
+    void click(Window& window, const WindowCommand& command);
+    void read(Window& window, const WindowCommand& command);
+    void answer(Window& window, const WindowCommand& command);
     void emit(const std::string& line) {
         if (out) out(line);
     }

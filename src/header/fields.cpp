@@ -16,9 +16,6 @@ const char* const kDepartment = "SELECT DEP_NAME FROM ACC_DEPART WHERE DEP_NO = 
 const char* const kEmployees = "select EMPLOYEE_ID, EMPLOYEE_NAME from EMPLOYEE order by EMPLOYEE_ID";
 const char* const kAccounts = "select * from ACC_KIND ORDER BY ACC_NO";
 
-const char* const kCaptionCopy = "複製";
-const char* const kCaptionPaste = "貼上";
-
 void showText(Editor& editor, const char* control, const std::string& text) {
     editor.controls[control].text = text;
     editor.controls.notify(control);
@@ -149,8 +146,8 @@ void installFields(Editor& editor) {
     editor.controls.onChange[ctl::ProjButton] = [&editor] { pickProject(editor); };
     editor.controls.onChange[ctl::ShipTo] = [&editor] { setShipTo(editor, editor.controls[ctl::ShipTo].checked); };
     editor.controls[ctl::Note];
-    editor.action(kCaptionCopy).run = [&editor] { copyNote(editor); };
-    editor.action(kCaptionPaste).run = [&editor] { pasteNote(editor); };
+    editor.action(caption::CopyNote).run = [&editor] { copyNote(editor); };
+    editor.action(caption::PasteNote).run = [&editor] { pasteNote(editor); };
     setShipTo(editor, false);
 
     // The boxes beside the codes, and the consignee group, follow the bill on screen.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "entry/ControlNames.h"
 #include "platform/db/WriteTransaction.h"
 #include "bill/guards.h"
 #include "platform/text.h"
@@ -155,8 +156,8 @@ void correctInvoiceNumber(Editor& editor) {
 }
 
 void installInvoice(Editor& editor) {
-    editor.action("取得發票號碼").run = [&editor] { takeInvoiceNumber(editor); };
-    editor.action("發票號碼").run = [&editor] { correctInvoiceNumber(editor); };
+    editor.action(caption::TakeInvoiceNumber).run = [&editor] { takeInvoiceNumber(editor); };
+    editor.action(caption::InvoiceNumber).run = [&editor] { correctInvoiceNumber(editor); };
 }
 
 }  // namespace morvel::header

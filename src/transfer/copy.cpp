@@ -4,13 +4,14 @@
 #include <sstream>
 
 #include "bill/Bill.h"
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lookup/LookupDialog.h"
 #include "transfer/messages.h"
 
 namespace morvel::transfer {
 
-inline constexpr const char* kBatchEntry = "批次複製";
+inline constexpr const char* kBatchEntry = caption::BatchCopy;
 inline constexpr const char* kProgress = "Lbl_Progress";
 
 namespace {

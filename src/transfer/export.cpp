@@ -1,5 +1,6 @@
 #include "transfer/export.h"
 
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lookup/LookupDialog.h"
 #include "platform/files/DataPacket.h"
@@ -7,8 +8,8 @@
 
 namespace morvel::transfer {
 
-inline constexpr const char* kExportEntry = "匯出單據";
-inline constexpr const char* kCountOrderEntry = "盤點訂購匯入";
+inline constexpr const char* kExportEntry = caption::ExportBill;
+inline constexpr const char* kCountOrderEntry = caption::CountOrderImport;
 
 namespace {
 

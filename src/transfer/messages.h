@@ -1,6 +1,8 @@
 #pragma once
 // Texts the operator sees around the accounting voucher link, the imports and the copies, approval,
 // printing and the linked programs.
+#include "entry/ControlNames.h"
+
 namespace morvel::transfer::msg {
 
 inline constexpr const char* kRepostVoucher = "傳票已拋轉是否確定重拋. now?";
@@ -26,10 +28,10 @@ inline constexpr const char* kBatchStopped = "批次複製中止..!";
 inline constexpr const char* kNotBrowsing = "資料非檢視模式..";
 
 // Menu items and the batch re-save's window.
-inline constexpr const char* kBatchApprove = "批次覆核";
-inline constexpr const char* kDeliveryExport = "配送單匯出";
-inline constexpr const char* kFollowUp = "再洽事項";
-inline constexpr const char* kLabelAssist = "條碼輔助列印";
+inline constexpr const char* kBatchApprove = caption::BatchApprove;
+inline constexpr const char* kDeliveryExport = caption::DeliveryExport;
+inline constexpr const char* kFollowUp = caption::FollowUp;
+inline constexpr const char* kLabelAssist = caption::LabelAssist;
 inline constexpr const char* kLabels = "條碼列印";
 inline constexpr const char* kBatchResave = "批次重新存檔";
 inline constexpr const char* kMaintenance = "基本資料維護";

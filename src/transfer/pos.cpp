@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
 #include "platform/db/WriteTransaction.h"
@@ -11,7 +12,7 @@
 
 namespace morvel::transfer {
 
-inline constexpr const char* kMenuEntry = "前台轉入";
+inline constexpr const char* kMenuEntry = caption::PosImport;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "platform/files/FileText.h"
 #include "transfer/messages.h"
@@ -14,7 +15,7 @@
 
 namespace morvel::transfer {
 
-inline constexpr const char* kButton = "TxtTran";
+inline constexpr const char* kButton = caption::TextOrder;
 inline constexpr const char* kErrorFileName = "ORDER_ERR.TXT";
 
 std::string userDataFolder() {

@@ -99,8 +99,8 @@ void syncVoucherAfterSave(Editor& editor, const std::string& billId) {
 void installVoucher(Editor& editor) {
     for (const char* name : {ctl::VoucherId, ctl::VoucherSummary, ctl::VoucherDep, ctl::VoucherDate})
         editor.controls[name];
-    editor.action("傳票拋轉").run = [&editor] { postVoucherButton(editor); };
-    editor.action("傳票開啟").run = [&editor] { openVoucherButton(editor); };
+    editor.action(caption::PostVoucher).run = [&editor] { postVoucherButton(editor); };
+    editor.action(caption::OpenVoucher).run = [&editor] { openVoucherButton(editor); };
     auto follow = [&editor](RecordSet&) { refreshVoucherBoxes(editor, currentBillId(editor)); };
     editor.CDS_SaleMaster.on(RecordSet::Event::AfterScroll, follow);
     editor.CDS_SaleMaster.on(RecordSet::Event::AfterOpen, follow);

@@ -197,7 +197,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     QComboBox* stock = fieldCombo(m, "STOCK_ID", {}, false, 5 * em);
     controls_->add(ctl::Stock, stock, ControlLinks::Kind::Bound);
     r2->addWidget(stock);
-    r2->addWidget(captionButton(QStringLiteral("盤點機讀取")));
+    r2->addWidget(captionButton(qs(caption::TerminalRead)));
     r2->addStretch(1);
     rows->addLayout(r2);
 
@@ -263,8 +263,8 @@ QWidget* EditorWindow::buildHeaderPanel() {
 
     // Row 6: invoice, home-delivery number, fresh-goods entry.
     auto* r6 = newRow();
-    QLabel* invoiceLabel = label(QStringLiteral("發票號碼"));
-    pressOnDoubleClick(invoiceLabel, QStringLiteral("發票號碼"));
+    QLabel* invoiceLabel = label(qs(caption::InvoiceNumber));
+    pressOnDoubleClick(invoiceLabel, qs(caption::InvoiceNumber));
     r6->addWidget(invoiceLabel);
     QComboBox* invoiceClass =
         fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true, 6 * em);
@@ -273,9 +273,9 @@ QWidget* EditorWindow::buildHeaderPanel() {
     QLineEdit* invoiceDate = maskedDate(m, "INVOICE_DATE");
     controls_->add(ctl::InvoiceDate, invoiceDate, ControlLinks::Kind::Bound);
     r6->addWidget(invoiceDate);
-    QToolButton* invoice = captionButton(QStringLiteral("取得發票號碼"));
+    QToolButton* invoice = captionButton(qs(caption::TakeInvoiceNumber));
     invoice->setText(QStringLiteral("…"));
-    invoice->setToolTip(QStringLiteral("取得發票號碼"));
+    invoice->setToolTip(qs(caption::TakeInvoiceNumber));
     r6->addWidget(invoice);
     r6->addWidget(fieldEdit(m, "INVOICE_NUM", 7 * em));
     r6->addWidget(label(QStringLiteral("宅配單號")));
@@ -307,7 +307,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     QLineEdit* depName = controlEdit(ctl::DepName, 7 * em);
     depName->setReadOnly(true);
     r7->addWidget(depName);
-    r7->addWidget(captionButton(QStringLiteral("TxtTran")));
+    r7->addWidget(captionButton(qs(caption::TextOrder)));
     r7->addStretch(1);
     rows->addLayout(r7);
 
@@ -475,8 +475,8 @@ QWidget* EditorWindow::buildVoucherPage() {
     g->addWidget(readOnly(ctl::VoucherDate), 3, 1);
     g->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(captionButton(QStringLiteral("傳票拋轉")));
-    buttons->addWidget(captionButton(QStringLiteral("傳票開啟")));
+    buttons->addWidget(captionButton(qs(caption::PostVoucher)));
+    buttons->addWidget(captionButton(qs(caption::OpenVoucher)));
     buttons->addStretch(1);
     g->addLayout(buttons, 4, 0, 1, 2);
     outer->addWidget(box);

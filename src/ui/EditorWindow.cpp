@@ -24,6 +24,7 @@
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "entry/GridColumns.h"
 #include "entry/Toolbar.h"
 #include "entry/messages.h"
 #include "ui/ControlLinks.h"
@@ -103,7 +104,7 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // Over the unit column the menu offers the product's units; elsewhere the line commands.
         const int column = grid_->columnAt(p.x());
-        const bool unit = column >= 0 && gridModel_->column(column).field == "V_UNIT";
+        const bool unit = column == gridcol::V_UNIT;
         if (unit) fillUnitMenu();
         menu(unit ? QStringLiteral("unit") : QStringLiteral("grid"))->popup(grid_->viewport()->mapToGlobal(p));
     });
@@ -389,14 +390,15 @@ void EditorWindow::buildMenus() {
         menus_.emplace_back(name, m);
         return m;
     };
-    make(QStringLiteral("其他功能"), {"歷史售價", "批次複製", "", "配送單匯出", "再洽事項", "",
-                                     "盤點訂購匯入", "匯出單據", "前台轉入", "", "條碼輔助列印"});
-    make(QStringLiteral("search"), {"主檔查詢", "子檔查詢", "篩選查詢"});
-    make(QStringLiteral("approve"), {"批次覆核"});
-    make(QStringLiteral("grid"), {"新增明細", "刪除明細", "取消編輯"});
-    make(QStringLiteral("code"), {"單品查詢", "包裝查詢", "歷史商品"});
+    make(qs(caption::OtherFunctions),
+         {caption::PriceHistory, caption::BatchCopy, "", caption::DeliveryExport, caption::FollowUp, "",
+          caption::CountOrderImport, caption::ExportBill, caption::PosImport, "", caption::LabelAssist});
+    make(QStringLiteral("search"), {caption::HeaderSearch, caption::LineSearch, caption::FilterSearch});
+    make(QStringLiteral("approve"), {caption::BatchApprove});
+    make(QStringLiteral("grid"), {caption::NewLine, caption::DeleteLine, caption::CancelLine});
+    make(QStringLiteral("code"), {caption::SingleSearch, caption::PackageSearch, caption::ProductHistory});
     make(QStringLiteral("unit"), {});
-    make(QStringLiteral("note"), {"複製", "貼上"});
+    make(QStringLiteral("note"), {caption::CopyNote, caption::PasteNote});
     // The standard edit actions work on whichever box has the cursor.
     QMenu* edit = make(QStringLiteral("edit"), {});
     enum class Op { Cut, Copy, Paste };
@@ -449,8 +451,8 @@ QWidget* EditorWindow::buildTopBar() {
     }
     auto* other = new QToolButton;
     other->setObjectName(QStringLiteral("OtherFunctions"));
-    other->setText(QStringLiteral("其他功能"));
-    other->setMenu(menu(QStringLiteral("其他功能")));
+    other->setText(qs(caption::OtherFunctions));
+    other->setMenu(menu(qs(caption::OtherFunctions)));
     other->setPopupMode(QToolButton::InstantPopup);
     other->setFocusPolicy(Qt::NoFocus);
     row->addWidget(other);

@@ -66,7 +66,7 @@ QVariant LineGridModel::data(const QModelIndex& index, int role) const {
         if (isBillLines() && views::isFirstSaleLine(editor_, index.row())) return QColor(Qt::red);
         return {};
     case Qt::BackgroundRole:
-        if (isBillLines() && (index.column() == views::PosPackSize || index.column() == views::PosBoxes) &&
+        if (isBillLines() && (index.column() == gridcol::BOX_PACKQTY || index.column() == gridcol::BOX_QTY) &&
             views::packColumnsLocked(editor_))
             return QColor(Qt::red);
         return {};
@@ -101,7 +101,7 @@ Qt::ItemFlags LineGridModel::flags(const QModelIndex& index) const {
     // A read-only column with an edit button still opens its (read-only) cell editor for the button.
     if (col.editButton && !set_->fieldAt(fi).calculated()) return f | Qt::ItemIsEditable;
     if (col.readOnly || set_->fieldAt(fi).calculated() || set_->fieldAt(fi).readOnly) return f;
-    if (isBillLines() && (index.column() == views::PosPackSize || index.column() == views::PosBoxes) &&
+    if (isBillLines() && (index.column() == gridcol::BOX_PACKQTY || index.column() == gridcol::BOX_QTY) &&
         views::packColumnsLocked(editor_))
         return f;
     return f | Qt::ItemIsEditable;
@@ -347,7 +347,7 @@ void LineGridView::followRecordSet(int row) {
     if (row < 0) {
         setCurrentIndex({});
     } else {
-        int col = currentIndex().isValid() ? currentIndex().column() : views::PosCode;
+        int col = currentIndex().isValid() ? currentIndex().column() : gridcol::TEMPPRODID;
         if (billLines()) col = views::gridState(editor_).column;
         setCurrentIndex(model_->index(row, col));
     }
@@ -385,7 +385,7 @@ void LineGridView::showCursor() {
     if (!set.active() || model_->rowCount() == 0) return;
     const int row = std::clamp(set.recNo() - 1, 0, model_->rowCount() - 1);
     int column = views::gridState(editor_).column;
-    if (column < 0 || column >= model_->columnCount() || isColumnHidden(column)) column = views::PosCode;
+    if (column < 0 || column >= model_->columnCount() || isColumnHidden(column)) column = gridcol::TEMPPRODID;
     const QModelIndex target = model_->index(row, column);
     following_ = true;
     setCurrentIndex(target);
@@ -411,6 +411,14 @@ void LineGridView::step(const std::function<void()>& action) {
     if (!f) window()->activateWindow();
     if (!f || (f != this && !isAncestorOf(f) && f->window() == window())) setFocus(Qt::OtherFocusReason);
     showCursor();
+}
+
+void LineGridView::stepLine(bool down) {
+    step([this, down] {
+        if (down) views::lineDown(editor_);
+        else views::lineUp(editor_);
+        views::refreshLineViews(editor_);
+    });
 }
 
 void LineGridView::pressCellButton() {
@@ -439,7 +447,7 @@ bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
     }
     switch (key->key()) {
     case Qt::Key_F4: {
-        if (views::gridState(editor_).column != views::PosCode) return false;
+        if (views::gridState(editor_).column != gridcol::TEMPPRODID) return false;
         // What was typed so far narrows the picker; it is not a code of its own yet.
         const std::string typed = ss(cellText(cell));
         dropCell(cell);
@@ -456,12 +464,7 @@ bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
         if (qobject_cast<QComboBox*>(cell)) return false;  // the unit list's own choices
         if (!commitCell(cell)) return true;
         closeEditor(cell, QAbstractItemDelegate::NoHint);
-        const bool down = key->key() == Qt::Key_Down;
-        step([this, down] {
-            if (down) views::lineDown(editor_);
-            else views::lineUp(editor_);
-            views::refreshLineViews(editor_);
-        });
+        stepLine(key->key() == Qt::Key_Down);
         return true;
     }
     default:
@@ -500,15 +503,9 @@ bool LineGridView::gridKey(QKeyEvent* key) {
         step([this] { views::backTabKey(editor_); });
         return true;
     case Qt::Key_Down:
-    case Qt::Key_Up: {
-        const bool down = key->key() == Qt::Key_Down;
-        step([this, down] {
-            if (down) views::lineDown(editor_);
-            else views::lineUp(editor_);
-            views::refreshLineViews(editor_);
-        });
+    case Qt::Key_Up:
+        stepLine(key->key() == Qt::Key_Down);
         return true;
-    }
     case Qt::Key_Insert:
         step([this] { views::insertLine(editor_); });
         return true;
@@ -520,7 +517,7 @@ bool LineGridView::gridKey(QKeyEvent* key) {
         step([this] { views::cancelLine(editor_); });
         return true;
     case Qt::Key_F4:
-        if (views::gridState(editor_).column != views::PosCode) return false;
+        if (views::gridState(editor_).column != gridcol::TEMPPRODID) return false;
         step([this] { editor_.key("F4"); });
         return true;
     default:
@@ -553,7 +550,7 @@ void LineGridView::focusInEvent(QFocusEvent* event) {
     if (editor_.CDS_SaleMaster.isEditing() && set.active() && set.isEmpty() && !set.isEditing())
         editor_.run([&] { set.append(); });
     views::GridState& g = views::gridState(editor_);
-    if (g.column <= views::PosCode) g.column = views::PosCode;
+    if (g.column <= gridcol::TEMPPRODID) g.column = gridcol::TEMPPRODID;
     QMetaObject::invokeMethod(this, [this] { if (hasFocus() && !openCell()) showCursor(); }, Qt::QueuedConnection);
 }
 

@@ -134,6 +134,8 @@ private:
     void dropCell(QWidget* cell);
     /// Runs one of the grid's key steps and shows where it left the cursor.
     void step(const std::function<void()>& action);
+    /// Up or Down: the line above or below, the line views following.
+    void stepLine(bool down);
     QWidget* openCell() const;
 
     Editor& editor_;

@@ -70,7 +70,7 @@ int visibleColumnFrom(const std::vector<GridColumn>& columns, int column, int st
 
 void toLineBelow(Editor& e) {
     lineDown(e);
-    gridState(e).column = PosCode;
+    gridState(e).column = gridcol::TEMPPRODID;
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ void lineDown(Editor& editor) {
     if (s.state() == DataSetState::Insert && !s.modified()) return;
     s.append();
     // A new line starts with its product code, as one made by Insert does.
-    gridState(editor).column = PosCode;
+    gridState(editor).column = gridcol::TEMPPRODID;
 }
 
 void lineUp(Editor& editor) {
@@ -153,7 +153,7 @@ void refreshLineViews(Editor& editor) {
 
 void insertLine(Editor& editor) {
     editor.CDS_SaleSub.insert();
-    gridState(editor).column = PosCode;
+    gridState(editor).column = gridcol::TEMPPRODID;
 }
 
 void deleteLine(Editor& editor, const char* question) {
@@ -189,7 +189,7 @@ void pickForCodeCell(Editor& editor, const std::string& typed) {
         editCurrentLine(editor);
         s.field("TEMPPRODID").setText(picked.PickedCode);
     }
-    gridState(editor).column = PosCode;
+    gridState(editor).column = gridcol::TEMPPRODID;
 }
 
 void singleProductSearch(Editor& editor) {
@@ -292,18 +292,18 @@ void installGrid(Editor& editor) {
     keys["Ctrl+Delete"] = [e] { deleteLine(*e, msg::DeleteRecordQuestion); };
     keys["Escape"] = [e] { cancelLine(*e); };
     keys["F4"] = [e] {
-        if (gridState(*e).column != PosCode) return;
+        if (gridState(*e).column != gridcol::TEMPPRODID) return;
         RecordSet& s = e->CDS_SaleSub;
         const std::string typed = s.active() && (s.isEditing() || !s.isEmpty()) ? s.field("TEMPPRODID").text() : "";
         pickForCodeCell(*e, typed);
     };
 
-    editor.action(msg::NewLine).run = [e] { insertLine(*e); };
-    editor.action(msg::DeleteLine).run = [e] { deleteLine(*e, msg::DeleteLineQuestion); };
-    editor.action(msg::CancelLine).run = [e] { cancelLine(*e); };
-    editor.action(msg::SingleSearch).run = [e] { singleProductSearch(*e); };
-    editor.action(msg::PackageSearch).run = [e] { packageSearch(*e); };
-    editor.action(msg::ProductHistory).run = [e] {
+    editor.action(caption::NewLine).run = [e] { insertLine(*e); };
+    editor.action(caption::DeleteLine).run = [e] { deleteLine(*e, msg::DeleteLineQuestion); };
+    editor.action(caption::CancelLine).run = [e] { cancelLine(*e); };
+    editor.action(caption::SingleSearch).run = [e] { singleProductSearch(*e); };
+    editor.action(caption::PackageSearch).run = [e] { packageSearch(*e); };
+    editor.action(caption::ProductHistory).run = [e] {
         if (auto& history = gridState(*e).productHistory) history(*e);
     };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entry/Controls.h"
+#include "entry/GridColumns.h"
 
 namespace morvel {
 class Editor;
@@ -15,12 +16,9 @@ class Editor;
 
 namespace morvel::views {
 
-/// The grid's column positions the keys care about.
-enum GridPos { PosRecId = 0, PosCode = 1, PosPackSize = 3, PosBoxes = 4 };
-
 struct GridState {
     /// The grid's current column; the window keeps it in step with the cursor.
-    int column = PosCode;
+    int column = gridcol::TEMPPRODID;
     /// Opens one of the window's menus ("code", "unit") where the mouse is; empty headless.
     std::function<void(const std::string& menu)> popupMenu;
     /// "歷史商品": the product's trade history, installed by the history window's folder.

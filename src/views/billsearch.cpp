@@ -71,9 +71,9 @@ void installBillSearch(Editor& editor) {
     editor.controls.onChange[ctl::BillIdEdit] = [&editor] { numberSearch(editor, false); };
     editor.controls.onChange[ctl::BillIdButton] = [&editor] { numberSearch(editor, true); };
     editor.toolbarHooks.search = [&editor] { lookupSearch(editor, LookupSearch::Toolbar); };
-    editor.action("主檔查詢").run = [&editor] { lookupSearch(editor, LookupSearch::Header); };
-    editor.action("子檔查詢").run = [&editor] { lookupSearch(editor, LookupSearch::Lines); };
-    editor.action("篩選查詢").run = [&editor] { lookupSearch(editor, LookupSearch::Filter); };
+    editor.action(caption::HeaderSearch).run = [&editor] { lookupSearch(editor, LookupSearch::Header); };
+    editor.action(caption::LineSearch).run = [&editor] { lookupSearch(editor, LookupSearch::Lines); };
+    editor.action(caption::FilterSearch).run = [&editor] { lookupSearch(editor, LookupSearch::Filter); };
 }
 
 }  // namespace morvel::views

@@ -10,14 +10,6 @@ inline constexpr const char* DeleteLineQuestion = "確定刪除該筆資料.  Ex
 /// Ctrl+Delete: the grid's own confirmation.
 inline constexpr const char* DeleteRecordQuestion = "Delete record?";
 
-// The grid's menus, by caption.
-inline constexpr const char* NewLine = "新增明細";
-inline constexpr const char* DeleteLine = "刪除明細";
-inline constexpr const char* CancelLine = "取消編輯";
-inline constexpr const char* SingleSearch = "單品查詢";
-inline constexpr const char* PackageSearch = "包裝查詢";
-inline constexpr const char* ProductHistory = "歷史商品";
-
 inline constexpr const char* kNotBrowsing = transfer::msg::kNotBrowsing;  // the same refusal as approval's
 inline constexpr const char* kNumberSearchCaption = "單號搜尋";
 inline constexpr const char* kNumberSearchPrompt = "輸入單號後按Enter確定.";

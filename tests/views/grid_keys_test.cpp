@@ -59,7 +59,7 @@ protected:
 
 TEST_F(GridKeys, EnterStepsThroughEveryVisibleColumnReadOnlyOnesIncluded) {
     typeLine("D0001", 2);
-    grid().column = views::PosCode;
+    grid().column = gridcol::TEMPPRODID;
     std::vector<std::string> walked;
     for (int i = 0; i < 4; ++i) {
         ed().key("Enter");
@@ -67,7 +67,7 @@ TEST_F(GridKeys, EnterStepsThroughEveryVisibleColumnReadOnlyOnesIncluded) {
     }
     // Box and item columns are hidden by the demo settings; 名稱 is read-only and still a stop.
     std::vector<std::string> expected;
-    for (int c = views::PosCode + 1; expected.size() < 4; ++c)
+    for (int c = gridcol::TEMPPRODID + 1; expected.size() < 4; ++c)
         if (ed().gridColumns[static_cast<size_t>(c)].visible) expected.push_back(ed().gridColumns[static_cast<size_t>(c)].field);
     EXPECT_EQ(walked, expected);
     EXPECT_EQ(walked[0], "V_NAME");
@@ -90,7 +90,7 @@ TEST_P(GridWrap, EnterPastTheStopColumnGoesToTheNextLinesCode) {
     grid().column = columnOf(ed(), c.fromField);
     ed().key("Enter");
     if (c.wraps) {
-        EXPECT_EQ(grid().column, views::PosCode);
+        EXPECT_EQ(grid().column, gridcol::TEMPPRODID);
         EXPECT_EQ(lines().recordCount(), 2);  // the typed line was stored, a new one is open below
         EXPECT_EQ(lines().state(), DataSetState::Insert);
         EXPECT_EQ(lines().recNo(), 2);
@@ -117,7 +117,7 @@ TEST_F(GridKeys, CharacterKeyWrapsOnlyPastTheStopColumn) {
     grid().column = columnOf(ed(), "REMARK");
     EXPECT_TRUE(views::afterCharacterKey(ed()));
     EXPECT_EQ(lines().recNo(), 2);
-    EXPECT_EQ(grid().column, views::PosCode);
+    EXPECT_EQ(grid().column, gridcol::TEMPPRODID);
 }
 
 TEST_F(GridKeys, DownAppendsBelowTheLastLineButNotBelowAnUntouchedNewOne) {
@@ -144,7 +144,7 @@ TEST_F(GridKeys, InsertDeleteAndCancelPassTheirQuestions) {
     EXPECT_EQ(lines().recordCount(), 2);
 
     fx.prompter.queue("Yes");
-    ed().press(views::msg::DeleteLine);
+    ed().press(caption::DeleteLine);
     EXPECT_TRUE(fx.prompter.sawText(views::msg::DeleteLineQuestion));
     EXPECT_EQ(lines().recordCount(), 1);
 
@@ -155,7 +155,7 @@ TEST_F(GridKeys, InsertDeleteAndCancelPassTheirQuestions) {
     EXPECT_EQ(lines().recordCount(), 1);
 
     ed().run([&] { lines().edit(); lines().field("V_QTY").setNumber(9); });
-    ed().press(views::msg::CancelLine);
+    ed().press(caption::CancelLine);
     EXPECT_EQ(lines().field("V_QTY").number(), 2);
 }
 
@@ -174,7 +174,7 @@ TEST_F(GridKeys, PickedCodesReplaceTheEmptyNewLineAndTheLastStaysOpen) {
     ed().key("Down");  // an empty new line
     ASSERT_EQ(lines().recordCount(), 2);
     choose({"F0001", "H0001"});
-    grid().column = views::PosCode;
+    grid().column = gridcol::TEMPPRODID;
     ed().key("F4");
     ASSERT_EQ(lines().recordCount(), 3);
     EXPECT_EQ(lines().state(), DataSetState::Insert);
@@ -189,7 +189,7 @@ TEST_F(GridKeys, PickerWithNothingCollectedChangesTheCurrentLine) {
     ed().run([&] { lines().post(); });
     windows.queueSearch({"PROD_ID", 0, "H0001", {}});
     windows.queueChoice({WindowChoice::Kind::Accept, {}, false});
-    grid().column = views::PosCode;
+    grid().column = gridcol::TEMPPRODID;
     ed().key("F4");
     EXPECT_EQ(lines().recordCount(), 1);
     EXPECT_EQ(lines().field("PROD_ID").text(), "H0001");
@@ -215,7 +215,7 @@ TEST_F(GridKeys, TitleClickSortsUnlessTitleLockAndRecIdSortsByEntryTime) {
     EXPECT_EQ(lines().indexFieldNames(), "TEMPPRODID");
     lines().first();
     EXPECT_EQ(lines().field("TEMPPRODID").text(), "D0001");
-    EXPECT_TRUE(views::sortByTitle(ed(), views::PosRecId));
+    EXPECT_TRUE(views::sortByTitle(ed(), gridcol::RECID));
     EXPECT_EQ(lines().indexFieldNames(), "KEYINTIME");
     ed().controls[ctl::TitleLock].checked = true;
     EXPECT_FALSE(views::sortByTitle(ed(), columnOf(ed(), "V_QTY")));
