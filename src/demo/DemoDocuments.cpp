@@ -147,8 +147,10 @@ private:
             desk().step(b, "line " + l.p->id, [&] {
                 s.append();
                 s.field("TEMPPRODID").setText(l.unitKind == 1 ? l.p->pack1Barcode : l.p->id);
-                // A product sold by the pack by default is sold here by the unit the plan says.
-                lines::chooseUnit(e, l.unitKind);
+                // A product sold by the pack by default is sold here by the unit the plan says; the
+                // operator picks it from the unit menu only when the line shows another.
+                if (s.field("V_UNIT").text() != e.controls[ctl::unitItems[l.unitKind]].text)
+                    lines::chooseUnit(e, l.unitKind);
                 s.field("V_QTY").setNumber(l.vQty);
                 if (l.vGive != 0) s.field("V_GIVE_QTY").setNumber(l.vGive);
                 s.post();

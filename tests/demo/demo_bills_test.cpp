@@ -109,7 +109,8 @@ TEST(DemoBills, EnteredAgainThroughTheEditorTheyStoreTheSameAmounts) {
                 s.append();
                 s.field("TEMPPRODID").setText(l.at("TEMPPRODID"));
                 const std::string& unit = l.at("V_UNIT");
-                lines::chooseUnit(e, unit == l.at("UNITNAME") ? 0 : (unit == l.at("PACK1_NAME") ? 1 : 2));
+                if (s.field("V_UNIT").text() != unit)
+                    lines::chooseUnit(e, unit == l.at("UNITNAME") ? 0 : (unit == l.at("PACK1_NAME") ? 1 : 2));
                 s.field("V_QTY").setText(l.at("V_QTY"));
                 s.field("V_GIVE_QTY").setText(l.at("V_GIVE_QTY"));
                 s.post();
