@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,7 +83,12 @@ public:
         desk_ = std::make_unique<BillDesk>(dir_);
         bills();
         desk_.reset();
+        // What the editor leaves of its own opening: its form's registration and the publication
+        // of the bill on screen. A new folder gets them from the first editor an operator opens.
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(dir_) / "DdeServerSaleItem1.txt", ec);
         inTransaction([&] {
+            c_.execute("DELETE FROM SYS_FORMDATA");
             stampBills();
             followUps();
             loadDemoSources(c_, cat_, keys_, storeid_);
