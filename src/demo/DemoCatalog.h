@@ -71,6 +71,8 @@ public:
     std::string next(const std::string& date);
     /// Moves on one key without making it (the editor makes it from the time); its count.
     int tick() { return ++tick_; }
+    /// Moves on `n` keys.
+    void skip(int n) { tick_ += n; }
     /// The count of keys made so far.
     int peek() const { return tick_; }
 

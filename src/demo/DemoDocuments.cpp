@@ -73,6 +73,13 @@ public:
     }
 
     void load() {
+        planning_ = true;
+        bills();
+        planning_ = false;
+        // The bills' lines take the first line keys, the documents below the ones after.
+        size_t lineCount = 0;
+        for (const BillPlan& b : plans_) lineCount += b.lines.size();
+        keys_.skip(static_cast<int>(lineCount));
         // What prices a bill is there before the bills: the quotations and promotions, and the
         // customers' earlier prices.
         inTransaction([&] {
@@ -128,13 +135,13 @@ private:
     }
 
     /// Saves the bill as an operator would, through the editor's own rules: the customer brings
-    /// the header's defaults, each line its code (an inner pack by its pack barcode) and quantities,
+    /// the header's defaults, each line its product code, unit and quantities,
     /// and F8 prices, totals, numbers and writes it. What the editor would not take stops the demo.
     SavedBill saveBill(const BillPlan& b) {
         Editor& e = desk().editor();
         auto& m = e.CDS_SaleMaster;
         auto& s = e.CDS_SaleSub;
-        desk().at(keyTime(b.date, keys_.peek()));
+        desk().at(keyTime(b.date, billKeys_.peek()));
         desk().step(b, "new bill", [&] { bill::newBill(e); });
         desk().step(b, "header", [&] {
             e.controls[ctl::BillDate].text = b.date;
@@ -142,19 +149,18 @@ private:
             m.field("STOCK_ID").setText(b.stock);
             m.field("PD_DEPID").setText(b.dept);
             if (!b.note.empty()) m.field("NOTE").setText(b.note);
-            if (!b.nextDate.empty()) {
-                e.controls[ctl::NextDate].text = b.nextDate;
-                m.field("NEXT_PROCE").setText(b.nextProce);
-            }
+            // The follow-up date box keeps what was typed for the bill before.
+            e.controls[ctl::NextDate].text = b.nextDate;
+            if (!b.nextProce.empty()) m.field("NEXT_PROCE").setText(b.nextProce);
         });
         for (const LineSpec& l : b.lines) {
             // The line key is the entry time: the same keys on every run.
-            desk().at(keyTime(b.date, keys_.tick()));
+            desk().at(keyTime(b.date, billKeys_.tick()));
             desk().step(b, "line " + l.p->id, [&] {
                 s.append();
-                s.field("TEMPPRODID").setText(l.unitKind == 1 ? l.p->pack1Barcode : l.p->id);
-                // A product sold by the pack by default is sold here by the unit the plan says; the
-                // operator picks it from the unit menu only when the line shows another.
+                s.field("TEMPPRODID").setText(l.p->id);
+                // The unit as the plan says, picked from the unit menu when the line shows another
+                // (a product sold by the pack by default, a sale by the inner pack).
                 if (s.field("V_UNIT").text() != e.controls[ctl::unitItems[l.unitKind]].text)
                     lines::chooseUnit(e, l.unitKind);
                 s.field("V_QTY").setNumber(l.vQty);
@@ -220,9 +226,14 @@ private:
     }
 
     void bills() {
-        auto bill = [&](BillPlan b, int lineCount) {
-            if (b.lines.empty()) b.lines = randomLines(lineCount);
-            SavedBill s = saveBill(b);
+        // Planned first (the lines drawn), saved on the second pass.
+        auto bill = [&](BillPlan b, int lineCount) -> std::string {
+            if (planning_) {
+                if (b.lines.empty()) b.lines = randomLines(lineCount);
+                plans_.push_back(b);
+                return {};
+            }
+            SavedBill s = saveBill(plans_.at(saving_++));
             saved_[s.id] = s;
             return s.id;
         };
@@ -452,7 +463,10 @@ private:
     std::vector<std::pair<std::string, BillPlan>> stamps_;
     std::vector<const Product*> goods_;
     Rng rng_{27022008};
-    KeyClock keys_;
+    KeyClock keys_, billKeys_;
+    bool planning_ = false;
+    std::vector<BillPlan> plans_;
+    size_t saving_ = 0;
     std::map<std::string, SavedBill> saved_;
     std::string overdue_, approved_, project_, vouchered_, settled_, zeroPatch_, posBill_, followUp_;
 };
