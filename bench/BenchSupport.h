@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "assembly/Assembly.h"
-#include "entry/BenchData.h"
+#include "demo/BenchData.h"
 #include "entry/Editor.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Clock.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
-#include "entry/BenchData.h"
+#include "demo/BenchData.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <sstream>
 
-#include "entry/DemoData.h"
 #include "platform/db/Database.h"
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
@@ -18,6 +17,11 @@ namespace morvel {
 namespace fs = std::filesystem;
 
 namespace {
+
+DemoLoader& demoLoader() {
+    static DemoLoader loader = nullptr;
+    return loader;
+}
 
 void writeRecordFile(const std::string& name, RowList& rows, const std::string& path) {
     RecordSet set(name);
@@ -208,14 +212,23 @@ void build(const fs::path& dir, const InitOptions& o) {
             c.rollback();
             throw;
         }
-        if (o.demo) loadDemoData(c, o);
         c.close();
     }
 
     writeQuorvanIni(dir, o);
+    writeBillIni(dir);
+    if (o.demo) {
+        // The demo bills are saved by an editor on the folder, under the default settings and with
+        // every right, so the demo data is the same whatever else the folder is given.
+        InitOptions defaults = o;
+        defaults.settings.clear();
+        defaults.rights.clear();
+        writeQuorvanDat(dir, defaults);
+        writePowerDat(dir, defaults);
+        demoLoader()(dir.string(), o);
+    }
     writeQuorvanDat(dir, o);
     writePowerDat(dir, o);
-    writeBillIni(dir);
 }
 
 }  // namespace
@@ -254,9 +267,12 @@ std::string readSchemaSql() {
                           (fs::path(MORVEL_SOURCE_DIR) / "sql").string());
 }
 
+void setDemoLoader(DemoLoader loader) { demoLoader() = loader; }
+
 void initWorkFolder(const std::string& dirText, const InitOptions& o) {
     if (dirText.empty()) throw WorkFolderError("no folder given");
     validate(o);
+    if (o.demo && !demoLoader()) throw WorkFolderError("this program has no demo data");
     const fs::path dir = fs::absolute(dirText);
     if (!isMissingOrEmpty(dir))
         throw WorkFolderError("folder " + dir.string() + " is not empty; give a new or empty folder");

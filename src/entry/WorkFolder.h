@@ -47,4 +47,10 @@ std::string readSchemaSql();
 /// set; the engine keeps the first root it was given for the life of the process.
 void initWorkFolder(const std::string& dir, const InitOptions& o);
 
+/// Fills the database of the folder `dir` with demo data once its files are written (asked for by
+/// `InitOptions::demo`). Set by the demo library (src/demo) of the programs that link it; without
+/// it a demo folder is refused.
+using DemoLoader = void (*)(const std::string& dir, const InitOptions& o);
+void setDemoLoader(DemoLoader loader);
+
 }  // namespace morvel

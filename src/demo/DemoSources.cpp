@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "entry/DemoCatalog.h"
+#include "demo/DemoCatalog.h"
 
 namespace morvel::demo {
 namespace {
@@ -129,7 +129,7 @@ private:
                 const Product* p = pick();
                 const double qty = rng_.between(1, 4);
                 const bool discounted = i % 2 == 1;  // "*": sold below list, the amount decides the price
-                const double amt = discounted ? std::round(p->price * qty * 0.9) : p->price * qty;
+                const double amt = discounted ? whole(p->price * qty * 0.9) : p->price * qty;
                 total += amt;
                 insertRow(c_, "POS_SUBS",
                           {{"SAL_DATE", t.date},
@@ -207,7 +207,7 @@ private:
                        {"CUST_ID", r.cust},
                        {"CUST_NAME", cat_.customer(r.cust).name},
                        {"PROJ_ID", textOrNull(r.proj)},
-                       {"TOTAL_MONEY", std::round(total * 1.05)},
+                       {"TOTAL_MONEY", whole(total * 1.05)},
                        {"CHG_DATE", r.date}});
         }
 

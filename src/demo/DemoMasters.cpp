@@ -2,7 +2,7 @@
 #include <set>
 #include <tuple>
 
-#include "entry/DemoCatalog.h"
+#include "demo/DemoCatalog.h"
 
 namespace morvel::demo {
 namespace {

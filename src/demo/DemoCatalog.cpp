@@ -1,4 +1,4 @@
-#include "entry/DemoCatalog.h"
+#include "demo/DemoCatalog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -264,17 +264,17 @@ void addProducts(Catalog& cat) {
                 p.stockQty = item.cat == 'X' ? "N" : "Y";
 
                 const double size = 1.0 + 0.8 * static_cast<double>(si);
-                const double price = std::round(item.price * size + 2.0 * static_cast<double>(vi));
+                const double price = whole(item.price * size + 2.0 * static_cast<double>(vi));
                 p.price = price;
-                p.salePrice = std::round(price * 1.1);
-                p.vipPrice = std::round(price * 0.95);
-                p.nPrice = std::round(price * 0.97);
-                p.pPrice = std::round(price * 0.85);
-                p.pPrice2 = std::round(price * 0.9);
-                p.crPrice = std::round(price * 1.02);
-                p.stdCost = std::round(price * 0.7);
-                p.avgCost = roundTo(price * 0.72, 2);
-                p.ltCost = seq % 7 == 0 ? 0 : std::round(price * 0.71);
+                p.salePrice = whole(price * 1.1);
+                p.vipPrice = whole(price * 0.95);
+                p.nPrice = whole(price * 0.97);
+                p.pPrice = whole(price * 0.85);
+                p.pPrice2 = whole(price * 0.9);
+                p.crPrice = whole(price * 1.02);
+                p.stdCost = whole(price * 0.7);
+                p.avgCost = lines::roundTo(price * 0.72, 2);
+                p.ltCost = seq % 7 == 0 ? 0 : whole(price * 0.71);
                 // A few loss leaders: the bulk price lies below the standard cost.
                 if (seq % 23 == 0) p.pPrice = p.stdCost - 1;
                 if (seq % 13 == 0)
@@ -307,10 +307,10 @@ void addProducts(Catalog& cat) {
                         s.name = name;
                         s.unit = unit;
                         s.packQty = packQty;
-                        s.price = std::round(p.price * packQty * 0.95);
-                        s.pPrice = std::round(p.price * packQty * 0.85);
-                        s.pPrice2 = std::round(p.price * packQty * 0.9);
-                        s.vipPrice = std::round(p.price * packQty * 0.92);
+                        s.price = whole(p.price * packQty * 0.95);
+                        s.pPrice = whole(p.price * packQty * 0.85);
+                        s.pPrice2 = whole(p.price * packQty * 0.9);
+                        s.vipPrice = whole(p.price * packQty * 0.92);
                         s.stdCost = p.stdCost * packQty;
                         cat.saleBarcodes.push_back(s);
                     };
@@ -442,11 +442,6 @@ std::string KeyClock::next(const std::string& date) {
     const int sec = 9 * 3600 + tick_ * 37;
     return shortDate(date) + "-" + digits(sec / 3600 % 24, 2) + digits(sec / 60 % 60, 2) + digits(sec % 60, 2) + " " +
            digits(tick_ * 7 % 1000, 3);
-}
-
-double roundTo(double v, int decimals) {
-    const double f = std::pow(10.0, decimals);
-    return std::round(v * f) / f;  // std::round rounds halves away from zero
 }
 
 void insertRow(db::Connection& c, const char* table, const db::Params& values) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "entry/WorkFolder.h"
+#include "lines/Lines.h"
 #include "platform/db/Database.h"
 
 namespace morvel::demo {
@@ -67,6 +69,12 @@ Catalog buildCatalog();
 class KeyClock {
 public:
     std::string next(const std::string& date);
+    /// Moves on one key without making it (the editor makes it from the time); its count.
+    int tick() { return ++tick_; }
+    /// Moves on `n` keys.
+    void skip(int n) { tick_ += n; }
+    /// The count of keys made so far.
+    int peek() const { return tick_; }
 
 private:
     int tick_ = 0;
@@ -80,11 +88,14 @@ std::string digits(int n, int width);
 /// "yyyy/mm/dd" to "yymmdd".
 std::string shortDate(const std::string& date);
 
+/// Forced (synchronous) writes of the database on or off; a setting of the file, changed by attaching.
+void setForcedWrites(const db::ConnectionConfig& config, bool on);
+
 /// Inserts one row; table and column names are fixed by the caller, every value is bound.
 void insertRow(db::Connection& c, const char* table, const db::Params& values);
 
-/// Rounds half away from zero to `decimals` decimals.
-double roundTo(double v, int decimals);
+/// A price rounded to a whole number the way the editor rounds one.
+inline double whole(double v) { return static_cast<double>(lines::roundInt(v)); }
 
 /// Master data: units, warehouses, employees, departments, accounts, drivers, providers, projects,
 /// products, sale barcodes, stock, customers and their stop lists and class discounts.
@@ -97,9 +108,9 @@ void loadDemoPriceSources(db::Connection& c, const Catalog& cat, KeyClock& keys)
 /// staging rows, sales returns, purchases, project items and consignments, and closings.
 void loadDemoSources(db::Connection& c, const Catalog& cat, KeyClock& keys, const std::string& storeid);
 
-/// Saved bills with their follow-ups, vouchers and receipts, the trade history, and through the two
-/// loaders above the price sources and the other documents.
-void loadDemoDocuments(db::Connection& c, const Catalog& cat, const std::string& userid, const std::string& storeid,
-                       const std::string& stockid);
+/// Bills saved by an editor on the folder `dir` (whose master data `c` has committed), with their
+/// follow-ups, vouchers and receipts, the trade history, and through the two loaders above the price
+/// sources (loaded before the bills, which they price) and the other documents.
+void loadDemoDocuments(db::Connection& c, const Catalog& cat, const std::string& dir, const InitOptions& o);
 
 }  // namespace morvel::demo

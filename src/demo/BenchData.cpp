@@ -1,4 +1,5 @@
-#include "entry/BenchData.h"
+#include "demo/BenchData.h"
+#include "demo/DemoCatalog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -149,7 +150,7 @@ BEGIN
 END)";
 
 // Saved bills: a thousand a day from 2020/01/01, numbered as the editor numbers them, each with its
-// share of the lines; totals with a 5 % tax on top.
+// share of the lines priced by the customer's pricing rule; totals with a 5 % tax on top.
 const char* const kBills = R"(EXECUTE BLOCK (N0 BIGINT = :N0, N1 BIGINT = :N1, C BIGINT = :C, P BIGINT = :P,
   LPB BIGINT = :LPB, REM BIGINT = :REM)
 AS
@@ -164,7 +165,13 @@ DECLARE PROD BIGINT;
 DECLARE PID VARCHAR(20);
 DECLARE QTY DOUBLE PRECISION;
 DECLARE PRICE DOUBLE PRECISION;
+DECLARE RULE INTEGER;
+DECLARE CLS INTEGER;
+DECLARE BP DOUBLE PRECISION;
+DECLARE UD DOUBLE PRECISION;
+DECLARE VP DOUBLE PRECISION;
 DECLARE TOTAL DOUBLE PRECISION;
+DECLARE BTOTAL DOUBLE PRECISION;
 DECLARE TAX DOUBLE PRECISION;
 BEGIN
   N = N0;
@@ -176,7 +183,9 @@ BEGIN
     ID = 'S' || REPLACE(DS, '/', '') || LPAD(CAST(MOD(N, 1000) + 1 AS VARCHAR(4)), 4, '0');
     CUST = 'K' || LPAD(CAST(MOD(N, C) AS VARCHAR(18)), 6, '0');
     NL = LPB + IIF(N < REM, 1, 0);
+    RULE = MOD(MOD(N, C), 9);
     TOTAL = 0;
+    BTOTAL = 0;
     L = 0;
     WHILE (L < NL) DO
     BEGIN
@@ -184,7 +193,17 @@ BEGIN
       PID = 'B' || LPAD(CAST(PROD AS VARCHAR(18)), 7, '0');
       QTY = 1 + MOD(N + L, 5);
       PRICE = 10 + MOD(PROD, 491);
-      TOTAL = TOTAL + QTY * PRICE;
+      -- The price the editor gives the customer's pricing rule (the product and class-term rows
+      -- above): the last cost, the standard cost with the class margin, the n-th price column; by
+      -- class discount; else the store price.
+      CLS = MOD(PROD, 20);
+      BP = CASE RULE WHEN 3 THEN PRICE * 0.68 WHEN 4 THEN ROUND(PRICE * 0.7 * (115 + 5 * MOD(CLS, 5)) / 100, 0)
+        WHEN 5 THEN PRICE * 0.92 WHEN 6 THEN PRICE * 0.9 WHEN 7 THEN PRICE * 0.85 WHEN 8 THEN PRICE * 0.95
+        ELSE PRICE END;
+      UD = IIF(RULE = 2, 80 + 5 * MOD(CLS, 4), 100);
+      VP = BP * UD / 100;
+      TOTAL = TOTAL + QTY * VP;
+      BTOTAL = BTOTAL + QTY * BP;
       INSERT INTO SAL_SUB (MASTERBILLID, KEYINTIME, PROD_ID, PROD_NAME, PROD_SCALE, QTY, UNITNAME, U_PRICE, AMT,
         BILL_DATE, STORE_ID, STOCK_ID, PROD_BARCODE, TEMPPRODID, V_QTY, V_UNIT, V_PRICE, PACK1_QTY, PACK1_NAME,
         PACK2_QTY, PACK2_NAME, STOCK_QTY, ORDER_QTY, DISCOUNT, SALE_PRICE, CUST_ID, FLAG, CHG_DATE, CHG_USER,
@@ -192,12 +211,14 @@ BEGIN
         FREE_AMT, TAX_KIND, V_NAME, B_AMT, BOX_QTY, BOX_PACKQTY, HEA_TAX, HEA_AMT, PACK_REMARK, ITEM_COUNT)
       VALUES (:ID, SUBSTRING(:ID FROM 4 FOR 6) || '-' || LPAD(CAST(MOD(:N, 1000) AS VARCHAR(6)), 6, '0') || ' ' ||
         LPAD(CAST(:L AS VARCHAR(3)), 3, '0'), :PID, '測試商品' || :PROD, '規格' || MOD(:PROD, 97), :QTY, '個',
-        :PRICE, :QTY * :PRICE, :DS, 'S01', '01', '47' || LPAD(CAST(:PROD AS VARCHAR(18)), 11, '0'), :PID, :QTY,
-        '個', :PRICE, 6, '盒', 4, '箱', 'Y', 0, '83%', :PRICE * 1.2, :CUST, '銷貨', :DS, 'A001', 1, :PRICE * 0.72,
-        :PRICE * 0.7, :PRICE, 100, 'N', :DS, 0, 0, :PRICE, 0, 0, '應稅', '測試商品' || :PROD, :QTY * :PRICE, 0, 1,
-        0, 0, CAST(CAST(:QTY AS INTEGER) AS VARCHAR(5)) || '個', 0);
+        :VP, :QTY * :VP, :DS, 'S01', '01', '47' || LPAD(CAST(:PROD AS VARCHAR(18)), 11, '0'), :PID, :QTY,
+        '個', :VP, 6, '盒', 4, '箱', 'Y', 0, CAST(ROUND(:VP * 100 / (:PRICE * 1.2), 0) AS INTEGER) || '%',
+        :PRICE * 1.2, :CUST, '銷貨', :DS, 'A001', 1, :PRICE * 0.72, :PRICE * 0.7, :BP, :UD, 'N', :DS, 0, 0, :PRICE,
+        0, 0, '應稅', '測試商品' || :PROD, :QTY * :BP, 0, 1, 0, 0, CAST(CAST(:QTY AS INTEGER) AS VARCHAR(5)) || '個', 0);
       L = L + 1;
     END
+    -- Totals as the editor sums a tax kind 0 bill: whole amounts, the tax on the rounded subtotal.
+    TOTAL = ROUND(TOTAL, 0);
     TAX = ROUND(TOTAL * 0.05, 0);
     INSERT INTO SAL_MASTER (MASTERBILLID, BILL_DATE, SALES_ID, SALES_NAME, CUST_ID, CUST_NAME, TOTAL_AMT,
       TOTAL_TAX, TOTAL_MONEY, NOW_REC, TOTAL_DISCOUNT, SURPLUS, RECED_AMT, STORE_ID, STOCK_ID, FLAG, TAX_KIND,
@@ -205,8 +226,8 @@ BEGIN
       TOTAL_DISCOUNT2, CUST_IDAC, BILLAC_TYPE, TFREE_AMT, TB_AMT, AGREE, SEND_YN, THEA_AMT, UPLOAD, FR_AMT,
       ACC_SALIN)
     VALUES (:ID, :DS, 'E001', '王大明', :CUST, '測試客戶' || MOD(:N, :C), :TOTAL, :TAX, :TOTAL + :TAX, 0, 0,
-      :TOTAL + :TAX, 0, 'S01', '01', '銷貨', '0', '自送', MOD(MOD(:N, :C), 9), '測試客戶' || MOD(:N, :C), :DS,
-      'A001', 100, :DS, '三聯式', '0', '200', 0, :CUST, '一般', 0, :TOTAL, 'N', 'N', 0, 'N', 0, '4111');
+      :TOTAL + :TAX, 0, 'S01', '01', '銷貨', '0', '自送', :RULE, '測試客戶' || MOD(:N, :C), :DS,
+      'A001', 100, :DS, '三聯式', '0', '200', 0, :CUST, '一般', 0, ROUND(:BTOTAL, 0), 'N', 'N', 0, 'N', 0, '4111');
     N = N + 1;
   END
 END)";
@@ -300,25 +321,6 @@ std::string checkedName(const std::string& name) {
     return name;
 }
 
-/// Forced writes are a setting of the database file; the owner changes it by attaching with it.
-void setForcedWrites(const db::ConnectionConfig& config, bool on) {
-    using namespace db::fb;
-    try {
-        Status st;
-        const std::string dpb = buildDpb(config, false);
-        Ref<IXpbBuilder> b(util()->getXpbBuilder(st.get(), IXpbBuilder::DPB,
-                                                 reinterpret_cast<const unsigned char*>(dpb.data()),
-                                                 static_cast<unsigned>(dpb.size())));
-        b->insertInt(st.get(), isc_dpb_force_write, on ? 1 : 0);
-        Ref<IProvider> provider(master()->getDispatcher());
-        IAttachment* att = provider->attachDatabase(st.get(), config.database.c_str(), b->getBufferLength(st.get()),
-                                                    b->getBuffer(st.get()));
-        att->detach(st.get());
-    } catch (const FbException& e) {
-        throw toError(e);
-    }
-}
-
 class Loader {
 public:
     Loader(db::Connection& c, const std::function<void(const BenchDataStep&)>& progress)
@@ -406,7 +408,7 @@ void generateBenchData(const std::string& dir, const BenchDataSizes& sizes,
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - folderStart).count()});
 
     const db::ConnectionConfig config = db::readNamedConnection(dir);
-    setForcedWrites(config, false);
+    demo::setForcedWrites(config, false);
     {
         db::Connection c("bench-data", config);
         c.open();
@@ -444,7 +446,7 @@ void generateBenchData(const std::string& dir, const BenchDataSizes& sizes,
         });
         c.close();
     }
-    setForcedWrites(config, true);
+    demo::setForcedWrites(config, true);
 }
 
 namespace bench {

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "entry/DemoCatalog.h"
+#include "demo/DemoCatalog.h"
 
 namespace morvel::demo {
 namespace {
@@ -26,7 +26,7 @@ void quotation(db::Connection& c, const Catalog& cat, KeyClock& keys, const std:
                    {"PROD_NAME", p.name},
                    {"TEMPPRODID", p.id},
                    {"V_UNIT", p.unit},
-                   {"B_PRICE", std::round(p.price * factor)},
+                   {"B_PRICE", whole(p.price * factor)},
                    {"U_DIS", i % 3 == 0 ? 95.0 : 100.0},
                    {"SALE_PRICE", p.salePrice},
                    {"V_GIVE_QTY", i % 4 == 0 ? 1.0 : 0.0}});
@@ -76,9 +76,9 @@ void promotions(db::Connection& c, const Catalog& cat, KeyClock& keys) {
                        {"PROD_NAME", p.name},
                        {"PROVIDER_ID", p.providerId},
                        {"TEMPPRODID", p.id},
-                       {"PSALE_PRICE", std::round(p.price * 0.8)},
+                       {"PSALE_PRICE", whole(p.price * 0.8)},
                        {"PSALE_FLAG", s.flag},
-                       {"NEW_COST", std::round(p.stdCost * 0.95)},
+                       {"NEW_COST", whole(p.stdCost * 0.95)},
                        {"G_PROD_ID", Value()},
                        {"G_QTY", 0.0},
                        {"POINT_YN", "N"},
@@ -119,9 +119,9 @@ void promotions(db::Connection& c, const Catalog& cat, KeyClock& keys) {
                        {"TEMPPRODID", p.id},
                        {"PROD_ID", p.id},
                        {"PROD_NAME", p.name},
-                       {"SP_COST", std::round(p.price * 0.82)},
+                       {"SP_COST", whole(p.price * 0.82)},
                        {"PSALE_FLAG", s.flag},
-                       {"PSALE_PRICE", std::round(p.price * 0.85)},
+                       {"PSALE_PRICE", whole(p.price * 0.85)},
                        {"G_PROD_ID", p.id},
                        {"G_QTY", s.flag[0] == '1' ? 1.0 : 0.0},
                        {"N_QTY", s.flag[0] == '1' ? 10.0 : 0.0}});
