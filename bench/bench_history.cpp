@@ -164,10 +164,11 @@ void upDownBare(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A fixed count: each step also moves the line (untimed), which waits on the disk.
     benchmark::RegisterBenchmark("BM_HistoryRefresh/editor", refreshEditor)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
     benchmark::RegisterBenchmark("BM_HistoryUpDown/editor", upDownEditor)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
     benchmark::RegisterBenchmark("BM_HistoryUpDown/bare", upDownBare)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
     const int rc = runWithGoals(argc, argv, {
