@@ -14,7 +14,7 @@ bin="$build/bin"
 export MORVEL_BENCH_BIG="${MORVEL_BENCH_BIG:-/work/bench-data/big}"
 export MORVEL_BENCH_SMALL="${MORVEL_BENCH_SMALL:-/work/bench-data/small}"
 
-for p in morvel bench_open bench_scan bench_save bench_search bench_transfer bench_memory bench_lookup; do
+for p in morvel bench_open bench_scan bench_save bench_search bench_transfer bench_history bench_memory bench_lookup; do
     if [ ! -x "$bin/$p" ]; then
         echo "run.sh: $bin/$p is missing; build it: cmake --build $build --target $p" >&2
         exit 2
@@ -33,7 +33,7 @@ fi
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-for p in bench_open bench_scan bench_save bench_search bench_transfer bench_memory bench_lookup; do
+for p in bench_open bench_scan bench_save bench_search bench_transfer bench_history bench_memory bench_lookup; do
     echo "== $p"
     # shellcheck disable=SC2086
     "$bin/$p" ${BENCH_ARGS:-} | tee -a "$out"

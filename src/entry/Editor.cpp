@@ -271,6 +271,7 @@ RecordSet* Editor::findRecordSet(const std::string& name) {
         if (s->name() == name) return s;
     for (RecordSet* s : extraSets_)
         if (s->name() == name) return s;
+    if (auto g = namedGrids.find(name); g != namedGrids.end()) return g->second;
     return nullptr;
 }
 

@@ -74,6 +74,9 @@ public:
     RecordSet* findRecordSet(const std::string& name);
     /// Record sets other folders add (dialogs' lists); findRecordSet finds them by name.
     void registerRecordSet(RecordSet& set);
+    /// Grids of the window besides the line grid, by control name ("Grid_History"): findRecordSet
+    /// finds the record set each one shows, so a script's read lists its rows.
+    std::map<std::string, RecordSet*> namedGrids;
 
     /// Applies the input mode (0 一般, 1 生鮮) to the line grid's columns.
     void applyViewMode(int mode);

@@ -32,6 +32,7 @@
 #include "ui/ControlLinks.h"
 #include "ui/DataLinks.h"
 #include "ui/EditorWindow.h"
+#include "ui/HistoryViews.h"
 #include "ui/Text.h"
 #include "views/info.h"
 
@@ -430,6 +431,7 @@ QWidget* EditorWindow::buildLowerPages() {
 
     // "歷史資料": the customer's recent sales of the current product.
     auto* history = new QWidget;
+    QTableView* historyGrid = nullptr;
     {
         auto* row = new QHBoxLayout(history);
         row->setContentsMargins(2, 2, 2, 2);
@@ -441,8 +443,10 @@ QWidget* EditorWindow::buildLowerPages() {
         grid->setObjectName(qs(ctl::HistoryGrid));
         grid->verticalHeader()->hide();
         row->addWidget(grid, 1);
+        historyGrid = grid;
     }
-    lowerPages_->addTab(history, QStringLiteral("歷史資料"));
+    const int historyPage = lowerPages_->addTab(history, QStringLiteral("歷史資料"));
+    bindRecentSales(editor_, historyGrid, lowerPages_, historyPage);
 
     // The operator's own choice of page is the page the editor knows of.
     connect(lowerPages_, &QTabWidget::currentChanged, this, [this](int i) {

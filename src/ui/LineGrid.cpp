@@ -16,6 +16,7 @@
 #include "ui/Text.h"
 #include "lines/LineState.h"
 #include "views/GridKeys.h"
+#include "views/history.h"
 #include "views/messages.h"
 
 namespace morvel::ui {
@@ -560,7 +561,7 @@ void LineGridView::mousePressEvent(QMouseEvent* event) {
     // A click in a cell shows that line's history, and its product facts while the bill is entered.
     auto& line = editor_.part<lines::LineState>();
     editor_.run([&] {
-        if (line.historyRefresh) line.historyRefresh(editor_);
+        views::refreshRecentSales(editor_);
         if (editor_.CDS_SaleMaster.isEditing() && line.productInfoRefresh) line.productInfoRefresh(editor_);
     });
 }

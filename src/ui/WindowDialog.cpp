@@ -16,6 +16,7 @@
 #include <map>
 
 #include "entry/Window.h"
+#include "ui/HistoryViews.h"
 #include "ui/LookupDialog.h"
 #include "ui/ProductPicker.h"
 #include "ui/RecordSetModel.h"
@@ -28,6 +29,8 @@ std::map<std::string, WindowView>& views() {
     static std::map<std::string, WindowView> v = {
         {"lookup", [](Window& w, QWidget* p) { LookupDialog(w, p).exec(); }},
         {"picker", [](Window& w, QWidget* p) { ProductPicker(w, p).exec(); }},
+        {"history", [](Window& w, QWidget* p) { TradeHistoryDialog(w, p).exec(); }},
+        {"price", [](Window& w, QWidget* p) { PriceWriteBackDialog(w, p).exec(); }},
     };
     return v;
 }

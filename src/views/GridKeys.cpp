@@ -9,6 +9,7 @@
 #include "lookup/LookupState.h"
 #include "lookup/ProductPicker.h"
 #include "platform/files/Ini.h"
+#include "views/history.h"
 #include "views/messages.h"
 
 namespace morvel::views {
@@ -147,7 +148,7 @@ bool afterCharacterKey(Editor& editor) {
 
 void refreshLineViews(Editor& editor) {
     auto& line = editor.part<lines::LineState>();
-    if (line.historyRefresh) line.historyRefresh(editor);
+    refreshRecentSales(editor);
     if (line.productInfoRefresh) line.productInfoRefresh(editor);
 }
 

@@ -10,6 +10,17 @@ inline constexpr const char* DeleteLineQuestion = "確定刪除該筆資料.  Ex
 /// Ctrl+Delete: the grid's own confirmation.
 inline constexpr const char* DeleteRecordQuestion = "Delete record?";
 
+// Trade history and the price write-back.
+inline constexpr const char* kTradeHistory = "歷史售價";           // "其他功能" menu item
+inline constexpr const char* kTradeHistoryCaption = "歷史交易查詢";
+inline constexpr const char* kHistorySearch = "查詢";
+inline constexpr const char* kHistoryLeave = "離開";
+inline constexpr const char* kPriceWriteBack = "價格回存";         // Ctrl+W, and the window's caption
+inline constexpr const char* kPriceConfirm = "異動確認";
+inline constexpr const char* kPriceDiscard = "放棄";
+inline constexpr const char* kPriceQuestion = "確認更新單品價格..";
+inline constexpr const char* kPriceInvalid = "價格資料錯誤,請重新輸入..!";
+
 inline constexpr const char* kNotBrowsing = transfer::msg::kNotBrowsing;  // the same refusal as approval's
 inline constexpr const char* kNumberSearchCaption = "單號搜尋";
 inline constexpr const char* kNumberSearchPrompt = "輸入單號後按Enter確定.";

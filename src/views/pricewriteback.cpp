@@ -1,0 +1,117 @@
+#include "views/pricewriteback.h"
+
+#include "entry/Editor.h"
+#include "platform/sys/Clock.h"
+#include "platform/text.h"
+#include "views/messages.h"
+
+namespace morvel::views {
+namespace {
+
+constexpr const char* kProductPrices =
+    "SELECT SALE_PRICE, PSALE_PRICE, VIP_PRICE, P_PRICE, CR_PRICE FROM PRODUCT WHERE PROD_ID = :PROD_ID";
+constexpr const char* kWriteBack =
+    "update product set Sale_price = :sale_price , psale_price = :psale_price , vip_price = :vip_price "
+    ",P_PRICE = :P_PRICE, CR_PRICE = :CR_PRICE  ,chg_time = :chg_time where prod_id = :prod_id ";
+
+bool hasRow(const RecordSet& s) { return s.active() && (!s.isEmpty() || s.isEditing()); }
+
+int boxIndex(const std::string& name) {
+    for (size_t i = 0; i < priceBoxes.size(); ++i)
+        if (name == priceBoxes[i].control) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceWriteBack, "price"), editor_(editor) {
+    RecordSet& line = editor.CDS_SaleSub;
+    for (const auto& box : priceLineBoxes) {
+        ControlState& c = controls[box.control];
+        c.text = hasRow(line) ? line.field(box.column).text() : std::string();
+        c.readOnly = true;
+    }
+    prodId_ = controls[priceLineBoxes[0].control].text;
+    for (const auto& box : priceBoxes) controls[box.control];
+    // The market price carries into the store and member prices, the store price into the member
+    // price: an operator who sets one price for all types it once.
+    controls.onChange[priceBoxes[0].control] = [this] {
+        const std::string t = controls[priceBoxes[0].control].text;
+        setBox(priceBoxes[1].control, t);
+    };
+    controls.onChange[priceBoxes[1].control] = [this] {
+        const std::string t = controls[priceBoxes[1].control].text;
+        setBox(priceBoxes[2].control, t);
+    };
+    controls.onExit[priceBoxes[4].control] = [this] { confirm(); };
+    buttons[msg::kPriceConfirm].run = [this] { confirm(); };
+    buttons[msg::kPriceDiscard].run = [this] { cancel(); };
+    keys["Enter"] = [this] { nextBox(focusTarget); };
+    keys["Escape"] = [this] { priorBox(focusTarget); };
+}
+
+void PriceWriteBackWindow::setBox(const std::string& name, const std::string& text) {
+    controls[name].text = text;
+    controls.notify(name);
+    if (auto h = controls.onChange.find(name); h != controls.onChange.end() && h->second) h->second();
+}
+
+void PriceWriteBackWindow::opening() {
+    auto q = editor_.read().query(kProductPrices, {{"PROD_ID", prodId_}});
+    // Filled in box order, so each box ends with its own price after the copies of the ones before.
+    for (const auto& box : priceBoxes)
+        setBox(box.control, q->eof() ? std::string("0") : q->value(box.column).toText());
+    focus(priceBoxes[0].control);
+}
+
+void PriceWriteBackWindow::nextBox(const std::string& from) {
+    const int i = boxIndex(from);
+    if (i >= 0 && i + 1 < static_cast<int>(priceBoxes.size())) focus(priceBoxes[static_cast<size_t>(i + 1)].control);
+    else if (i + 1 == static_cast<int>(priceBoxes.size())) focus(msg::kPriceConfirm);
+}
+
+void PriceWriteBackWindow::priorBox(const std::string& from) {
+    const int i = boxIndex(from);
+    if (i > 0) focus(priceBoxes[static_cast<size_t>(i - 1)].control);
+}
+
+void PriceWriteBackWindow::confirm() {
+    if (!isOpen()) return;
+    // A price that is not a number, or below zero, is refused before anything is asked or written:
+    // a slip of the finger must not turn a product's price into 0.
+    db::Params params;
+    for (const auto& box : priceBoxes) {
+        const std::string text = trimmed(controls[box.control].text);
+        double price = 0;
+        if (!text.empty() && (!parseNumber(text, price) || price < 0)) {
+            editor_.prompter.warning(msg::kPriceInvalid);
+            focus(box.control);
+            throw Abort{};
+        }
+        params.emplace_back(box.column, price);
+    }
+    if (!editor_.prompter.question(msg::kPriceQuestion)) {
+        cancel();
+        return;
+    }
+    params.emplace_back("chg_time", formatDateTime(editor_.clock.now(), "hh:nn:ss"));
+    params.emplace_back("prod_id", prodId_);
+    // Outside the save the statement runs alone in a transaction of its own that commits at once.
+    editor_.read().execute(kWriteBack, params);
+    accept();
+}
+
+void openPriceWriteBack(Editor& editor) {
+    PriceWriteBackWindow window(editor);
+    window.execute(editor.prompter);
+}
+
+void installPriceWriteBack(Editor& editor) {
+    Editor* e = &editor;
+    Action& a = editor.action(msg::kPriceWriteBack);
+    a.shortcut = "Ctrl+W";
+    a.visible = false;
+    a.run = [e] { openPriceWriteBack(*e); };
+}
+
+}  // namespace morvel::views
