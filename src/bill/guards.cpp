@@ -40,13 +40,24 @@ void appendValue(std::string& out, const Field& f, const Value& v) {
     out += '\x1f';
 }
 
-// The stored rows in the shape of the record set: its stored fields in its order.
+// The stored rows in the shape of the record set: its stored fields in its order. Each field's
+// column is found once; a field the table lacks reads as empty, as a lookup by name gives it.
 void appendStoredRows(std::string& out, RecordSet& set, db::Query& q) {
+    std::vector<int> column(static_cast<size_t>(set.fieldCount()), -1);
+    const auto& cols = q.columns();
+    for (int i = 0; i < set.fieldCount(); ++i)
+        for (size_t c = 0; c < cols.size(); ++c)
+            if (equalsIgnoreCase(cols[c].name, set.fieldAt(i).name())) {
+                column[static_cast<size_t>(i)] = static_cast<int>(c);
+                break;
+            }
     for (; !q.eof(); q.next()) {
         out += '\x1e';
         for (int i = 0; i < set.fieldCount(); ++i) {
             const Field& f = set.fieldAt(i);
-            if (!f.calculated()) appendValue(out, f, q.value(f.name()));
+            if (f.calculated()) continue;
+            const int c = column[static_cast<size_t>(i)];
+            appendValue(out, f, c >= 0 ? q.value(c) : q.value(f.name()));
         }
     }
 }

@@ -119,37 +119,80 @@ db::Params headerParams(Editor& editor, const std::string& accDate) {
     return p;
 }
 
-// Line values are read by row, so the save moves no cursor and fires no line event.
-db::Params lineParams(Editor& editor, int row, const std::string& accDate) {
-    auto& m = editor.CDS_SaleMaster;
-    auto& s = editor.CDS_SaleSub;
-    static const std::vector<std::string> zeroWhenEmpty = {
+// How a line column takes its value.
+enum class LineRule { AsIs, FromHeader, AccDate, HundredIfNotNumber, OneIfEmpty, NameIfEmpty, ZeroIfEmpty };
+
+LineRule lineRule(const std::string& c) {
+    static const char* const zeroWhenEmpty[] = {
         "SALE_PRICE", "AVG_COST", "PACK_QTY", "STD_COST", "B_PRICE", "GIVE_QTY", "V_GIVE_QTY",
         "PSALE_PRICE", "FREE_TAX", "HEA_TAX", "HEA_AMT", "FREE_AMT", "B_AMT", "BOX_QTY", "TAX_PLUS",
         "DIS1_MILUS", "DIS2_MILUS", "TAMT", "ITEM_COUNT", "ORDER_QTY"};
-    auto cell = [&s, row](const char* name) { return s.valueAt(row, s.field(name).index()); };
-    db::Params p;
-    for (const char* col : kLineColumns) {
-        const std::string c = col;
-        const Field& f = s.field(col);
-        const Value raw = cell(col);
-        Value v = f.type() == FieldType::Text ? Value(raw.toText()) : raw;
-        if (c == "MASTERBILLID" || c == "BILL_DATE" || c == "CUST_ID" || c == "FLAG")
-            v = bound(m.field(col));
-        else if (c == "ACC_DATE")
-            v = accDate;
-        else if (c == "U_DIS")
-            v = numberOr(raw, 100);
-        else if (c == "BOX_PACKQTY")
-            v = numberOr(raw, 1);
-        else if (c == "V_NAME" && raw.toText().empty())
-            v = cell("PROD_NAME").toText();
-        else if (std::find(zeroWhenEmpty.begin(), zeroWhenEmpty.end(), c) != zeroWhenEmpty.end())
-            v = numberOr(raw, 0);
-        p.emplace_back(c, std::move(v));
-    }
-    return p;
+    if (c == "MASTERBILLID" || c == "BILL_DATE" || c == "CUST_ID" || c == "FLAG") return LineRule::FromHeader;
+    if (c == "ACC_DATE") return LineRule::AccDate;
+    if (c == "U_DIS") return LineRule::HundredIfNotNumber;
+    if (c == "BOX_PACKQTY") return LineRule::OneIfEmpty;
+    if (c == "V_NAME") return LineRule::NameIfEmpty;
+    for (const char* z : zeroWhenEmpty)
+        if (c == z) return LineRule::ZeroIfEmpty;
+    return LineRule::AsIs;
 }
+
+/// The line columns with their fields, found once per save; values common to every line (the
+/// header's and the accounting date) ready to bind.
+struct LineColumns {
+    struct Column {
+        std::string name;
+        LineRule rule;
+        int field;
+        bool text;
+        Value common;  // FromHeader, AccDate
+    };
+    std::vector<Column> columns;
+    int prodName = -1;
+
+    LineColumns(Editor& editor, const std::string& accDate) {
+        auto& m = editor.CDS_SaleMaster;
+        auto& s = editor.CDS_SaleSub;
+        columns.reserve(std::size(kLineColumns));
+        for (const char* col : kLineColumns) {
+            const Field& f = s.field(col);
+            Column c{col, lineRule(col), f.index(), f.type() == FieldType::Text, Value()};
+            if (c.rule == LineRule::FromHeader) c.common = bound(m.field(col));
+            if (c.rule == LineRule::AccDate) c.common = accDate;
+            columns.push_back(std::move(c));
+        }
+        prodName = s.field("PROD_NAME").index();
+    }
+
+    // Line values are read by row, so the save moves no cursor and fires no line event.
+    db::Params params(const RecordSet& s, int row) const {
+        db::Params p;
+        p.reserve(columns.size());
+        for (const Column& c : columns) {
+            Value v;
+            switch (c.rule) {
+                case LineRule::FromHeader:
+                case LineRule::AccDate: v = c.common; break;
+                case LineRule::HundredIfNotNumber: v = numberOr(s.valueAt(row, c.field), 100); break;
+                case LineRule::OneIfEmpty: v = numberOr(s.valueAt(row, c.field), 1); break;
+                case LineRule::ZeroIfEmpty: v = numberOr(s.valueAt(row, c.field), 0); break;
+                case LineRule::NameIfEmpty: {
+                    const Value raw = s.valueAt(row, c.field);
+                    v = raw.toText().empty() ? Value(s.valueAt(row, prodName).toText())
+                                             : (c.text ? Value(raw.toText()) : raw);
+                    break;
+                }
+                case LineRule::AsIs: {
+                    Value raw = s.valueAt(row, c.field);
+                    v = c.text ? Value(raw.toText()) : std::move(raw);
+                    break;
+                }
+            }
+            p.emplace_back(c.name, std::move(v));
+        }
+        return p;
+    }
+};
 
 // For an edited bill: lock the stored row, then make sure it is the bill the edit began from.
 void checkStoredBill(Editor& editor, db::Connection& c, const std::string& billId) {
@@ -241,9 +284,10 @@ void saveTransaction(Editor& editor) {
         c.execute(insertSql("SAL_MASTER", kHeaderColumns), headerParams(editor, accDate));
 
         const std::string lineSql = insertSql("SAL_SUB", kLineColumns);
+        const LineColumns lines(editor, accDate);
         const int prod = s.field("PROD_ID").index();
         for (int row = 0; row < s.recordCount(); ++row)
-            if (!s.valueAt(row, prod).toText().empty()) c.execute(lineSql, lineParams(editor, row, accDate));
+            if (!s.valueAt(row, prod).toText().empty()) c.execute(lineSql, lines.params(s, row));
 
         writeFollowUp(editor, c, billId);
         deleteSources(editor, c);

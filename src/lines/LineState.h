@@ -33,6 +33,9 @@ struct LineState {
     bool headerPosting = false;
     /// A line was posted or deleted while the header post ran: the totals wait for settleTotals.
     bool totalsPending = false;
+    /// The warehouse found in `STOCK_ITEM` during this header post: stamping every line with the
+    /// header's warehouse looks it up once. Empty when none was found yet.
+    std::string warehouseFound;
 
     /// Run after every product fill: the product information and, when shown, the history grid.
     /// The lookup folder installs these; empty means nothing to refresh.

@@ -61,6 +61,8 @@ void recomputeTotals(Editor& e) {
     const int amt = sub.field("AMT").index(), freeAmt = sub.field("FREE_AMT").index(),
               bAmt = sub.field("B_AMT").index(), heaAmt = sub.field("HEA_AMT").index();
     const int pending = sub.isEditing() ? sub.recNo() - 1 : -1;
+    const bool stored = !sub.fieldAt(amt).calculated() && !sub.fieldAt(freeAmt).calculated() &&
+                        !sub.fieldAt(bAmt).calculated() && !sub.fieldAt(heaAmt).calculated();
     sub.disableControls();
     for (int row = 0, n = sub.recordCount(); row < n; ++row) {
         if (row == pending) {
@@ -70,10 +72,18 @@ void recomputeTotals(Editor& e) {
             }
             continue;
         }
-        a += num(sub.valueAt(row, amt));
-        f += num(sub.valueAt(row, freeAmt));
-        b += num(sub.valueAt(row, bAmt));
-        h += num(sub.valueAt(row, heaAmt));
+        // Every post sums the whole bill, so a long bill's lines are read in place.
+        if (stored) {
+            a += num(sub.storedAt(row, amt));
+            f += num(sub.storedAt(row, freeAmt));
+            b += num(sub.storedAt(row, bAmt));
+            h += num(sub.storedAt(row, heaAmt));
+        } else {
+            a += num(sub.valueAt(row, amt));
+            f += num(sub.valueAt(row, freeAmt));
+            b += num(sub.valueAt(row, bAmt));
+            h += num(sub.valueAt(row, heaAmt));
+        }
     }
     sub.enableControls();
 

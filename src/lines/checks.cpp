@@ -80,9 +80,13 @@ void checkLinePost(Editor& e) {
     if (lineNum(e, "GIVE_QTY") > 9999 && !e.prompter.question(msg::kGiveQtyQuestion)) throw Abort{};
 }
 
-HeaderPosting::HeaderPosting(Editor& editor) : editor_(editor) { state(editor_).headerPosting = true; }
+HeaderPosting::HeaderPosting(Editor& editor) : editor_(editor) {
+    state(editor_).headerPosting = true;
+    state(editor_).warehouseFound.clear();
+}
 HeaderPosting::~HeaderPosting() {
     state(editor_).headerPosting = false;
+    state(editor_).warehouseFound.clear();
     // A post that ended half-way still leaves the header summing the lines it shows.
     try {
         settleTotals(editor_);

@@ -55,8 +55,14 @@ void boxRule(Editor& e, Field& f) {
 }
 
 void warehouseRule(Editor& e, Field& f) {
-    auto q = e.read().query(kWarehouse, {{"STOCK_ID", f.text()}});
-    if (!q->eof()) return;
+    auto& st = state(e);
+    const std::string id = f.text();
+    if (st.headerPosting && !id.empty() && id == st.warehouseFound) return;
+    auto q = e.read().query(kWarehouse, {{"STOCK_ID", id}});
+    if (!q->eof()) {
+        if (st.headerPosting) st.warehouseFound = id;
+        return;
+    }
     e.prompter.warning(msg::kWrongWarehouse);
     throw Abort{};
 }

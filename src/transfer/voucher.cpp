@@ -58,6 +58,9 @@ void deleteVoucherIn(db::Connection& c, const std::string& billId) {
 }
 
 void deleteVoucher(Editor& editor, const std::string& billId) {
+    // Most bills have none: a look on the read connection spares them a write transaction, whose
+    // start and commit are forced writes. One found is looked up again inside the transaction.
+    if (!findVoucher(editor.read(), billId)) return;
     db::retryOnConflict([&] {
         db::WriteTransaction tx(editor.write());
         deleteVoucherIn(tx.connection(), billId);

@@ -75,6 +75,32 @@ TEST_P(DbParams, RepeatedNameBindsOneValueEverywhere) {
     EXPECT_EQ(1, q->integer("N"));
 }
 
+TEST_P(DbParams, ParametersInStatementOrderOrNotAndTheFirstOfTwoAlike) {
+    auto c = connect();
+    c->execute("create table DBT_P (ID integer, A varchar(10), B varchar(10))");
+    struct Case {
+        const char* what;
+        db::Params params;
+        const char* a;
+        const char* b;
+    };
+    const std::vector<Case> cases = {
+        {"in the statement's order", {{"ID", 1}, {"A", "a"}, {"B", "b"}}, "a", "b"},
+        {"in another order", {{"B", "b"}, {"ID", 2}, {"A", "a"}}, "a", "b"},
+        {"a name given twice: the first", {{"ID", 3}, {"b", "first"}, {"B", "second"}}, "", "first"},
+        {"the second at the statement's place", {{"B", "first"}, {"ID", 4}, {"B", "second"}}, "", "first"},
+    };
+    int id = 0;
+    for (const Case& k : cases) {
+        ++id;
+        c->execute("insert into DBT_P (ID, A, B) values (:ID, :A, :B)", k.params);
+        auto q = c->query("select A, B from DBT_P where ID = :ID", {{"ID", id}});
+        ASSERT_FALSE(q->eof()) << k.what;
+        EXPECT_EQ(k.a, q->text("A")) << k.what;
+        EXPECT_EQ(k.b, q->text("B")) << k.what;
+    }
+}
+
 TEST_P(DbParams, LiteralsWithColonsAndQuotesAreSentUntouched) {
     auto c = connect();
     c->execute("create table DBT_P (A varchar(20), B varchar(20))");

@@ -376,3 +376,22 @@ TEST(RecordSetCopy, CopyFromTakesFieldsAndRows) {
     b.last();
     EXPECT_EQ(b.field("V").number(), 2.5);
 }
+
+TEST(RecordSetFields, FoundByNameWithoutRegardToCaseTheFirstOfTwoAlike) {
+    RecordSet rs("CDS_Fields");
+    Field& code = rs.addText("CODE", 10);
+    // Enough fields that a lookup table has to grow past its first size.
+    for (int i = 0; i < 40; ++i) rs.addNumber("F" + std::to_string(i));
+    Field& same = rs.addText("code", 10);  // alike in all but case: the first one answers
+    EXPECT_EQ(nullptr, rs.findField("NOPE"));
+    Field& late = rs.addNumber("LATE");  // added after a lookup: found all the same
+    struct Case {
+        const char* name;
+        const Field* want;
+    };
+    const Case cases[] = {{"CODE", &code}, {"code", &code}, {"CoDe", &code}, {"f39", &rs.fieldAt(40)},
+                          {"LATE", &late}, {"late", &late}, {"COD", nullptr}, {"", nullptr}};
+    for (const Case& k : cases) EXPECT_EQ(k.want, rs.findField(k.name)) << k.name;
+    EXPECT_NE(&same, rs.findField("code"));
+    EXPECT_THROW(rs.field("MISSING"), RecordSetError);
+}

@@ -120,7 +120,14 @@ struct InputMessage {
     std::vector<unsigned char> buffer;
 };
 
-const Value* findParam(const Params& params, std::string_view name) {
+// `at` is where the name is looked for first: callers mostly give the parameters in the order the
+// statement names them, so a long insert finds each at once instead of scanning for it.
+const Value* findParam(const Params& params, std::string_view name, size_t at) {
+    if (at < params.size() && equalsIgnoreCase(params[at].first, name)) {
+        bool earlier = false;  // the first of several alike wins, as the scan below gives it
+        for (size_t i = 0; i < at && !earlier; ++i) earlier = params[i].first.size() == name.size() && equalsIgnoreCase(params[i].first, name);
+        if (!earlier) return &params[at].second;
+    }
     for (auto& [n, v] : params)
         if (equalsIgnoreCase(n, name)) return &v;
     return nullptr;
@@ -159,7 +166,7 @@ InputMessage bindInput(const Prepared& p, const Params& params, IAttachment* att
     Ref<IMetadataBuilder> builder(p.inMeta->getBuilder(st.get()));
     static const Value kNull;
     for (unsigned i = 0; i < count; ++i) {
-        const Value* v = i < p.names.size() ? findParam(params, p.names[i]) : nullptr;
+        const Value* v = i < p.names.size() ? findParam(params, p.names[i], i) : nullptr;
         if (!v) v = &kNull;
         bool declaredNumeric = isNumericType(p.inMeta->getType(st.get(), i));
         bool declaredBlob = baseType(p.inMeta->getType(st.get(), i)) == SQL_BLOB;

@@ -90,6 +90,7 @@ static void requireInactiveForDefinition(const RecordSet& rs, const std::string&
 Field& RecordSet::addText(const std::string& name, int size, const std::string& caption) {
     requireInactiveForDefinition(*this, name);
     fields_.push_back(std::unique_ptr<Field>(new Field(this, name, FieldType::Text, size, fieldCount())));
+    nameSlots_.clear();
     fields_.back()->caption = caption.empty() ? name : caption;
     return *fields_.back();
 }
@@ -97,6 +98,7 @@ Field& RecordSet::addText(const std::string& name, int size, const std::string& 
 Field& RecordSet::addNumber(const std::string& name, const std::string& caption) {
     requireInactiveForDefinition(*this, name);
     fields_.push_back(std::unique_ptr<Field>(new Field(this, name, FieldType::Number, 0, fieldCount())));
+    nameSlots_.clear();
     fields_.back()->caption = caption.empty() ? name : caption;
     return *fields_.back();
 }
@@ -104,6 +106,7 @@ Field& RecordSet::addNumber(const std::string& name, const std::string& caption)
 Field& RecordSet::addInteger(const std::string& name, const std::string& caption) {
     requireInactiveForDefinition(*this, name);
     fields_.push_back(std::unique_ptr<Field>(new Field(this, name, FieldType::Integer, 0, fieldCount())));
+    nameSlots_.clear();
     fields_.back()->caption = caption.empty() ? name : caption;
     return *fields_.back();
 }
@@ -112,15 +115,44 @@ Field& RecordSet::addCalculated(const std::string& name, FieldType type, Field::
                                 const std::string& caption) {
     requireInactiveForDefinition(*this, name);
     fields_.push_back(std::unique_ptr<Field>(new Field(this, name, type, 0, fieldCount())));
+    nameSlots_.clear();
     fields_.back()->compute_ = std::move(compute);
     fields_.back()->caption = caption.empty() ? name : caption;
     fields_.back()->readOnly = true;
     return *fields_.back();
 }
 
+namespace {
+size_t nameHash(std::string_view name) {
+    size_t h = 1469598103934665603ull;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
+}
+}  // namespace
+
+void RecordSet::indexNames() const {
+    size_t size = 16;
+    while (size < fields_.size() * 2) size *= 2;
+    nameSlots_.assign(size, -1);
+    // In field order, so that of two names alike the first is found, as a scan would.
+    for (const auto& f : fields_) {
+        size_t i = nameHash(f->name()) & (size - 1);
+        while (nameSlots_[i] >= 0) i = (i + 1) & (size - 1);
+        nameSlots_[i] = f->index();
+    }
+}
+
 Field* RecordSet::findField(std::string_view name) {
-    for (auto& f : fields_)
-        if (equalsIgnoreCase(f->name(), name)) return f.get();
+    if (fields_.empty()) return nullptr;
+    if (nameSlots_.size() < fields_.size() * 2) indexNames();
+    const size_t mask = nameSlots_.size() - 1;
+    for (size_t i = nameHash(name) & mask; nameSlots_[i] >= 0; i = (i + 1) & mask) {
+        Field* f = fields_[static_cast<size_t>(nameSlots_[i])].get();
+        if (equalsIgnoreCase(f->name(), name)) return f;
+    }
     return nullptr;
 }
 
@@ -792,6 +824,7 @@ std::unique_ptr<RowSource> RecordSet::rowSource() const { return std::make_uniqu
 void RecordSet::copyFrom(const RecordSet& other) {
     close();
     fields_.clear();
+    nameSlots_.clear();
     indexFields_.clear();
     indexNames_.clear();
     for (const auto& f : other.fields_) {

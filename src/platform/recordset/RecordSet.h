@@ -209,6 +209,11 @@ public:
 
     // Access to any row (for grids and totals walks). row is 0-based.
     Value valueAt(int row, int fieldIndex) const;
+    /// A stored field's value in a row, not copied, for walks over many rows; the row must exist
+    /// and the field must not be calculated.
+    const Value& storedAt(int row, int fieldIndex) const {
+        return rows_[static_cast<size_t>(row)].values[static_cast<size_t>(fieldIndex)];
+    }
     std::string displayTextAt(int row, int fieldIndex) const;
 
     // Whole-data copies and files.
@@ -277,6 +282,10 @@ private:
 
     std::string name_;
     std::vector<std::unique_ptr<Field>> fields_;
+    // Field lookup by name without regard to case: open addressing over field indexes (-1 free),
+    // rebuilt on the first lookup after the fields changed.
+    mutable std::vector<int> nameSlots_;
+    void indexNames() const;
     std::vector<std::pair<Event, Handler>> handlers_;
     std::vector<RecordSetListener*> listeners_;
     std::function<std::unique_ptr<RowSource>()> provider_;
