@@ -42,11 +42,7 @@ struct Publication : RecordSetListener {
         editor->CDS_SaleSub.removeListener(this);
     }
     void dataChanged(RecordSet&, Field*) override { publish(); }
-    // A walk over the lines (controls suspended) moves the current line through the whole bill;
-    // what it ends on is published when the controls come back, not every line on the way.
-    void stateChanged(RecordSet& set) override {
-        if (!set.controlsDisabled()) publish();
-    }
+    void stateChanged(RecordSet&) override { publish(); }
     void layoutChanged(RecordSet&) override { publish(); }
     void publish() {
         if (closed) return;
