@@ -302,7 +302,7 @@ void historyProducts(Editor& editor) {
         lines.append();
         lines.field("TEMPPRODID").setText(c);
     }
-    if (!codes.empty()) gridState(editor).column = PosCode;
+    if (!codes.empty()) gridState(editor).column = gridcol::TEMPPRODID;
 }
 
 void installHistory(Editor& editor) {
