@@ -284,7 +284,7 @@ TEST_F(History, HistoryProductsAddTheChosenRowsAsLinesInFileOrder) {
     openBill();
     fx.launcher.writeDir = fx.dir;
     fx.launcher.libraryWrites["Tradlog.dll"]["STORYSALE.CDS"] = kStorySale;
-    ASSERT_TRUE(ed().press(views::msg::ProductHistory));
+    ASSERT_TRUE(ed().press(caption::ProductHistory));
 
     EXPECT_EQ(IniFile(fx.file("FormTradlog.ini")).readString("PUB", "CUST_ID"), "C001");
     ASSERT_EQ(fx.launcher.launches.size(), 1u);
@@ -299,7 +299,7 @@ TEST_F(History, HistoryProductsAddTheChosenRowsAsLinesInFileOrder) {
 TEST_F(History, HistoryProductsNeverReadAFileLeftFromAnEarlierCall) {
     openBill();
     { std::ofstream(fx.file("STORYSALE.CDS")) << kStorySale; }
-    ASSERT_TRUE(ed().press(views::msg::ProductHistory));  // the library writes nothing this time
+    ASSERT_TRUE(ed().press(caption::ProductHistory));  // the library writes nothing this time
     EXPECT_FALSE(std::filesystem::exists(fx.file("STORYSALE.CDS")));
     EXPECT_EQ(sub().recordCount(), 0);
     EXPECT_TRUE(shown().empty());
@@ -310,7 +310,7 @@ TEST_F(History, HistoryProductsWithoutTheLibraryAddNothing) {
     fx.launcher.missing.push_back("Tradlog.dll");
     fx.launcher.writeDir = fx.dir;
     fx.launcher.libraryWrites["Tradlog.dll"]["STORYSALE.CDS"] = kStorySale;
-    ASSERT_TRUE(ed().press(views::msg::ProductHistory));
+    ASSERT_TRUE(ed().press(caption::ProductHistory));
     EXPECT_EQ(shown(), Texts({"Unable to Load DLL"}));
     EXPECT_EQ(sub().recordCount(), 0);
 }
