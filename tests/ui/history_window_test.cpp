@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "OperatorKeys.h"
 #include "UiTest.h"
 #include "entry/ControlNames.h"
 #include "ui/LineGrid.h"
@@ -20,49 +21,12 @@
 
 using namespace morvel;
 using namespace morvel::test;
+using namespace morvel::test::operator_keys;
 using morvel::ui::qs;
 
 namespace {
 
-InitOptions demo() {
-    InitOptions o;
-    o.demo = true;
-    return o;
-}
-
-QWidget* focused() { return QApplication::focusWidget(); }
 QString focusName() { return focused() ? focused()->objectName() : QStringLiteral("(none)"); }
-
-void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* w = focused();
-    QVERIFY2(w, "nothing has the focus");
-    QTest::keyClick(w, k, mods);
-    QApplication::processEvents();
-}
-
-void typeText(const QString& text) {
-    QWidget* w = focused();
-    QVERIFY2(w, "nothing has the focus");
-    QTest::keyClicks(w, text);
-    QApplication::processEvents();
-}
-
-/// Runs `steps` once a modal dialog is open and has the focus; a dialog the steps left open is
-/// closed so a failing test cannot hang.
-void whenDialogOpens(std::function<void()> steps, int tries = 100) {
-    QTimer::singleShot(30, [steps, tries] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QWidget* f = QApplication::focusWidget();
-        if (modal && f && modal->isAncestorOf(f)) {
-            QPointer<QWidget> guard(modal);
-            steps();
-            if (guard && guard->isVisible()) guard->close();
-            return;
-        }
-        if (tries > 0) whenDialogOpens(steps, tries - 1);
-        else if (modal) modal->close();
-    });
-}
 
 /// The rows of the recent sales grid: the values of one column, as shown.
 QStringList shownColumn(QTableView* grid, int column) {

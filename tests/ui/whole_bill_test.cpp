@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "OperatorKeys.h"
 #include "UiTest.h"
 #include "entry/ControlNames.h"
 #include "platform/files/Ini.h"
@@ -20,37 +21,10 @@
 
 using namespace morvel;
 using namespace morvel::test;
+using namespace morvel::test::operator_keys;
 using morvel::ui::qs;
 
 namespace {
-
-InitOptions demo() {
-    InitOptions o;
-    o.demo = true;
-    return o;
-}
-
-QWidget* focused() { return QApplication::focusWidget(); }
-QString focusName();
-
-void trace(const char* step) {
-    if (qEnvironmentVariableIsSet("MORVEL_TRACE")) qInfo("%s: focus %s", step, qPrintable(focusName()));
-}
-
-void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* w = focused();
-    QVERIFY2(w, "nothing has the focus");
-    QTest::keyClick(w, k, mods);
-    QApplication::processEvents();
-    trace(qPrintable(QKeySequence(k | mods).toString()));
-}
-
-void typeText(const QString& text) {
-    QWidget* w = focused();
-    QVERIFY2(w, "nothing has the focus");
-    QTest::keyClicks(w, text);
-    QApplication::processEvents();
-}
 
 /// The object name of the focused widget or of the named control it belongs to.
 QString focusName() {
@@ -60,20 +34,6 @@ QString focusName() {
             return n;
     }
     return focused() ? focused()->metaObject()->className() : QStringLiteral("(none)");
-}
-
-/// Runs `keys` once a modal dialog is open and has the focus (the dialog's own loop is running).
-void whenDialogOpens(std::function<void()> keys, int tries = 100) {
-    QTimer::singleShot(30, [keys, tries] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QWidget* f = QApplication::focusWidget();
-        if (modal && f && modal->isAncestorOf(f)) {
-            keys();
-            return;
-        }
-        if (tries > 0) whenDialogOpens(keys, tries - 1);
-        else if (modal) modal->close();
-    });
 }
 
 bool inGrid(ui::EditorWindow& w) { return focused() && (focused() == w.lineGrid() || w.lineGrid()->isAncestorOf(focused())); }
