@@ -21,6 +21,38 @@ protected:
     int64_t qty(db::Connection& c, int id) {
         return c.query("select QTY from DBT_ROW where ID = :ID", {{"ID", id}})->integer("QTY");
     }
+    /// `held` runs in a transaction of its own; a second workstation (`waiting`, lock timeout 30 s)
+    /// runs `blocked` on the same row and waits; once it really waits, the first commits. The error
+    /// the second got, if any.
+    std::optional<db::DatabaseError> commitUnderAWaitingWriter(const char* held, const char* blocked,
+                                                               std::unique_ptr<db::Connection>& waiting) {
+        auto first = connect();
+        first->startTransaction();
+        first->execute(held);
+        std::optional<db::DatabaseError> error;
+        waiting = connect(30);
+        std::thread waiter([&] {
+            waiting->startTransaction();
+            try {
+                waiting->execute(blocked);
+            } catch (const db::DatabaseError& e) {
+                error = e;
+            }
+            waiting->rollback();
+        });
+        // Commit only once the second writer is really waiting on the row.
+        auto monitor = connect();
+        for (int i = 0; i < 3000; ++i) {
+            auto q = monitor->query(
+                "select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and MON$SQL_TEXT starting with :T",
+                {{"T", std::string(blocked)}});
+            if (q->integer("N") > 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        first->commit();
+        waiter.join();
+        return error;
+    }
 };
 MORVEL_ON_EVERY_BACKEND(DbTransactions);
 
@@ -118,32 +150,9 @@ TEST_P(DbTransactions, WriterBlockedPastTheLockTimeoutGetsAnUpdateConflict) {
 }
 
 TEST_P(DbTransactions, WriterWaitingOnACommittedChangeGetsAnUpdateConflict) {
-    auto first = connect();
-    first->startTransaction();
-    first->execute("update DBT_ROW set QTY = 11 where ID = 1");
-
-    std::optional<db::DatabaseError> error;
-    auto second = connect(30);
-    std::thread waiter([&] {
-        second->startTransaction();
-        try {
-            second->execute("update DBT_ROW set QTY = 12 where ID = 1");
-        } catch (const db::DatabaseError& e) {
-            error = e;
-        }
-        second->rollback();
-    });
-    // Commit only once the second writer is really waiting on the row.
-    auto monitor = connect();
-    for (int i = 0; i < 3000; ++i) {
-        auto q = monitor->query(
-            "select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and MON$SQL_TEXT starting with 'update "
-            "DBT_ROW set QTY = 12'");
-        if (q->integer("N") > 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    first->commit();
-    waiter.join();
+    std::unique_ptr<db::Connection> second;
+    auto error = commitUnderAWaitingWriter("update DBT_ROW set QTY = 11 where ID = 1",
+                                           "update DBT_ROW set QTY = 12 where ID = 1", second);
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->isUpdateConflict()) << error->what() << " " << error->gdsCode;
     EXPECT_FALSE(error->isLockTimeout()) << "the holder let go: trying again can succeed";
@@ -153,31 +162,9 @@ TEST_P(DbTransactions, WriterWaitingOnACommittedChangeGetsAnUpdateConflict) {
 TEST_P(DbTransactions, WriterWaitingOnARowAnotherDeletesGetsAnUpdateConflict) {
     // Two workstations deleting one bill at the same moment: the second waits on the row, the first
     // commits its deletion; the second's lock is a conflict it may retry (and then find no row).
-    auto first = connect();
-    first->startTransaction();
-    first->execute("delete from DBT_ROW where ID = 1");
-
-    std::optional<db::DatabaseError> error;
-    auto second = connect(30);
-    std::thread waiter([&] {
-        second->startTransaction();
-        try {
-            second->execute("update DBT_ROW set QTY = QTY where ID = 1");
-        } catch (const db::DatabaseError& e) {
-            error = e;
-        }
-        second->rollback();
-    });
-    auto monitor = connect();
-    for (int i = 0; i < 3000; ++i) {
-        auto q = monitor->query(
-            "select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and MON$SQL_TEXT starting with 'update "
-            "DBT_ROW set QTY = QTY'");
-        if (q->integer("N") > 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    first->commit();
-    waiter.join();
+    std::unique_ptr<db::Connection> second;
+    auto error = commitUnderAWaitingWriter("delete from DBT_ROW where ID = 1",
+                                           "update DBT_ROW set QTY = QTY where ID = 1", second);
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->isUpdateConflict()) << error->what() << " " << error->gdsCode;
     EXPECT_EQ(0, second->execute("update DBT_ROW set QTY = QTY where ID = 1")) << "tried again, it finds no row";
