@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -160,6 +161,11 @@ public:
             }
             return *this;
         }
+        Stmt& setNull(unsigned i) {
+            const short null = -1;
+            std::memcpy(&inBuf_[in_->getNullOffset(&b_.st_, i)], &null, 2);
+            return *this;
+        }
         Stmt& set(unsigned i, double v) {
             const unsigned off = in_->getOffset(&b_.st_, i);
             std::memset(&inBuf_[in_->getNullOffset(&b_.st_, i)], 0, 2);
@@ -236,6 +242,16 @@ inline double peakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+/// Write calls this process has made so far (each page the engine writes is one).
+inline uint64_t writeCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:") return value;
+    return 0;
 }
 
 /// A goal printed under the benchmark table: `editor` / `bare` (or the editor's figure alone) against

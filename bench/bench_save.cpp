@@ -1,18 +1,18 @@
 // Saving a new bill of 10, 100 and 1,000 lines through the bill's save (checks, number, line
-// stamping, the write transaction), against the bare engine inserting the same columns of the same
-// number of rows in one transaction with statements prepared once. The bills are entered untimed;
-// what either side saved is deleted when the benchmark ends.
+// stamping, the write transaction), against the bare engine inserting the same rows (the editor's
+// saved bills, copied under other numbers) in one transaction with statements prepared once. The
+// bills are entered untimed; what either side saved is deleted when the benchmark ends.
 #include <chrono>
 
 #include "BenchSupport.h"
 #include "bill/Bill.h"
+#include "bill/numbering.h"
 #include "bill/save.h"
 
 using namespace morvel;
 using namespace morvel::benchsupport;
 
 namespace {
-
 
 /// Plain products (no offer), spread over the catalogue.
 int64_t plainProduct(int64_t k, int64_t products) {
@@ -51,19 +51,38 @@ void saveEditor(benchmark::State& state) {
     enterBill(s, 2, sh.sizes.products, k);
     s.ed().run([&] { bill::saveBill(s.ed()); });
     s.takeShown();
+    uint64_t writes = 0;
     for (auto _ : state) {
         enterBill(s, lines, sh.sizes.products, k);
         const std::string entered = s.takeShown();
         const int rows = s.ed().CDS_SaleSub.recordCount();
+        const uint64_t before = writeCalls();
         const auto start = std::chrono::steady_clock::now();
         s.ed().run([&] { bill::saveBill(s.ed()); });
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        writes += writeCalls() - before;
         const std::string shown = s.takeShown();
         if (rows != lines || s.ed().CDS_SaleMaster.isEditing()) {
             state.SkipWithError(("bill not saved (" + std::to_string(rows) + " lines): " + entered + " " + shown).c_str());
             break;
         }
     }
+    state.counters["writes"] = benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
+}
+
+/// The bill number alone: its own short transaction on the counter row, committed before the save.
+void allocateOnly(benchmark::State& state) {
+    Session& s = *shared().session;
+    Editor& e = s.ed();
+    uint64_t writes = 0;
+    for (auto _ : state) {
+        const uint64_t before = writeCalls();
+        const auto start = std::chrono::steady_clock::now();
+        e.run([&] { bill::allocateNumber(e, bench::kToday, "01"); });
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        writes += writeCalls() - before;
+    }
+    state.counters["writes"] = benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
 }
 
 template <size_t N>
@@ -76,49 +95,92 @@ std::string insertSql(const char* table, const char* const (&cols)[N]) {
     return std::string("insert into ") + table + " (" + names + ") values (" + marks + ")";
 }
 
-/// Binds a row: the key columns as given, other texts one letter (every text column holds it), numbers 1.
+using Row = std::vector<Value>;
+
+/// The rows of one stored bill, in the given columns.
 template <size_t N>
-void bindRow(Bare::Stmt& st, const char* const (&cols)[N], const std::string& bill, const std::string& key) {
-    for (unsigned i = 0; i < N; ++i) {
-        const std::string c = cols[i];
-        if (c == "MASTERBILLID") st.set(i, bill);
-        else if (c == "KEYINTIME") st.set(i, key);
-        else {
-            try {
-                st.set(i, 1.0);
-            } catch (const std::logic_error&) {
-            }
-            try {
-                st.set(i, std::string("X"));
-            } catch (const std::logic_error&) {
-            }
-        }
+std::vector<Row> storedRows(db::Connection& c, const char* table, const char* const (&cols)[N], const std::string& bill) {
+    std::string names;
+    for (size_t i = 0; i < N; ++i) names += (i ? "," : "") + std::string(cols[i]);
+    auto q = c.query("select " + names + " from " + table + " where MASTERBILLID = :MASTERBILLID order by 1, 2",
+                     {{"MASTERBILLID", bill}});
+    std::vector<Row> rows;
+    for (; !q->eof(); q->next()) {
+        Row r;
+        for (size_t i = 0; i < N; ++i) r.push_back(q->value(static_cast<int>(i)));
+        rows.push_back(std::move(r));
     }
+    return rows;
+}
+
+/// Binds a stored row under another bill number (column 0 is MASTERBILLID).
+void bindRow(Bare::Stmt& st, const Row& row, const std::string& bill) {
+    st.set(0, bill);
+    for (unsigned i = 1; i < row.size(); ++i) {
+        const Value& v = row[i];
+        if (v.isNull()) st.setNull(i);
+        else if (v.isText()) st.set(i, v.toText());
+        else st.set(i, v.toNumber());
+    }
+}
+
+/// The bills the editor saved with `lines` lines, header and lines as stored: the bare engine inserts
+/// the same rows (same products, customers and dates, so the same index pages) under its own numbers.
+std::vector<std::pair<Row, std::vector<Row>>> editorBills(int lines) {
+    db::Connection c("bare", db::readNamedConnection(bigFolder()));
+    c.open();
+    std::vector<std::string> numbers;
+    {
+        auto q = c.query("select MASTERBILLID from SAL_SUB where BILL_DATE = :BILL_DATE and MASTERBILLID not "
+                         "starting with 'TBARE' group by MASTERBILLID having count(*) = :N order by 1",
+                         {{"BILL_DATE", std::string(bench::kToday)}, {"N", lines}});
+        for (; !q->eof(); q->next()) numbers.push_back(q->text(0));
+    }
+    std::vector<std::pair<Row, std::vector<Row>>> bills;
+    for (const auto& n : numbers) {
+        auto head = storedRows(c, "SAL_MASTER", bill::kHeaderColumns, n);
+        if (head.size() == 1) bills.emplace_back(head[0], storedRows(c, "SAL_SUB", bill::kLineColumns, n));
+    }
+    c.close();
+    return bills;
 }
 
 void saveBare(benchmark::State& state) {
     shared();
     const int lines = static_cast<int>(state.range(0));
+    const auto bills = editorBills(lines);
+    if (bills.empty()) {
+        state.SkipWithError("no bill of this size saved by the editor to copy (run the editor's benchmark first)");
+        for (auto _ : state) {
+        }
+        return;
+    }
     Bare b(databaseOf(bigFolder()));
     auto& head = b.prepare(insertSql("SAL_MASTER", bill::kHeaderColumns));
     auto& line = b.prepare(insertSql("SAL_SUB", bill::kLineColumns));
     b.commit();
     int n = 0;
+    uint64_t writes = 0;
     for (auto _ : state) {
+        const auto& [header, rows] = bills[static_cast<size_t>(n) % bills.size()];
         const std::string bill = "TBARE" + std::to_string(lines) + "-" + std::to_string(n++);
+        const uint64_t before = writeCalls();
         const auto start = std::chrono::steady_clock::now();
-        bindRow(head, bill::kHeaderColumns, bill, "");
+        bindRow(head, header, bill);
         head.execute();
-        for (int i = 0; i < lines; ++i) {
-            bindRow(line, bill::kLineColumns, bill, std::to_string(i));
+        for (const Row& r : rows) {
+            bindRow(line, r, bill);
             line.execute();
         }
         b.commit();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        writes += writeCalls() - before;
     }
+    state.counters["writes"] = benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
 }
 
-/// Deletes what the benchmarks saved: the bills of the measuring day and the bare ones.
+/// Deletes what the benchmarks saved: the bills of the measuring day and the bare ones. The day's
+/// number counter stays, so the next run saves under fresh numbers rather than over the deleted ones.
 void cleanUp() {
     db::Connection c("cleanup", db::readNamedConnection(bigFolder()));
     c.open();
@@ -126,10 +188,15 @@ void cleanUp() {
     const db::Params day{{"BILL_DATE", std::string(bench::kToday)}};
     c.execute("delete from SAL_SUB where BILL_DATE = :BILL_DATE", day);
     c.execute("delete from SAL_MASTER where BILL_DATE = :BILL_DATE", day);
-    c.execute("delete from TEMP_SALID where BILL_DATE = :BILL_DATE", day);
     c.execute("delete from SAL_SUB where MASTERBILLID starting with 'TBARE'");
     c.execute("delete from SAL_MASTER where MASTERBILLID starting with 'TBARE'");
     c.commit();
+    // Visit what was deleted so the engine collects it now: otherwise the next run's first reads of
+    // these products would collect it, and its saves would wait for those pages to be written.
+    for (const char* table : {"SAL_SUB", "SAL_MASTER"}) {
+        c.query(std::string("select count(*) from ") + table + " where BILL_DATE = :BILL_DATE", day);
+        c.query(std::string("select count(*) from ") + table + " where MASTERBILLID starting with 'TBARE'");
+    }
     c.close();
 }
 
@@ -146,6 +213,8 @@ int main(int argc, char** argv) {
         const std::string n = std::to_string(lines);
         goals.push_back({"save " + n + " lines vs bare insert", "BM_Save/editor/" + n, "BM_Save/bare/" + n, 1.5, "x", ""});
     }
+    benchmark::RegisterBenchmark("BM_Save/number", allocateOnly)
+        ->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
     const int rc = runWithGoals(argc, argv, goals);
     shared().session.reset();
     cleanUp();
