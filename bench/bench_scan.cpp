@@ -3,6 +3,7 @@
 // promotion hit; against the sum of the bare indexed lookups the resolution needs, in one read
 // transaction. Then the growth of one bill: the 1st, 100th and 1,000th line.
 #include <chrono>
+#include <ctime>
 
 #include "BenchSupport.h"
 #include "bill/Bill.h"
@@ -211,7 +212,7 @@ void growth(benchmark::State& state) {
     const Case plain = kCases[0];
     const auto list = products(plain, sh.sizes);
     const std::string customer = bench::customerWithRule(0);
-    std::vector<std::vector<double>> at(1000);
+    std::vector<std::vector<double>> at(1000), cpu(1000);  // wall and processor time of each position
     // One bill's worth first, so that every statement is prepared before anything is timed.
     beginBill(s, customer);
     for (int i = 0; i < 20; ++i) scanLine(s, codeOf(plain, list[i % list.size()], sh.sizes.products));
@@ -220,9 +221,13 @@ void growth(benchmark::State& state) {
         double total = 0;
         for (int n = 0; n < 1000; ++n) {
             const std::string code = codeOf(plain, list[n % list.size()], sh.sizes.products);
+            timespec c0{}, c1{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
             const auto start = std::chrono::steady_clock::now();
             const std::string shown = scanLine(s, code);
             const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+            cpu[n].push_back((c1.tv_sec - c0.tv_sec) * 1e6 + (c1.tv_nsec - c0.tv_nsec) / 1e3);
             if (!shown.empty()) {
                 state.SkipWithError(("line not posted: " + shown).c_str());
                 return;
@@ -238,6 +243,15 @@ void growth(benchmark::State& state) {
         for (int n = std::max(0, line - 5); n < std::min(1000, line + 5); ++n) v.insert(v.end(), at[n].begin(), at[n].end());
         return median(v);
     };
+    auto aroundCpu = [&](int line) {
+        std::vector<double> v;
+        for (int n = std::max(0, line - 5); n < std::min(1000, line + 5); ++n) v.insert(v.end(), cpu[n].begin(), cpu[n].end());
+        return median(v);
+    };
+    // The editor's own processor time beside the wall time: a line that waits longer for the disk
+    // is not a line that computes more.
+    state.counters["cpu_1_us"] = aroundCpu(0);
+    state.counters["cpu_1000_us"] = aroundCpu(994);
     state.counters["line_1_us"] = around(0);
     state.counters["line_100_us"] = around(99);
     state.counters["line_1000_us"] = around(994);
@@ -259,8 +273,9 @@ int main(int argc, char** argv) {
         goals.push_back({std::string("scan ") + c.name + " vs bare lookups", editor, bare, 2.0, "x", ""});
         goals.push_back({std::string("scan ") + c.name + " median under 2 ms", editor, "", 2.0, "ms", "median_ms"});
     }
-    benchmark::RegisterBenchmark("BM_Growth/editor", growth)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Growth/editor", growth)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     goals.push_back({"growth: line 1000 vs line 1", "BM_Growth/editor", "BM_Growth/editor", 1.2, "x", "line_1000_us", "line_1_us"});
+    goals.push_back({"growth (processor time): line 1000 vs line 1", "BM_Growth/editor", "BM_Growth/editor", 1.2, "x", "cpu_1000_us", "cpu_1_us"});
     goals.push_back({"growth: line 100 vs line 1", "BM_Growth/editor", "BM_Growth/editor", 1.2, "x", "line_100_us", "line_1_us"});
     const int rc = runWithGoals(argc, argv, goals);
     shared().session.reset();
