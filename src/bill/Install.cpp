@@ -14,6 +14,7 @@ namespace morvel::bill {
 BillState& billState(Editor& editor) { return editor.part<BillState>(); }
 
 void install(Editor& editor) {
+    billState(editor).header = std::make_unique<const HeaderFields>(editor.CDS_SaleMaster);
     Editor* e = &editor;
     auto& hooks = editor.toolbarHooks;
     hooks.newBill = [e] { newBill(*e); };

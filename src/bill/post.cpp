@@ -11,6 +11,7 @@
 #include "entry/ControlNames.h"
 #include "bill/BillState.h"
 #include "entry/Editor.h"
+#include "lines/LineFields.h"
 #include "lines/Lines.h"
 
 namespace morvel::bill {
@@ -44,11 +45,12 @@ private:
 bool isTaxKind(const std::string& k) { return k == "0" || k == "1" || k == "2" || k == "3"; }
 
 // A line whose code was typed but found no product would be dropped silently by the save.
-void checkLineProducts(Editor& editor) {
+void checkLineProducts(Editor& editor, const lines::LineFields& l) {
     auto& s = editor.CDS_SaleSub;
+    const int code = l.TEMPPRODID.index(), prod = l.PROD_ID.index();
     for (int row = 0; row < s.recordCount(); ++row) {
-        if (trimmed(s.valueAt(row, s.field("TEMPPRODID").index()).toText()).empty()) continue;
-        if (!trimmed(s.valueAt(row, s.field("PROD_ID").index()).toText()).empty()) continue;
+        if (trimmed(s.valueAt(row, code).toText()).empty()) continue;
+        if (!trimmed(s.valueAt(row, prod).toText()).empty()) continue;
         s.setRecNo(row + 1);
         editor.prompter.warning(msg::kBadProductCode);
         editor.prompter.focus("CDS_SaleSub.TEMPPRODID");
@@ -56,32 +58,37 @@ void checkLineProducts(Editor& editor) {
     }
 }
 
-int storedLineCount(RecordSet& s) {
+int storedLineCount(RecordSet& s, const lines::LineFields& l) {
     int n = 0;
-    const int prod = s.field("PROD_ID").index();
+    const int prod = l.PROD_ID.index();
     for (int row = 0; row < s.recordCount(); ++row)
         if (!trimmed(s.valueAt(row, prod).toText()).empty()) ++n;
     return n;
 }
 
 void stampLines(Editor& editor) {
-    auto& m = editor.CDS_SaleMaster;
+    const lines::LineFields& l = lines::lineFields(editor);
+    const HeaderFields& h = headerFields(editor);
+    const std::pair<Field&, Field&> fromHeader[] = {{l.MASTERBILLID, h.MASTERBILLID},
+                                                    {l.STOCK_ID, h.STOCK_ID},
+                                                    {l.FLAG, h.FLAG},
+                                                    {l.CUST_ID, h.CUST_ID},
+                                                    {l.BILL_DATE, h.BILL_DATE}};
     auto& s = editor.CDS_SaleSub;
     LineWalk walk(s);
     for (s.first(); !s.eof(); s.next()) {
         s.edit();
-        for (const char* f : {"MASTERBILLID", "STOCK_ID", "FLAG", "CUST_ID", "BILL_DATE"})
-            s.field(f).set(m.field(f).value());
-        if (s.field("PACK_QTY").isNull()) s.field("PACK_QTY").setNumber(1);
-        if (s.field("DISCOUNT").text().empty())
-            s.field("DISCOUNT").setText(lines::marginText(s.field("U_PRICE").number(), s.field("SALE_PRICE").number()));
-        if (s.field("ORDER_QTY").isNull()) s.field("ORDER_QTY").setNumber(0);
-        if (editor.settings.SAL_CACUFREE == 0 && s.field("TAX_KIND").text() == "免稅")
-            s.field("FREE_TAX").setNumber(s.field("U_PRICE").number());
-        s.field("FREE_AMT").setNumber(s.field("FREE_TAX").number() * s.field("QTY").number());
-        if (s.field("PACK1_QTY").number() > 1)
-            s.field("REMARK").setText(lines::packBreakdown(s.field("QTY").number(), s.field("PACK1_QTY").number(),
-                                                           s.field("PACK1_NAME").text(), s.field("UNITNAME").text()));
+        for (const auto& [to, from] : fromHeader) to.set(from.value());
+        if (l.PACK_QTY.isNull()) l.PACK_QTY.setNumber(1);
+        if (l.DISCOUNT.text().empty())
+            l.DISCOUNT.setText(lines::marginText(l.U_PRICE.number(), l.SALE_PRICE.number()));
+        if (l.ORDER_QTY.isNull()) l.ORDER_QTY.setNumber(0);
+        if (editor.settings.SAL_CACUFREE == 0 && l.TAX_KIND.text() == "免稅")
+            l.FREE_TAX.setNumber(l.U_PRICE.number());
+        l.FREE_AMT.setNumber(l.FREE_TAX.number() * l.QTY.number());
+        if (l.PACK1_QTY.number() > 1)
+            l.REMARK.setText(lines::packBreakdown(l.QTY.number(), l.PACK1_QTY.number(), l.PACK1_NAME.text(),
+                                                  l.UNITNAME.text()));
         s.post();
     }
     lines::settleTotals(editor);
@@ -135,17 +142,19 @@ void allocateShares(Editor& editor) {
 void beforePost(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
+    const HeaderFields& h = headerFields(editor);
+    const lines::LineFields& l = lines::lineFields(editor);
     const bool isNew = m.state() == DataSetState::Insert;
 
     // The line still being entered is posted first, with its own checks and questions, before the
     // posting flag quiets them.
     if (s.active() && s.isEditing()) {
-        if (trimmed(s.field("TEMPPRODID").text()).empty()) {
+        if (trimmed(l.TEMPPRODID.text()).empty()) {
             s.cancel();
         } else {
             // A code that found no product: the line's own post would drop it, so the save stops
             // here with the line kept as typed for the operator to correct.
-            if (trimmed(s.field("PROD_ID").text()).empty()) {
+            if (trimmed(l.PROD_ID.text()).empty()) {
                 editor.prompter.warning(msg::kBadProductCode);
                 editor.prompter.focus("CDS_SaleSub.TEMPPRODID");
                 throw Abort{};
@@ -156,44 +165,44 @@ void beforePost(Editor& editor) {
 
     lines::HeaderPosting posting(editor);
 
-    if (!m.field("INVOICE_NUM").text().empty() && !isValidDateText(m.field("INVOICE_DATE").text()))
+    if (!h.INVOICE_NUM.text().empty() && !isValidDateText(h.INVOICE_DATE.text()))
         editor.refuse(msg::kInvoiceDateBad);
-    if (m.field("SEND_YN").text() != "Y") m.field("SEND_YN").setText("N");
+    if (h.SEND_YN.text() != "Y") h.SEND_YN.setText("N");
 
     const std::string nextDate = trimmed(editor.controls[ctl::NextDate].text);
-    if (utf8Length(nextDate) == 10) m.field("NEXT_DATE").setText(nextDate);
+    if (utf8Length(nextDate) == 10) h.NEXT_DATE.setText(nextDate);
 
-    if (m.field("SALES_NAME").text().empty()) editor.refuseSkinned(msg::kNoSalesName);
-    if (m.field("STOCK_ID").text().empty()) editor.refuseSkinned(msg::kNoStock);
-    if (!isTaxKind(m.field("TAX_KIND").text())) editor.refuseSkinned(msg::kNoTaxKind);
-    if (m.field("SALES_ID").text().empty()) m.field("SALES_ID").setText(editor.settings.userid);
+    if (h.SALES_NAME.text().empty()) editor.refuseSkinned(msg::kNoSalesName);
+    if (h.STOCK_ID.text().empty()) editor.refuseSkinned(msg::kNoStock);
+    if (!isTaxKind(h.TAX_KIND.text())) editor.refuseSkinned(msg::kNoTaxKind);
+    if (h.SALES_ID.text().empty()) h.SALES_ID.setText(editor.settings.userid);
 
     // The typed date is what the bill is saved under. Leaving the box checks it and, when it passes,
     // stores it into BILL_DATE; a date typed without leaving the box, and a new bill's date, are
     // checked here. An edited bill that keeps its stored date passed the edit guards instead.
     const std::string date = readTypedDate(editor.controls[ctl::BillDate].text);
-    if (isNew || date != m.field("BILL_DATE").text()) {
+    if (isNew || date != h.BILL_DATE.text()) {
         if (costClosedForEntry(editor, date)) throw Abort{};
         checkEntryTempClosing(editor, date);
     }
-    m.field("BILL_DATE").setText(date);
+    h.BILL_DATE.setText(date);
 
-    checkLineProducts(editor);
-    if (storedLineCount(s) == 0) editor.refuse(msg::kNoLines);
-    if (isNew) m.field("MASTERBILLID").setText(allocateNumber(editor, date, m.field("STOCK_ID").text()));
+    checkLineProducts(editor, l);
+    if (storedLineCount(s, l) == 0) editor.refuse(msg::kNoLines);
+    if (isNew) h.MASTERBILLID.setText(allocateNumber(editor, date, h.STOCK_ID.text()));
 
     stampLines(editor);
 
-    m.field("CHG_DATE").setText(editor.clock.today());
-    auto R = [&editor, &m](const char* f) { return lines::roundTotal(editor, m.field(f).number()); };
-    m.field("SURPLUS").setNumber(R("TOTAL_MONEY") - R("TOTAL_DISCOUNT") - R("NOW_REC") - R("TOTAL_DISCOUNT2"));
-    m.field("RECED_AMT").setNumber(m.field("TOTAL_MONEY").number() - m.field("SURPLUS").number() -
-                                   R("TOTAL_DISCOUNT") - R("TOTAL_DISCOUNT2"));
-    m.field("CMONEY").setText(lines::chineseMoney(Value(m.field("TOTAL_MONEY").text()).toNumberOr(0)));
+    h.CHG_DATE.setText(editor.clock.today());
+    auto R = [&editor](const Field& f) { return lines::roundTotal(editor, f.number()); };
+    h.SURPLUS.setNumber(R(h.TOTAL_MONEY) - R(h.TOTAL_DISCOUNT) - R(h.NOW_REC) - R(h.TOTAL_DISCOUNT2));
+    h.RECED_AMT.setNumber(h.TOTAL_MONEY.number() - h.SURPLUS.number() - R(h.TOTAL_DISCOUNT) -
+                          R(h.TOTAL_DISCOUNT2));
+    h.CMONEY.setText(lines::chineseMoney(Value(h.TOTAL_MONEY.text()).toNumberOr(0)));
 
     allocateShares(editor);
 
-    if (startsWith(m.field("INVOICE_CLASS").text(), "6") && !invoiceLockHeld(editor))
+    if (startsWith(h.INVOICE_CLASS.text(), "6") && !invoiceLockHeld(editor))
         editor.refuse(msg::kInvoiceLockLost);
 
     saveTransaction(editor);

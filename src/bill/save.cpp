@@ -100,21 +100,21 @@ std::string storedAccDate(Editor& editor, const Field& f) {
 }
 
 db::Params headerParams(Editor& editor, const std::string& accDate) {
-    auto& m = editor.CDS_SaleMaster;
+    const HeaderFields& h = headerFields(editor);
     db::Params p;
-    for (const char* col : kHeaderColumns) {
-        const Field& f = m.field(col);
-        const std::string c = col;
-        Value v = bound(f);
-        if (c == "U_DIS")
-            v = numberOr(f.value(), 100);
-        else if (c == "ACC_DATE")
+    p.reserve(h.saveColumns.size());
+    for (size_t i = 0; i < h.saveColumns.size(); ++i) {
+        const Field* f = h.saveColumns[i];
+        Value v = bound(*f);
+        if (f == &h.U_DIS)
+            v = numberOr(f->value(), 100);
+        else if (f == &h.ACC_DATE)
             v = accDate;
-        else if (c == "CUST_IDAC" && f.text().empty())
-            v = m.field("CUST_ID").text();
-        else if (c == "TFREE_AMT" || c == "TB_AMT" || c == "THEA_AMT" || c == "FR_AMT")
-            v = numberOr(f.value(), 0);
-        p.emplace_back(c, std::move(v));
+        else if (f == &h.CUST_IDAC && f->text().empty())
+            v = h.CUST_ID.text();
+        else if (f == &h.TFREE_AMT || f == &h.TB_AMT || f == &h.THEA_AMT || f == &h.FR_AMT)
+            v = numberOr(f->value(), 0);
+        p.emplace_back(kHeaderColumns[i], std::move(v));
     }
     return p;
 }
@@ -263,12 +263,13 @@ void pauseForTests() {
 void saveTransaction(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
-    editor.shared.lastSavedBillDate = m.field("BILL_DATE").text();
+    const HeaderFields& h = headerFields(editor);
+    editor.shared.lastSavedBillDate = h.BILL_DATE.text();
     if (!s.active() || s.isEmpty()) return;
 
     const bool isNew = m.state() == DataSetState::Insert;
-    const std::string billId = m.field("MASTERBILLID").text();
-    const std::string accDate = storedAccDate(editor, m.field("ACC_DATE"));
+    const std::string billId = h.MASTERBILLID.text();
+    const std::string accDate = storedAccDate(editor, h.ACC_DATE);
     try {
         db::WriteTransaction tx(editor.write());
         auto& c = tx.connection();

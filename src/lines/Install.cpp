@@ -2,6 +2,7 @@
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "lines/LineFields.h"
 #include "lines/Lines.h"
 #include "lines/detail.h"
 #include "lines/handlers.h"
@@ -14,12 +15,14 @@ namespace {
 /// customer), after the new value is stored.
 class TaxKindWatch : public RecordSetListener {
 public:
-    explicit TaxKindWatch(Editor& e) : e_(e) { e_.CDS_SaleMaster.addListener(this); }
+    explicit TaxKindWatch(Editor& e) : e_(e), taxKind_(headFields(e).TAX_KIND) {
+        e_.CDS_SaleMaster.addListener(this);
+    }
     ~TaxKindWatch() override { e_.CDS_SaleMaster.removeListener(this); }
     TaxKindWatch(const TaxKindWatch&) = delete;
     TaxKindWatch& operator=(const TaxKindWatch&) = delete;
     void dataChanged(RecordSet&, Field* f) override {
-        if (f && f->name() == "TAX_KIND" && !busy_) {
+        if (f == &taxKind_ && !busy_) {
             busy_ = true;
             try {
                 taxKindChanged(e_);
@@ -33,6 +36,7 @@ public:
 
 private:
     Editor& e_;
+    const Field& taxKind_;
     bool busy_ = false;
 };
 
@@ -42,6 +46,10 @@ void install(Editor& editor) {
     Editor* e = &editor;
     RecordSet& sub = editor.CDS_SaleSub;
     using Ev = RecordSet::Event;
+
+    auto& handles = editor.part<FieldHandles>();
+    handles.line = std::make_unique<const LineFields>(sub);
+    handles.head = std::make_unique<const HeadFields>(editor.CDS_SaleMaster);
 
     auto validate = [&](const char* name, void (*rule)(Editor&, Field&)) {
         sub.field(name).onValidate = [e, rule](Field& f) { rule(*e, f); };

@@ -9,20 +9,26 @@ namespace morvel::lines {
 using namespace detail;
 
 void priceRule(Editor& e, Field& f) {
-    double b = num(f.value());
-    setLine(e, "V_PRICE", mul(lineNum(e, "U_DIS"), b) / 100);
-    setLine(e, "B_AMT", mul(lineNum(e, "V_QTY"), b));
+    const LineFields& l = lineFields(e);
+    double b = num(f);
+    l.V_PRICE.set(mul(num(l.U_DIS), b) / 100);
+    l.B_AMT.set(mul(num(l.V_QTY), b));
 }
 
 void discountRule(Editor& e, Field& f) {
-    setLine(e, "V_PRICE", mul(num(f.value()), lineNum(e, "B_PRICE")) / 100);
+    const LineFields& l = lineFields(e);
+    l.V_PRICE.set(mul(num(f), num(l.B_PRICE)) / 100);
 }
 
-void netPriceRule(Editor& e, Field& f) { setLine(e, "AMT", mul(lineNum(e, "V_QTY"), num(f.value()))); }
+void netPriceRule(Editor& e, Field& f) {
+    const LineFields& l = lineFields(e);
+    l.AMT.set(mul(num(l.V_QTY), num(f)));
+}
 
 void marginRule(Editor& e, Field& f) {
-    double salePrice = lineNum(e, "SALE_PRICE");
-    setLine(e, "DISCOUNT", marginText(num(f.value()), salePrice));
+    const LineFields& l = lineFields(e);
+    double salePrice = num(l.SALE_PRICE);
+    l.DISCOUNT.set(marginText(num(f), salePrice));
 }
 
 namespace detail {
@@ -30,22 +36,23 @@ namespace detail {
 void lineAmountsA(Editor& e) {
     int kinds = e.settings.TOTAL_KINDS;
     if (kinds != 0 && kinds != 1) return;
-    double amt = mul(lineNum(e, "V_PRICE"), lineNum(e, "V_QTY"));
-    double bAmt = mul(lineNum(e, "B_PRICE"), lineNum(e, "V_QTY"));
+    const LineFields& l = lineFields(e);
+    double amt = mul(num(l.V_PRICE), num(l.V_QTY));
+    double bAmt = mul(num(l.B_PRICE), num(l.V_QTY));
     if (kinds == 1) {
         amt = static_cast<double>(roundInt(amt));
         bAmt = static_cast<double>(roundInt(bAmt));
     }
-    setLine(e, "AMT", amt);
-    setLine(e, "B_AMT", bAmt);
+    l.AMT.set(amt);
+    l.B_AMT.set(bAmt);
 }
 
 void lineAmountsB(Editor& e) {
-    if (e.settings.SAL_CACUFREE == 0 && lineText(e, "TAX_KIND") == "免稅")
-        setLine(e, "FREE_TAX", lineNum(e, "U_PRICE"));
-    double qty = lineNum(e, "QTY");
-    setLine(e, "FREE_AMT", mul(qty, lineNum(e, "FREE_TAX")));
-    setLine(e, "HEA_AMT", mul(qty, lineNum(e, "HEA_TAX")));
+    const LineFields& l = lineFields(e);
+    if (e.settings.SAL_CACUFREE == 0 && l.TAX_KIND.text() == "免稅") l.FREE_TAX.set(num(l.U_PRICE));
+    double qty = num(l.QTY);
+    l.FREE_AMT.set(mul(qty, num(l.FREE_TAX)));
+    l.HEA_AMT.set(mul(qty, num(l.HEA_TAX)));
 }
 
 }  // namespace detail
@@ -58,8 +65,9 @@ void recomputeTotals(Editor& e) {
     // A line still being entered is not counted: a new one not at all, an edited one as it was last
     // posted.
     double a = 0, f = 0, b = 0, h = 0;
-    const int amt = sub.field("AMT").index(), freeAmt = sub.field("FREE_AMT").index(),
-              bAmt = sub.field("B_AMT").index(), heaAmt = sub.field("HEA_AMT").index();
+    const LineFields& l = lineFields(e);
+    const int amt = l.AMT.index(), freeAmt = l.FREE_AMT.index(), bAmt = l.B_AMT.index(),
+              heaAmt = l.HEA_AMT.index();
     const int pending = sub.isEditing() ? sub.recNo() - 1 : -1;
     const bool stored = !sub.fieldAt(amt).calculated() && !sub.fieldAt(freeAmt).calculated() &&
                         !sub.fieldAt(bAmt).calculated() && !sub.fieldAt(heaAmt).calculated();
@@ -89,32 +97,34 @@ void recomputeTotals(Editor& e) {
 
     const double tax = e.settings.TAX_SAL;
     auto R = [&](double x) { return roundTotal(e, x); };
-    setHead(e, "TB_AMT", R(b));
-    setHead(e, "TFREE_AMT", R(f));
+    const HeadFields& m = headFields(e);
+    m.TB_AMT.set(R(b));
+    m.TFREE_AMT.set(R(f));
     const double A = a;
-    const std::string kind = headText(e, "TAX_KIND");
+    const std::string kind = m.TAX_KIND.text();
     if (kind == "0" || kind == "3") {
-        setHead(e, "TOTAL_AMT", R(A) - R(headNum(e, "TFREE_AMT")));
-        setHead(e, "TOTAL_TAX", kind == "0" ? R(mul(headNum(e, "TOTAL_AMT"), tax)) : 0.0);
-        setHead(e, "TOTAL_MONEY", headNum(e, "TFREE_AMT") + (headNum(e, "TOTAL_AMT") + headNum(e, "TOTAL_TAX")));
+        m.TOTAL_AMT.set(R(A) - R(num(m.TFREE_AMT)));
+        m.TOTAL_TAX.set(kind == "0" ? R(mul(num(m.TOTAL_AMT), tax)) : 0.0);
+        m.TOTAL_MONEY.set(num(m.TFREE_AMT) + (num(m.TOTAL_AMT) + num(m.TOTAL_TAX)));
     } else if (kind == "1") {
         // Prices include the tax: the total is what the lines say, the tax what remains of it.
-        setHead(e, "TOTAL_MONEY", R(A));
-        setHead(e, "TOTAL_AMT", R((headNum(e, "TOTAL_MONEY") - headNum(e, "TFREE_AMT")) / (1 + tax)));
-        setHead(e, "TOTAL_TAX", (headNum(e, "TOTAL_MONEY") - headNum(e, "TOTAL_AMT")) - headNum(e, "TFREE_AMT"));
+        m.TOTAL_MONEY.set(R(A));
+        m.TOTAL_AMT.set(R((num(m.TOTAL_MONEY) - num(m.TFREE_AMT)) / (1 + tax)));
+        m.TOTAL_TAX.set((num(m.TOTAL_MONEY) - num(m.TOTAL_AMT)) - num(m.TFREE_AMT));
     } else if (kind == "2") {
-        setHead(e, "TFREE_AMT", R(A));
-        setHead(e, "TOTAL_MONEY", R(A));
-        setHead(e, "TOTAL_AMT", 0.0);
-        setHead(e, "TOTAL_TAX", 0.0);
+        m.TFREE_AMT.set(R(A));
+        m.TOTAL_MONEY.set(R(A));
+        m.TOTAL_AMT.set(0.0);
+        m.TOTAL_TAX.set(0.0);
     }
-    setHead(e, "THEA_AMT", R(h));
+    m.THEA_AMT.set(R(h));
 }
 
 void rememberPostedAmounts(Editor& e) {
+    const LineFields& l = lineFields(e);
     double* posted = state(e).postedAmounts;
     int i = 0;
-    for (const char* f : {"AMT", "FREE_AMT", "B_AMT", "HEA_AMT"}) posted[i++] = num(e.CDS_SaleSub.field(f).value());
+    for (const Field* f : {&l.AMT, &l.FREE_AMT, &l.B_AMT, &l.HEA_AMT}) posted[i++] = num(*f);
 }
 
 void taxKindChanged(Editor& e) {
@@ -123,7 +133,7 @@ void taxKindChanged(Editor& e) {
     if (!sub.active() || sub.isEmpty()) return;
     // The walk over the lines posts the line being entered first, with its checks. A line they
     // refuse, or one without a product yet, stays as it is and out of the totals.
-    if (sub.isEditing() && !trimmed(lineText(e, "PROD_ID")).empty()) {
+    if (sub.isEditing() && !trimmed(lineFields(e).PROD_ID.text()).empty()) {
         try {
             sub.post();
         } catch (const Abort&) {

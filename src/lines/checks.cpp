@@ -22,62 +22,62 @@ void failCheck(Editor& e, int setting, const char* text) {
     if (setting == 2) throw Abort{};
 }
 
-void stockChecks(Editor& e) {
+void stockChecks(Editor& e, const LineFields& l) {
     const auto& s = e.settings;
     if (!warns(s.LOWER_QTY) && !warns(s.LOWER_SQTY)) return;
-    if (lineText(e, "STOCK_QTY") != "Y") return;
+    if (l.STOCK_QTY.text() != "Y") return;
     // No stock row for the product in this warehouse means nothing on hand and no safety stock.
-    auto q = e.read().query(kStock, {{"PROD_ID", lineText(e, "PROD_ID")}, {"STOCK_ID", lineText(e, "STOCK_ID")}});
+    auto q = e.read().query(kStock, {{"PROD_ID", l.PROD_ID.text()}, {"STOCK_ID", l.STOCK_ID.text()}});
     double now = num(q->value("NOW_QTY"));
     double safe = num(q->value("SAFE_QTY"));
-    if (warns(s.LOWER_QTY) && lineNum(e, "QTY") > now) failCheck(e, s.LOWER_QTY, msg::kStockShort);
+    if (warns(s.LOWER_QTY) && num(l.QTY) > now) failCheck(e, s.LOWER_QTY, msg::kStockShort);
     // The stock on hand before this sale against the safety stock.
     if (warns(s.LOWER_SQTY) && safe > now) failCheck(e, s.LOWER_SQTY, msg::kSafetyStockShort);
 }
 
-void costChecks(Editor& e) {
+void costChecks(Editor& e, const LineFields& l) {
     const auto& s = e.settings;
     bool belowCost = warns(s.LOWER_COST);
     bool atOrBelow = s.LOWER_COST == 0 && warns(s.SAL_ECOST_WARM);
     if (!belowCost && !atOrBelow) return;
     // The product's cost as it stands now, not the line's copy.
-    auto q = e.read().query(kCost, {{"PROD_ID", lineText(e, "PROD_ID")}});
+    auto q = e.read().query(kCost, {{"PROD_ID", l.PROD_ID.text()}});
     double cost = num(q->value(s.COST_KIND == 1 ? "AVG_COST" : "STD_COST"));
-    double price = lineNum(e, "U_PRICE");
+    double price = num(l.U_PRICE);
     if (atOrBelow && price <= cost) failCheck(e, s.SAL_ECOST_WARM, msg::kAtOrBelowCost);
     if (belowCost && price < cost) failCheck(e, s.LOWER_COST, msg::kBelowCost);
 }
 
-std::string packRemark(Editor& e) {
-    double qty = lineNum(e, "QTY");
-    double pack1 = lineNum(e, "PACK1_QTY");
-    if (pack1 > 1 && qty >= pack1)
-        return packBreakdown(qty, pack1, lineText(e, "PACK1_NAME"), lineText(e, "UNITNAME"));
-    return formatNumber(lineNum(e, "V_QTY")) + lineText(e, "V_UNIT");
+std::string packRemark(const LineFields& l) {
+    double qty = num(l.QTY);
+    double pack1 = num(l.PACK1_QTY);
+    if (pack1 > 1 && qty >= pack1) return packBreakdown(qty, pack1, l.PACK1_NAME.text(), l.UNITNAME.text());
+    return formatNumber(num(l.V_QTY)) + l.V_UNIT.text();
 }
 
 }  // namespace
 
 void checkLinePost(Editor& e) {
+    const LineFields& l = lineFields(e);
     lineAmountsA(e);
     int scheme = e.settings.PROD_CODE;
-    if (scheme == 0 && lineText(e, "PROD_ID").empty()) {
+    if (scheme == 0 && l.PROD_ID.text().empty()) {
         // A line whose code found no product is dropped rather than posted.
         e.CDS_SaleSub.cancel();
         throw Abort{};
     }
     if (scheme == 0 || scheme == 1) {
         convertStock(e);
-        setLine(e, "DISCOUNT", marginText(lineNum(e, "U_PRICE"), lineNum(e, "SALE_PRICE")));
+        l.DISCOUNT.set(marginText(num(l.U_PRICE), num(l.SALE_PRICE)));
     }
     if (!state(e).headerPosting) {
-        stockChecks(e);
-        costChecks(e);
+        stockChecks(e, l);
+        costChecks(e, l);
     }
     lineAmountsB(e);
-    if (lineText(e, "V_NAME").empty()) setLine(e, "V_NAME", line(e, "PROD_NAME").value());
-    setLine(e, "PACK_REMARK", packRemark(e));
-    if (lineNum(e, "GIVE_QTY") > 9999 && !e.prompter.question(msg::kGiveQtyQuestion)) throw Abort{};
+    if (l.V_NAME.text().empty()) l.V_NAME.set(l.PROD_NAME.value());
+    l.PACK_REMARK.set(packRemark(l));
+    if (num(l.GIVE_QTY) > 9999 && !e.prompter.question(msg::kGiveQtyQuestion)) throw Abort{};
 }
 
 HeaderPosting::HeaderPosting(Editor& editor) : editor_(editor) {

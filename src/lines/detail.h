@@ -1,26 +1,33 @@
 #pragma once
 // Small helpers shared by the line rules: field access on the current line and header, number
-// reading with the business defaults, and the editor's line state. Internal to this folder.
+// reading with the business defaults, the pricing rule and the editor's line state. Internal to this
+// folder.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "entry/Editor.h"
+#include "lines/LineFields.h"
 #include "lines/LineState.h"
 #include "lines/Lines.h"
 
 namespace morvel::lines::detail {
 
+inline LineState& state(Editor& e) { return e.part<LineState>(); }
+
+// Field access by name, for the rules not yet moved to the handles of LineFields.h.
 inline Field& line(Editor& e, std::string_view name) { return e.CDS_SaleSub.field(name); }
 inline Field& head(Editor& e, std::string_view name) { return e.CDS_SaleMaster.field(name); }
-inline LineState& state(Editor& e) { return e.part<LineState>(); }
 
 /// A value read as a number; empty or not a number gives `fallback`.
 inline double num(const Value& v, double fallback = 0) { return v.toNumberOr(fallback); }
+/// A field of the current row read as a number the same way.
+inline double num(const Field& f, double fallback = 0) { return num(f.value(), fallback); }
 inline double lineNum(Editor& e, std::string_view name, double fallback = 0) {
-    return num(line(e, name).value(), fallback);
+    return num(line(e, name), fallback);
 }
 inline double headNum(Editor& e, std::string_view name, double fallback = 0) {
-    return num(head(e, name).value(), fallback);
+    return num(head(e, name), fallback);
 }
 inline std::string lineText(Editor& e, std::string_view name) { return line(e, name).text(); }
 inline std::string headText(Editor& e, std::string_view name) { return head(e, name).text(); }
@@ -32,12 +39,39 @@ inline void setHead(Editor& e, std::string_view name, const Value& v) { head(e, 
 inline double mul(long double a, long double b) { return static_cast<double>(a * b); }
 inline double mul(long double a, long double b, long double c) { return static_cast<double>(a * b * c); }
 
-/// The bill's pricing rule: header `PRICE_FLAG` as an integer; empty or not a number counts as 0.
-inline int pricingRule(Editor& e) { return static_cast<int>(head(e, "PRICE_FLAG").value().toIntegerOr(0)); }
+/// The bill's pricing rule, header `PRICE_FLAG` ("價格取用"): where a new line's price comes from.
+/// The values are the stored digits.
+enum class PricingRule {
+    StorePrice = 0,       // 商品售價: the product's store price `PSALE_PRICE`
+    CustomerHistory = 1,  // 歷史售價: the customer's earlier price for the product (`STORY_SAL`)
+    ClassDiscount = 2,    // 參考折扣: the store price with the customer's discount for the product's class
+    LastCost = 3,         // 末次進價: the last purchase cost `P_LTCOST`
+    FixedProfit = 4,      // 固定獲利: the standard cost marked up by the customer's class percent
+    GeneralPriceA = 5,    // 一般價A: the product's `N_PRICE`
+    BulkPriceB = 6,       // 大批價B: the product's `P_PRICE`
+    SmallLotPriceC = 7,   // 小批價C: the product's `P_PRICE2`
+    CreditPriceD = 8,     // 貸價D: the product's `CR_PRICE`
+    DiscountGateOnly = 9, // no caption of its own: only the bill-discount gate of the resolve-time rule
+    Unknown = -1,         // any other number: no step prices the line
+};
+/// The rule of a stored number: a number outside 0 to 9 is Unknown, which every pricing step passes
+/// over.
+inline PricingRule pricingRuleOf(int64_t stored) {
+    return stored >= 0 && stored <= 9 ? static_cast<PricingRule>(stored) : PricingRule::Unknown;
+}
+/// The bill's rule: `PRICE_FLAG` read as an integer, empty or not a number counting as 0.
+inline PricingRule billPricingRule(Editor& e) {
+    return pricingRuleOf(headFields(e).PRICE_FLAG.value().toIntegerOr(0));
+}
+/// The rule as its stored number (-1 for Unknown), for code that still switches on the number.
+inline int pricingRule(Editor& e) { return static_cast<int>(billPricingRule(e)); }
+
 /// The header's bill discount percent (empty or not a number counts as 100).
-inline double billDiscount(Editor& e) { return headNum(e, "U_DIS", 100); }
+inline double billDiscount(const HeadFields& h) { return num(h.U_DIS, 100); }
+inline double billDiscount(Editor& e) { return billDiscount(headFields(e)); }
 /// The code being resolved: the line's `TEMPPRODID` (the pending value while it is validated).
-inline std::string code(Editor& e) { return lineText(e, "TEMPPRODID"); }
+inline std::string code(const LineFields& l) { return l.TEMPPRODID.text(); }
+inline std::string code(Editor& e) { return code(lineFields(e)); }
 
 // Steps other files of this folder run.
 void fillTimePriceRule0(Editor& e, const db::Query& product);
@@ -45,7 +79,11 @@ void fillTimePriceRule1(Editor& e, const db::Query& product);
 void resolveTimePriceRule(Editor& e);
 void quotationStep(Editor& e);
 void promotionStep(Editor& e);
-double scheme1ProductPrice(int rule, const db::Query& product, bool& set);
+double scheme1ProductPrice(PricingRule rule, const db::Query& product, bool& set);
+/// The same for the stored number (resolve.cpp still passes it).
+inline double scheme1ProductPrice(int rule, const db::Query& product, bool& set) {
+    return scheme1ProductPrice(pricingRuleOf(rule), product, set);
+}
 void lineAmountsA(Editor& e);
 void lineAmountsB(Editor& e);
 void appendMemo(Editor& e, const std::string& line);

@@ -58,89 +58,94 @@ std::string nextKeyInTime(Editor& e) {
 }
 
 /// `U_PRICE` a fill starts from, by pricing rule; false to keep the line's value.
-bool startingUnitPrice(int rule, int scheme, const db::Query& p, double& out) {
+bool startingUnitPrice(PricingRule rule, int scheme, const db::Query& p, double& out) {
+    using R = PricingRule;
     switch (rule) {
-        case 0: case 1: case 2: out = num(p.value("PSALE_PRICE")); return true;
-        case 3: out = num(p.value("P_PRICE")); return true;
+        case R::StorePrice: case R::CustomerHistory: case R::ClassDiscount:
+            out = num(p.value("PSALE_PRICE"));
+            return true;
+        case R::LastCost: out = num(p.value("P_PRICE")); return true;
         default: break;
     }
     if (scheme != 0) return false;
-    // Rules 5 to 8 start from their own price column, so the unit pass after the fill, which
-    // derives `B_PRICE` from `U_PRICE`, keeps the rule's price.
+    // The rules of the product's price columns start from their own column, so the unit pass after
+    // the fill, which derives `B_PRICE` from `U_PRICE`, keeps the rule's price.
     switch (rule) {
-        case 5: out = num(p.value("N_PRICE")); return true;
-        case 6: out = num(p.value("P_PRICE")); return true;
-        case 7: out = num(p.value("P_PRICE2")); return true;
-        case 8: out = num(p.value("CR_PRICE")); return true;
+        case R::GeneralPriceA: out = num(p.value("N_PRICE")); return true;
+        case R::BulkPriceB: out = num(p.value("P_PRICE")); return true;
+        case R::SmallLotPriceC: out = num(p.value("P_PRICE2")); return true;
+        case R::CreditPriceD: out = num(p.value("CR_PRICE")); return true;
         default: return false;
     }
 }
 
-void setCosts(Editor& e, const db::Query& p) {
-    setLine(e, "AVG_COST", p.value("AVG_COST"));
-    setLine(e, "STD_COST", p.value("STD_COST"));
+void setCosts(const LineFields& l, const db::Query& p) {
+    l.AVG_COST.set(p.value("AVG_COST"));
+    l.STD_COST.set(p.value("STD_COST"));
 }
 
-void setPacks(Editor& e, const db::Query& p) {
-    setLine(e, "PACK1_NAME", p.value("PACK1"));
-    setLine(e, "PACK2_NAME", p.value("PACK2"));
-    setLine(e, "PACK1_QTY", p.value("PACK1_QTY"));
-    setLine(e, "PACK2_QTY", p.value("PACK2_QTY"));
-    setLine(e, "PD_ITEMID", p.value("PD_ITEMID"));
-    setLine(e, "STOCK_QTY", p.value("STOCK_QTY"));
-    setLine(e, "UNITNAME", p.value("UNITNAME"));
+void setPacks(const LineFields& l, const db::Query& p) {
+    l.PACK1_NAME.set(p.value("PACK1"));
+    l.PACK2_NAME.set(p.value("PACK2"));
+    l.PACK1_QTY.set(p.value("PACK1_QTY"));
+    l.PACK2_QTY.set(p.value("PACK2_QTY"));
+    l.PD_ITEMID.set(p.value("PD_ITEMID"));
+    l.STOCK_QTY.set(p.value("STOCK_QTY"));
+    l.UNITNAME.set(p.value("UNITNAME"));
 }
 
-void setTaxes(Editor& e, const db::Query& p) {
-    setLine(e, "FREE_TAX", e.settings.SAL_CACUFREE != 0 ? 0.0 : num(p.value("FREE_TAX")));
-    setLine(e, "HEA_TAX", num(p.value("HEA_TAX")));
-    setLine(e, "TAX_KIND", p.value("TAX_KIND"));
+void setTaxes(Editor& e, const LineFields& l, const db::Query& p) {
+    l.FREE_TAX.set(e.settings.SAL_CACUFREE != 0 ? 0.0 : num(p.value("FREE_TAX")));
+    l.HEA_TAX.set(num(p.value("HEA_TAX")));
+    l.TAX_KIND.set(p.value("TAX_KIND"));
 }
 
 void fillScheme0(Editor& e, const db::Query& p) {
     auto& st = state(e);
+    const LineFields& l = lineFields(e);
     st.memberDiscount = p.text("MEM_DISCOUNT") == "N" ? "N" : "Y";
-    setLine(e, "PROD_NAME", p.value("PROD_NAME"));
-    setLine(e, "V_NAME", p.value("PROD_NAME"));
-    setLine(e, "PROD_SCALE", p.value("PROD_SCALE"));
-    setLine(e, "PROD_BARCODE", p.value("PROD_BARCODE"));
-    if (!st.quotationApplied) setLine(e, "PSALE_PRICE", p.value("PSALE_PRICE"));
-    if (!(st.promotionApplied && st.quotationApplied)) setLine(e, "SALE_PRICE", num(p.value("SALE_PRICE")));
-    setLine(e, "QTY", 1.0);
-    setLine(e, "V_QTY", 1.0);
+    l.PROD_NAME.set(p.value("PROD_NAME"));
+    l.V_NAME.set(p.value("PROD_NAME"));
+    l.PROD_SCALE.set(p.value("PROD_SCALE"));
+    l.PROD_BARCODE.set(p.value("PROD_BARCODE"));
+    if (!st.quotationApplied) l.PSALE_PRICE.set(p.value("PSALE_PRICE"));
+    if (!(st.promotionApplied && st.quotationApplied)) l.SALE_PRICE.set(num(p.value("SALE_PRICE")));
+    l.QTY.set(1.0);
+    l.V_QTY.set(1.0);
     double start = 0;
-    if (startingUnitPrice(pricingRule(e), 0, p, start)) setLine(e, "U_PRICE", start);
-    setLine(e, "AMT", 0.0);
-    setCosts(e, p);
-    setPacks(e, p);
-    setLine(e, "V_UNIT", st.resolvedUnit);
-    setTaxes(e, p);
+    if (startingUnitPrice(billPricingRule(e), 0, p, start)) l.U_PRICE.set(start);
+    l.AMT.set(0.0);
+    setCosts(l, p);
+    setPacks(l, p);
+    l.V_UNIT.set(st.resolvedUnit);
+    setTaxes(e, l, p);
     e.controls[ctl::unitItems[ctl::UnitBase]].text = p.text("UNITNAME");
     e.controls[ctl::unitItems[ctl::UnitPack1]].text = p.text("PACK1");
     e.controls[ctl::unitItems[ctl::UnitPack2]].text = p.text("PACK2");
-    setLine(e, "MS", p.value("MS"));
+    l.MS.set(p.value("MS"));
     fillTimePriceRule0(e, p);
     // A product sold in its base unit is shown in its purchase pack instead.
-    if (st.resolvedUnit == p.text("UNITNAME")) setLine(e, "V_UNIT", p.value("IN_PACK"));
-    setLine(e, "AMT", mul(lineNum(e, "V_PRICE"), lineNum(e, "V_QTY")));
+    if (st.resolvedUnit == p.text("UNITNAME")) l.V_UNIT.set(p.value("IN_PACK"));
+    l.AMT.set(mul(num(l.V_PRICE), num(l.V_QTY)));
 }
 
 void fillScheme1(Editor& e, const db::Query& p) {
     auto& st = state(e);
-    setLine(e, "PROD_BARCODE", p.value("PROD_BARCODE"));
-    setLine(e, "PROD_SCALE", p.value("PROD_SCALE"));
+    const LineFields& l = lineFields(e);
+    l.PROD_BARCODE.set(p.value("PROD_BARCODE"));
+    l.PROD_SCALE.set(p.value("PROD_SCALE"));
     if (!st.quotationApplied) {
-        setLine(e, "SALE_PRICE", num(p.value("SALE_PRICE")));
-        setLine(e, "PSALE_PRICE", num(p.value("PSALE_PRICE")));
+        l.SALE_PRICE.set(num(p.value("SALE_PRICE")));
+        l.PSALE_PRICE.set(num(p.value("PSALE_PRICE")));
     }
     double start = 0;
-    if (startingUnitPrice(pricingRule(e), 1, p, start)) setLine(e, "U_PRICE", start);
-    setCosts(e, p);
-    setLine(e, "AMT", 0.0);
-    setPacks(e, p);
-    setLine(e, "MS", p.value("MS"));
-    setLine(e, "U_DIS", num(p.value("U_DIS"), 100));
-    setTaxes(e, p);
+    if (startingUnitPrice(billPricingRule(e), 1, p, start)) l.U_PRICE.set(start);
+    setCosts(l, p);
+    l.AMT.set(0.0);
+    setPacks(l, p);
+    l.MS.set(p.value("MS"));
+    l.U_DIS.set(num(p.value("U_DIS"), 100));
+    setTaxes(e, l, p);
     if (!st.quotationApplied) fillTimePriceRule1(e, p);
 }
 
@@ -148,7 +153,7 @@ void fillScheme1(Editor& e, const db::Query& p) {
 void returnRatioWarning(Editor& e, const std::string& product) {
     int threshold = e.settings.SBKS_PERS_WORM;
     if (threshold == 0) return;
-    db::Params params{{"PROD_ID", product}, {"CUST_ID", headText(e, "CUST_ID")}};
+    db::Params params{{"PROD_ID", product}, {"CUST_ID", headFields(e).CUST_ID.text()}};
     auto sold = e.read().query(kSold, params);
     double s = sold->integer("N") > 0 ? num(sold->value("S")) : 1;
     auto back = e.read().query(kReturned, params);
@@ -163,7 +168,8 @@ void returnRatioWarning(Editor& e, const std::string& product) {
 }  // namespace
 
 void fillFromProduct(Editor& e) {
-    std::string product = lineText(e, "PROD_ID");
+    const LineFields& l = lineFields(e);
+    std::string product = l.PROD_ID.text();
     int scheme = e.settings.PROD_CODE;
     if (scheme == 0 || scheme == 1) {
         auto p = e.read().query(kProduct, {{"PROD_ID", product}});
@@ -174,29 +180,31 @@ void fillFromProduct(Editor& e) {
     if (st.productInfoRefresh) st.productInfoRefresh(e);
     returnRatioWarning(e, product);
     auto pack = e.read().query(kLargestSalePack, {{"PROD_ID", product}});
-    if (!pack->eof()) setLine(e, "BOX_PACKQTY", num(pack->value("PACK_QTY"), 1));
+    if (!pack->eof()) l.BOX_PACKQTY.set(num(pack->value("PACK_QTY"), 1));
     if (st.historyRefresh) st.historyRefresh(e);
 }
 
 void newLineDefaults(Editor& e) {
-    setLine(e, "MASTERBILLID", head(e, "MASTERBILLID").value());
-    setLine(e, "FLAG", head(e, "FLAG").value());
-    setLine(e, "STORE_ID", head(e, "STORE_ID").value());
-    setLine(e, "CHG_DATE", e.clock.today());
-    setLine(e, "CHG_USER", e.settings.userid);
-    setLine(e, "STOCK_ID", head(e, "STOCK_ID").value());
-    setLine(e, "KEYINTIME", nextKeyInTime(e));
-    setLine(e, "SOURCEID", head(e, "SOURCEID").value());
-    setLine(e, "V_QTY", 1.0);
-    setLine(e, "PACK_QTY", 1.0);
-    setLine(e, "PD_DEPID", e.settings.PD_DEPID);
-    double billDis = billDiscount(e);
-    if (billDis != 100) setLine(e, "U_DIS", billDis);
-    setLine(e, "V_GIVE_QTY", 0.0);
-    setLine(e, "GIVE_QTY", 0.0);
-    setLine(e, "B_AMT", 0.0);
-    setLine(e, "BOX_QTY", 0.0);
-    setLine(e, "BOX_PACKQTY", 1.0);
+    const LineFields& l = lineFields(e);
+    const HeadFields& h = headFields(e);
+    l.MASTERBILLID.set(h.MASTERBILLID.value());
+    l.FLAG.set(h.FLAG.value());
+    l.STORE_ID.set(h.STORE_ID.value());
+    l.CHG_DATE.set(e.clock.today());
+    l.CHG_USER.set(e.settings.userid);
+    l.STOCK_ID.set(h.STOCK_ID.value());
+    l.KEYINTIME.set(nextKeyInTime(e));
+    l.SOURCEID.set(h.SOURCEID.value());
+    l.V_QTY.set(1.0);
+    l.PACK_QTY.set(1.0);
+    l.PD_DEPID.set(e.settings.PD_DEPID);
+    double billDis = billDiscount(h);
+    if (billDis != 100) l.U_DIS.set(billDis);
+    l.V_GIVE_QTY.set(0.0);
+    l.GIVE_QTY.set(0.0);
+    l.B_AMT.set(0.0);
+    l.BOX_QTY.set(0.0);
+    l.BOX_PACKQTY.set(1.0);
     // A new line starts unpriced: neither a promotion nor a quotation of an earlier line applies.
     auto& st = state(e);
     st.promotionApplied = false;

@@ -87,40 +87,41 @@ const char* const kClassPromotionByProduct =
     " WHERE M.CUST_CLASSID = :CLASS AND M.CLASS_PRO = 'Y' AND M.INI_DATE <= :BILL_DATE1"
     " AND M.END_DATE >= :BILL_DATE2 AND S.PROD_ID = :CODE AND S.SP_COST IS NOT NULL";
 
-bool packLine(Editor& e) { return lineNum(e, "PACK_QTY") != 1; }
+bool packLine(const LineFields& l) { return num(l.PACK_QTY) != 1; }
 
 /// History of the customer's prices for this line; `product` is what a unit line matches `PROD_ID`
 /// against.
 std::unique_ptr<db::Query> story(Editor& e, const std::string& product, bool newestFirst) {
-    std::string cust = headText(e, "CUST_ID");
-    if (packLine(e))
-        return e.read().query(newestFirst ? kStoryByCodeNewest : kStoryByCode, {{"CUST_ID", cust}, {"CODE", code(e)}});
+    const LineFields& l = lineFields(e);
+    std::string cust = headFields(e).CUST_ID.text();
+    if (packLine(l))
+        return e.read().query(newestFirst ? kStoryByCodeNewest : kStoryByCode, {{"CUST_ID", cust}, {"CODE", code(l)}});
     return e.read().query(newestFirst ? kStoryByProductNewest : kStoryByProduct,
                           {{"CUST_ID", cust}, {"PROD_ID", product}});
 }
 
 std::string customerClass(Editor& e) {
-    auto q = e.read().query(kCustomerClass, {{"CUST_ID", headText(e, "CUST_ID")}});
+    auto q = e.read().query(kCustomerClass, {{"CUST_ID", headFields(e).CUST_ID.text()}});
     return q->text("CUST_CLASSID");
 }
 
-void productDiscount(Editor& e, const db::Query& p) { setLine(e, "U_DIS", num(p.value("U_DIS"), 100)); }
+void productDiscount(const LineFields& l, const db::Query& p) { l.U_DIS.set(num(p.value("U_DIS"), 100)); }
 
-void applyQuotation(Editor& e, const db::Query& q) {
-    setLine(e, "B_PRICE", q.value("B_PRICE"));
-    setLine(e, "U_DIS", num(q.value("U_DIS"), 100));  // no discount given: the full price
-    setLine(e, "SALE_PRICE", num(q.value("SALE_PRICE")));
-    setLine(e, "V_GIVE_QTY", q.value("V_GIVE_QTY"));
+void applyQuotation(const LineFields& l, const db::Query& q) {
+    l.B_PRICE.set(q.value("B_PRICE"));
+    l.U_DIS.set(num(q.value("U_DIS"), 100));  // no discount given: the full price
+    l.SALE_PRICE.set(num(q.value("SALE_PRICE")));
+    l.V_GIVE_QTY.set(q.value("V_GIVE_QTY"));
 }
 
-void applyPromotion(Editor& e, const db::Query& q) {
+void applyPromotion(const LineFields& l, const db::Query& q) {
     char kind = q.text("PSALE_FLAG").empty() ? '\0' : q.text("PSALE_FLAG")[0];
     if (kind != '0' && kind != '1') return;
-    setLine(e, "B_PRICE", q.value("SP_COST"));
-    setLine(e, "PSALE_PRICE", num(q.value("PSALE_PRICE")));
+    l.B_PRICE.set(q.value("SP_COST"));
+    l.PSALE_PRICE.set(num(q.value("PSALE_PRICE")));
     if (kind == '1') {
-        setLine(e, "V_QTY", num(q.value("N_QTY")));
-        setLine(e, "GIVE_QTY", num(q.value("G_QTY")));
+        l.V_QTY.set(num(q.value("N_QTY")));
+        l.GIVE_QTY.set(num(q.value("G_QTY")));
     }
 }
 
@@ -129,123 +130,142 @@ void applyPromotion(Editor& e, const db::Query& q) {
 namespace detail {
 
 void fillTimePriceRule0(Editor& e, const db::Query& p) {
-    int rule = pricingRule(e);
+    using R = PricingRule;
+    const LineFields& l = lineFields(e);
     const char* column = nullptr;
-    switch (rule) {
-        case 0: column = "PSALE_PRICE"; break;
-        case 1: {
-            productDiscount(e, p);
-            auto h = story(e, lineText(e, "PROD_ID"), false);
+    switch (billPricingRule(e)) {
+        case R::StorePrice: column = "PSALE_PRICE"; break;
+        case R::CustomerHistory: {
+            productDiscount(l, p);
+            auto h = story(e, l.PROD_ID.text(), false);
             if (!h->eof()) {
-                setLine(e, "U_PRICE", h->value("U_PRICE"));
-                setLine(e, "B_PRICE", h->value("U_PRICE"));
-                setLine(e, "U_DIS", num(h->value("U_DIS"), 100));
+                l.U_PRICE.set(h->value("U_PRICE"));
+                l.B_PRICE.set(h->value("U_PRICE"));
+                l.U_DIS.set(num(h->value("U_DIS"), 100));
             } else {
-                setLine(e, "B_PRICE", line(e, "U_PRICE").value());
+                l.B_PRICE.set(l.U_PRICE.value());
             }
             return;
         }
-        case 3: case 6: column = "P_PRICE"; break;
-        case 5: column = "N_PRICE"; break;
-        case 7: column = "P_PRICE2"; break;
-        case 8: column = "CR_PRICE"; break;
-        default: return;  // 2, 4 and others: the resolve-time rule prices the line
+        case R::LastCost: case R::BulkPriceB: column = "P_PRICE"; break;
+        case R::GeneralPriceA: column = "N_PRICE"; break;
+        case R::SmallLotPriceC: column = "P_PRICE2"; break;
+        case R::CreditPriceD: column = "CR_PRICE"; break;
+        // The class rules and the others: the resolve-time rule prices the line.
+        case R::ClassDiscount: case R::FixedProfit: case R::DiscountGateOnly: case R::Unknown: return;
     }
-    productDiscount(e, p);
-    setLine(e, "B_PRICE", num(p.value(column)));
+    productDiscount(l, p);
+    l.B_PRICE.set(num(p.value(column)));
 }
 
 void fillTimePriceRule1(Editor& e, const db::Query& p) {
-    switch (pricingRule(e)) {
-        case 0:
-            productDiscount(e, p);
-            setLine(e, "U_DIS", billDiscount(e));
-            setLine(e, "B_PRICE", num(p.value("PSALE_PRICE")));
+    const LineFields& l = lineFields(e);
+    switch (billPricingRule(e)) {
+        case PricingRule::StorePrice:
+            productDiscount(l, p);
+            l.U_DIS.set(billDiscount(e));
+            l.B_PRICE.set(num(p.value("PSALE_PRICE")));
             break;
-        case 1: {
-            productDiscount(e, p);
+        case PricingRule::CustomerHistory: {
+            productDiscount(l, p);
             // The typed code stands for the product here, as the sale barcode is not resolved yet.
-            auto h = story(e, code(e), false);
+            auto h = story(e, code(l), false);
             if (!h->eof()) {
-                setLine(e, "U_PRICE", h->value("U_PRICE"));
-                setLine(e, "B_PRICE", h->value("U_PRICE"));
+                l.U_PRICE.set(h->value("U_PRICE"));
+                l.B_PRICE.set(h->value("U_PRICE"));
             } else {
-                setLine(e, "B_PRICE", line(e, "U_PRICE").value());
+                l.B_PRICE.set(l.U_PRICE.value());
             }
             break;
         }
-        case 3: productDiscount(e, p); break;
+        case PricingRule::LastCost: productDiscount(l, p); break;
         default: break;
     }
 }
 
-double scheme1ProductPrice(int rule, const db::Query& p, bool& set) {
-    static const char* const columns[] = {"PSALE_PRICE", "N_PRICE", "PSALE_PRICE", "N_PRICE", "N_PRICE",
-                                          "N_PRICE",     "P_PRICE", "P_PRICE2",    "CR_PRICE"};
-    set = rule >= 0 && rule <= 8;
-    return set ? num(p.value(columns[rule])) : 0;
+double scheme1ProductPrice(PricingRule rule, const db::Query& p, bool& set) {
+    using R = PricingRule;
+    const char* column = nullptr;
+    switch (rule) {
+        case R::StorePrice: case R::ClassDiscount: column = "PSALE_PRICE"; break;
+        case R::CustomerHistory: case R::LastCost: case R::FixedProfit: case R::GeneralPriceA:
+            column = "N_PRICE";
+            break;
+        case R::BulkPriceB: column = "P_PRICE"; break;
+        case R::SmallLotPriceC: column = "P_PRICE2"; break;
+        case R::CreditPriceD: column = "CR_PRICE"; break;
+        case R::DiscountGateOnly: case R::Unknown: break;
+    }
+    set = column != nullptr;
+    return set ? num(p.value(column)) : 0;
 }
 
 void resolveTimePriceRule(Editor& e) {
-    int rule = pricingRule(e);
-    std::string c = code(e);
-    std::string cust = headText(e, "CUST_ID");
-    std::string billDate = headText(e, "BILL_DATE");
+    using R = PricingRule;
+    const LineFields& l = lineFields(e);
+    const HeadFields& head = headFields(e);
+    const PricingRule rule = billPricingRule(e);
+    std::string c = code(l);
+    std::string cust = head.CUST_ID.text();
+    std::string billDate = head.BILL_DATE.text();
     auto& st = state(e);
     switch (rule) {
-        case 0: case 5: case 6: case 7: case 8: case 9: {
+        case R::StorePrice: case R::GeneralPriceA: case R::BulkPriceB: case R::SmallLotPriceC:
+        case R::CreditPriceD: case R::DiscountGateOnly: {
             // The bill discount applies on top only when neither the product nor today's price
             // promotion of the code rules out a second discount.
             auto q = e.read().query(kSecondDiscount, {{"CODE", c}, {"BILL_DATE1", billDate}, {"BILL_DATE2", billDate}});
             st.secondDiscount = !q->eof() && q->text("SEC_DIS") == "N" ? "N" : "Y";
-            double billDis = billDiscount(e);
-            if (st.memberDiscount == "Y" && st.secondDiscount == "Y" && billDis != 100) setLine(e, "U_DIS", billDis);
+            double billDis = billDiscount(head);
+            if (st.memberDiscount == "Y" && st.secondDiscount == "Y" && billDis != 100) l.U_DIS.set(billDis);
             break;
         }
-        case 1: {
-            auto h = story(e, lineText(e, "PROD_ID"), e.settings.PROD_CODE == 1);
+        case R::CustomerHistory: {
+            auto h = story(e, l.PROD_ID.text(), e.settings.PROD_CODE == 1);
             if (h->eof()) break;
-            setLine(e, "U_DIS", num(h->value("U_DIS"), 100));
-            setLine(e, "B_PRICE", h->value("U_PRICE"));
-            setLine(e, "SALE_PRICE", h->value("SALE_PRICE"));
+            l.U_DIS.set(num(h->value("U_DIS"), 100));
+            l.B_PRICE.set(h->value("U_PRICE"));
+            l.SALE_PRICE.set(h->value("SALE_PRICE"));
             break;
         }
-        case 2: case 4: {
+        case R::ClassDiscount: case R::FixedProfit: {
             // The class is looked up by the code as typed, so a barcode or second code finds none.
             auto q = e.read().query(kClassRow, {{"CODE", c}, {"CUST_ID", cust}});
             if (q->eof()) break;
-            if (rule == 2) setLine(e, "U_DIS", num(q->value("DISCOUNT"), 100));
-            else setLine(e, "B_PRICE", static_cast<double>(roundInt(mul(num(q->value("STD_COST")), num(q->value("PER_PROFIT"))) / 100)));
+            if (rule == R::ClassDiscount) l.U_DIS.set(num(q->value("DISCOUNT"), 100));
+            else l.B_PRICE.set(static_cast<double>(roundInt(mul(num(q->value("STD_COST")), num(q->value("PER_PROFIT"))) / 100)));
             break;
         }
-        case 3: {
+        case R::LastCost: {
             auto q = e.read().query(kLastCost, {{"CODE1", c}, {"CODE2", c}});
             double cost = num(q->value("P_LTCOST"));
-            if (cost != 0) setLine(e, "B_PRICE", cost);
+            if (cost != 0) l.B_PRICE.set(cost);
             break;
         }
-        default: break;
+        case R::Unknown: break;
     }
 }
 
 void quotationStep(Editor& e) {
     auto& st = state(e);
+    const LineFields& l = lineFields(e);
+    const HeadFields& head = headFields(e);
     appendMemo(e, msg::kQuotationUsed);
-    bool byCode = packLine(e);
-    std::string billDate = headText(e, "BILL_DATE");
-    std::string match = byCode ? code(e) : lineText(e, "PROD_ID");
+    bool byCode = packLine(l);
+    std::string billDate = head.BILL_DATE.text();
+    std::string match = byCode ? code(l) : l.PROD_ID.text();
     auto q = e.read().query(byCode ? kQuoteCustByCode : kQuoteCustByProduct,
-                            {{"BILL_DATE", billDate}, {"WHO", headText(e, "CUST_ID")}, {"CODE", match}});
+                            {{"BILL_DATE", billDate}, {"WHO", head.CUST_ID.text()}, {"CODE", match}});
     if (!q->eof()) {
         st.quotationApplied = true;
-        applyQuotation(e, *q);
+        applyQuotation(l, *q);
         return;
     }
     std::string cls = customerClass(e);
     if (!cls.empty()) {
         auto q2 = e.read().query(byCode ? kQuoteClassByCode : kQuoteClassByProduct,
                                  {{"BILL_DATE", billDate}, {"WHO", cls}, {"CODE", match}});
-        if (!q2->eof()) applyQuotation(e, *q2);
+        if (!q2->eof()) applyQuotation(l, *q2);
     }
     // A class quotation prices the line but does not count as the customer's own.
     st.quotationApplied = false;
@@ -253,29 +273,31 @@ void quotationStep(Editor& e) {
 
 void promotionStep(Editor& e) {
     auto& st = state(e);
+    const LineFields& l = lineFields(e);
+    const HeadFields& head = headFields(e);
     appendMemo(e, msg::kPromotionUsed);
-    std::string c = code(e);
-    std::string billDate = headText(e, "BILL_DATE");
+    std::string c = code(l);
+    std::string billDate = head.BILL_DATE.text();
     auto general = e.read().query(kGeneralPromotion, {{"BILL_DATE1", billDate}, {"BILL_DATE2", billDate}, {"CODE", c}});
     if (!general->eof() && general->text("PSALE_FLAG").rfind('0', 0) == 0) {
-        setLine(e, "STD_COST", general->value("NEW_COST"));
-        setLine(e, "PSALE_PRICE", num(general->value("PSALE_PRICE")));
-        setLine(e, "B_PRICE", num(general->value("PSALE_PRICE")));
+        l.STD_COST.set(general->value("NEW_COST"));
+        l.PSALE_PRICE.set(num(general->value("PSALE_PRICE")));
+        l.B_PRICE.set(num(general->value("PSALE_PRICE")));
     }
-    auto own = e.read().query(kCustomerPromotion, {{"CUST_ID", headText(e, "CUST_ID")},
+    auto own = e.read().query(kCustomerPromotion, {{"CUST_ID", head.CUST_ID.text()},
                                                    {"BILL_DATE1", billDate}, {"BILL_DATE2", billDate}, {"CODE", c}});
     if (!own->eof()) {
         st.promotionApplied = true;
-        applyPromotion(e, *own);
+        applyPromotion(l, *own);
         return;
     }
     std::string cls = customerClass(e);
     if (!cls.empty()) {
-        bool byCode = packLine(e);
+        bool byCode = packLine(l);
         auto q = e.read().query(byCode ? kClassPromotionByCode : kClassPromotionByProduct,
                                 {{"CLASS", cls}, {"BILL_DATE1", billDate}, {"BILL_DATE2", billDate},
-                                 {"CODE", byCode ? c : lineText(e, "PROD_ID")}});
-        if (!q->eof()) applyPromotion(e, *q);
+                                 {"CODE", byCode ? c : l.PROD_ID.text()}});
+        if (!q->eof()) applyPromotion(l, *q);
     }
     st.promotionApplied = false;
 }

@@ -1,0 +1,52 @@
+#include "lines/LineFields.h"
+
+#include <stdexcept>
+
+#include "entry/Editor.h"
+
+namespace morvel::lines {
+
+#define MORVEL_BIND(name) MORVEL_BIND_FIELD(set, name)
+
+LineFields::LineFields(RecordSet& set)
+    : MORVEL_BIND(MASTERBILLID), MORVEL_BIND(KEYINTIME), MORVEL_BIND(TEMPPRODID), MORVEL_BIND(PROD_ID),
+      MORVEL_BIND(PROD_NAME), MORVEL_BIND(PROD_SCALE), MORVEL_BIND(PROD_BARCODE), MORVEL_BIND(V_NAME),
+      MORVEL_BIND(BILL_DATE), MORVEL_BIND(CUST_ID), MORVEL_BIND(FLAG), MORVEL_BIND(STORE_ID),
+      MORVEL_BIND(STOCK_ID), MORVEL_BIND(SOURCEID), MORVEL_BIND(CHG_DATE), MORVEL_BIND(CHG_USER),
+      MORVEL_BIND(PD_DEPID), MORVEL_BIND(PD_ITEMID), MORVEL_BIND(STOCK_QTY), MORVEL_BIND(MS),
+      MORVEL_BIND(QTY), MORVEL_BIND(V_QTY), MORVEL_BIND(GIVE_QTY), MORVEL_BIND(V_GIVE_QTY),
+      MORVEL_BIND(ORDER_QTY), MORVEL_BIND(UNITNAME), MORVEL_BIND(V_UNIT), MORVEL_BIND(PACK_QTY),
+      MORVEL_BIND(PACK1_QTY), MORVEL_BIND(PACK1_NAME), MORVEL_BIND(PACK2_QTY), MORVEL_BIND(PACK2_NAME),
+      MORVEL_BIND(BOX_QTY), MORVEL_BIND(BOX_PACKQTY), MORVEL_BIND(U_PRICE), MORVEL_BIND(B_PRICE),
+      MORVEL_BIND(V_PRICE), MORVEL_BIND(U_DIS), MORVEL_BIND(SALE_PRICE), MORVEL_BIND(PSALE_PRICE),
+      MORVEL_BIND(AVG_COST), MORVEL_BIND(STD_COST), MORVEL_BIND(AMT), MORVEL_BIND(B_AMT),
+      MORVEL_BIND(TAX_KIND), MORVEL_BIND(FREE_TAX), MORVEL_BIND(FREE_AMT), MORVEL_BIND(HEA_TAX),
+      MORVEL_BIND(HEA_AMT), MORVEL_BIND(DISCOUNT), MORVEL_BIND(PACK_REMARK), MORVEL_BIND(REMARK) {}
+
+HeadFields::HeadFields(RecordSet& set)
+    : MORVEL_BIND(MASTERBILLID), MORVEL_BIND(BILL_DATE), MORVEL_BIND(CUST_ID), MORVEL_BIND(FLAG),
+      MORVEL_BIND(STORE_ID), MORVEL_BIND(STOCK_ID), MORVEL_BIND(SOURCEID), MORVEL_BIND(PRICE_FLAG),
+      MORVEL_BIND(U_DIS), MORVEL_BIND(TAX_KIND), MORVEL_BIND(TB_AMT), MORVEL_BIND(TFREE_AMT),
+      MORVEL_BIND(TOTAL_AMT), MORVEL_BIND(TOTAL_TAX), MORVEL_BIND(TOTAL_MONEY), MORVEL_BIND(THEA_AMT) {}
+
+#undef MORVEL_BIND
+
+namespace {
+[[noreturn]] void notInstalled() {
+    throw std::logic_error("the bill's field handles are used before the lines folder is installed");
+}
+}  // namespace
+
+const LineFields& lineFields(Editor& editor) {
+    const auto& bound = editor.part<FieldHandles>().line;
+    if (!bound) notInstalled();
+    return *bound;
+}
+
+const HeadFields& headFields(Editor& editor) {
+    const auto& bound = editor.part<FieldHandles>().head;
+    if (!bound) notInstalled();
+    return *bound;
+}
+
+}  // namespace morvel::lines
