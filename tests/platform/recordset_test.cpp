@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -394,4 +395,36 @@ TEST(RecordSetFields, FoundByNameWithoutRegardToCaseTheFirstOfTwoAlike) {
     for (const Case& k : cases) EXPECT_EQ(k.want, rs.findField(k.name)) << k.name;
     EXPECT_NE(&same, rs.findField("code"));
     EXPECT_THROW(rs.field("MISSING"), RecordSetError);
+}
+
+// Handles bound to a set's fields once (the bill's line and header handles) rely on this: opening,
+// closing and reloading change the rows, never the Field objects.
+TEST(RecordSetFields, AFieldStaysTheSameObjectAcrossOpenCloseAndReload) {
+    RecordSet rs("CDS_Lines");
+    Field& code = rs.addText("CODE", 10);
+    Field& qty = rs.addNumber("QTY");
+    auto expectHandlesRead = [&](const char* wantCode, double wantQty) {
+        EXPECT_EQ(&code, &rs.field("CODE"));
+        EXPECT_EQ(&qty, &rs.field("QTY"));
+        EXPECT_EQ(rs.fieldCount(), 2);
+        EXPECT_EQ(code.text(), wantCode);
+        EXPECT_EQ(qty.number(), wantQty);
+    };
+    // Columns in another order, and one the set does not define.
+    ListSource first({{"QTY", FieldType::Number, 0}, {"NOTE", FieldType::Text, 5}, {"CODE", FieldType::Text, 10}},
+                     {{2.0, "n", "A1"}});
+    rs.openFrom(first);
+    expectHandlesRead("A1", 2);
+    rs.close();
+    rs.setProvider([] {
+        return std::make_unique<ListSource>(std::vector<ColumnDef>{{"CODE", FieldType::Text, 10}},
+                                            std::vector<std::vector<Value>>{{"B2"}});
+    });
+    rs.open();
+    EXPECT_EQ(&code, &rs.field("CODE"));
+    EXPECT_EQ(code.text(), "B2");
+    EXPECT_TRUE(qty.isNull());
+    ListSource again({{"CODE", FieldType::Text, 10}, {"QTY", FieldType::Number, 0}}, {{"C3", 4.0}});
+    rs.openFrom(again);  // closes the open set first
+    expectHandlesRead("C3", 4);
 }
