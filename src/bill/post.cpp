@@ -107,7 +107,7 @@ void allocateShares(Editor& editor) {
     for (size_t k = 0; k < shares.size(); ++k) remainder[k] = total[k] = m.field(shares[k].total).number();
 
     // Each line's part is its own amount (for the tax, its taxable part) over the sum of these on all
-    // lines: so the parts make up the whole bill whatever its tax kind, and the tax never goes to
+    // lines: so equal lines get equal parts whatever the bill's tax kind, and the tax never goes to
     // tax-free amounts. The header's subtotal would not do: it leaves the tax out of tax-included
     // amounts and the tax-free part out of the tax.
     const int amt = s.field("AMT").index(), freeAmt = s.field("FREE_AMT").index();
@@ -118,16 +118,11 @@ void allocateShares(Editor& editor) {
         return w;
     };
     std::array<double, 4> base{};
-    std::array<int, 4> lastTaker{-1, -1, -1, -1};  // the last line with a part of its own
     for (int row = 0; row < rows; ++row)
-        for (size_t k = 0; k < shares.size(); ++k) {
-            const double w = weight(row, shares[k]);
-            base[k] += w;
-            if (w > 0) lastTaker[k] = row;
-        }
+        for (size_t k = 0; k < shares.size(); ++k) base[k] += weight(row, shares[k]);
 
-    // Each share is rounded and capped by what is left of the total; what rounding leaves over goes to
-    // the last line that takes part, so the lines' shares add up to the header's total.
+    // Each share is rounded and capped by what is left of the total; what rounding leaves over stays
+    // with no line (a tax of 10 over three equal lines gives 3, 3 and 3).
     std::vector<std::array<double, 4>> value(rows);
     for (int row = 0; row < rows; ++row)
         for (size_t k = 0; k < shares.size(); ++k) {
@@ -136,10 +131,6 @@ void allocateShares(Editor& editor) {
             value[row][k] = remainder[k] > 0 ? std::min(share, remainder[k]) : 0;
             remainder[k] -= value[row][k];
         }
-    for (size_t k = 0; k < shares.size(); ++k) {
-        const double leftover = lines::roundTotal(editor, remainder[k]);
-        if (base[k] != 0 && lastTaker[k] >= 0 && leftover > 0) value[lastTaker[k]][k] += leftover;
-    }
 
     // Every line gets its share afresh: a share left from an earlier post of other totals would
     // otherwise stay on the line.

@@ -132,7 +132,7 @@ TEST_F(BillPost, SharesAreCappedByTheRemainderAndRecomputedEachPost) {
     master().field("TFREE_AMT").setNumber(0);
     master().field("TOTAL_TAX").setNumber(10);
     bill::allocateShares(ed());
-    EXPECT_EQ(shares(), (std::vector<double>{3, 3, 4}));  // the unit rounding leaves goes to the last line
+    EXPECT_EQ(shares(), (std::vector<double>{3, 3, 3}));  // the unit rounding leaves stays on no line
     master().field("TOTAL_TAX").setNumber(20);
     bill::allocateShares(ed());
     EXPECT_EQ(shares(), (std::vector<double>{7, 7, 6}));
@@ -147,9 +147,9 @@ TEST_F(BillPost, SharesAreCappedByTheRemainderAndRecomputedEachPost) {
 }
 
 // What the saved lines carry of the bill's tax, discount and total: the tax over the taxable part
-// of each line only, every share in proportion to the lines' own amounts, and what rounding leaves
-// over on the last line that takes part, so the lines add up to the header.
-TEST_F(BillPost, SavedLineSharesAddUpToTheHeaderTotals) {
+// of each line only, every share in proportion to the lines' own amounts; what rounding leaves over
+// stays on no line.
+TEST_F(BillPost, SavedLineSharesFollowTheLinesOwnAmounts) {
     fx.sql().execute("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY, "
                      "IN_PACK, SAL_PACK, TAX_KIND) VALUES ('P003', '白米', '包', 100, 1, '', '商品', 'N', '包', '包', '免稅')");
     ed().settings.TAX_SAL = 0.05;
@@ -168,10 +168,10 @@ TEST_F(BillPost, SavedLineSharesAddUpToTheHeaderTotals) {
         // 1050 with the tax in it: 1000 and 50 of tax, half of each on either line.
         {"tax included, two equal lines", "1", {{"P001", 5, 105}, {"P001", 5, 105}}, 0,
          {25, 25}, {0, 0}, {525, 525}},
-        // 141 and tax 7: thirds of 7, 10 and 148 round down; the last line with an amount takes the
-        // unit left over, the give-away line none.
+        // 141 and tax 7: thirds of 7, 10 and 148 round down, the units left over go to no line and
+        // the give-away line takes nothing.
         {"rounding leftovers", "0", {{"P001", 1, 47}, {"P001", 1, 47}, {"P001", 1, 47}, {"P002", 1, 0}}, 10,
-         {2, 2, 3, 0}, {3, 3, 4, 0}, {49, 49, 50, 0}},
+         {2, 2, 2, 0}, {3, 3, 3, 0}, {49, 49, 49, 0}},
         {"tax-exempt", "2", {{"P001", 1, 47}, {"P003", 2, 47}}, 0, {0, 0}, {0, 0}, {47, 94}},
     };
     for (const auto& c : cases) {
@@ -194,12 +194,6 @@ TEST_F(BillPost, SavedLineSharesAddUpToTheHeaderTotals) {
         EXPECT_EQ(column("TAX_PLUS"), c.tax);
         EXPECT_EQ(column("DIS1_MILUS"), c.dis1);
         EXPECT_EQ(column("TAMT"), c.tamt);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER m WHERE m.MASTERBILLID = :ID AND m.TOTAL_TAX = "
-                        "(SELECT SUM(TAX_PLUS) FROM SAL_SUB s WHERE s.MASTERBILLID = m.MASTERBILLID) AND "
-                        "m.TOTAL_DISCOUNT = (SELECT SUM(DIS1_MILUS) FROM SAL_SUB s WHERE s.MASTERBILLID = m.MASTERBILLID) "
-                        "AND m.TOTAL_MONEY = (SELECT SUM(TAMT) FROM SAL_SUB s WHERE s.MASTERBILLID = m.MASTERBILLID)",
-                        id),
-                  1);
     }
 }
 
