@@ -11,6 +11,7 @@
 #include "entry/Json.h"
 #include "entry/Printer.h"
 #include "entry/WindowScript.h"
+#include "views/info.h"
 
 namespace morvel::script {
 namespace {
@@ -418,6 +419,14 @@ void setClock(const Call& c, bool dateOnly) {
 }
 
 void setToday(const Call& c) { setClock(c, true); }
+
+/// The window's width from now on: the memo and the lower page follow it as they do in the window.
+void setWidth(const Call& c) {
+    const json::Scalar& w = c.cmd.front().second;
+    if (w.kind != json::Scalar::Kind::Number || w.number < 1 || w.number != static_cast<int>(w.number))
+        throw ScriptError("\"width\" needs a whole number of pixels");
+    c.ed.run([&] { views::applyWindowWidth(c.ed, static_cast<int>(w.number)); });
+}
 void setNow(const Call& c) { setClock(c, false); }
 
 void dump(const Call& c) {
@@ -523,6 +532,7 @@ constexpr Command kCommands[] = {
     {"answer", nullptr, answer},
     {"today", nullptr, setToday},
     {"now", nullptr, setNow},
+    {"width", nullptr, setWidth},
     {"dump", nullptr, dump},
     {"unit", nullptr, chooseUnit},
     {"sql", nullptr, runSql},
@@ -652,6 +662,8 @@ std::string helpText() {
         "                                        rows marked, accepted as it stands, or cancelled (nothing\n"
         "                                        queued: cancelled)\n"
         "  {\"running\":\"Stripel.exe\"}             from now on the sibling program counts as running\n"
+        "  {\"width\":800}                         the window's width from now on (under 850 the memo is hidden\n"
+        "                                        and the lower page shows the basic data; default 1024)\n"
         "Lines starting with # are skipped.\n"
         "Output, one JSON object per line: {\"prompt\":kind,\"text\":...}, {\"error\":...},\n"
         "{\"launch\":name,\"args\":[...]}, {\"dump\":set,\"state\":...,\"rows\":[...]}, {\"rows\":[...]},\n"

@@ -1,6 +1,7 @@
 #include "bill/post.h"
 
 #include <array>
+#include <vector>
 
 #include "bill/BillState.h"
 #include "bill/closedperiods.h"
@@ -99,7 +100,6 @@ void stampLines(Editor& editor) {
 void allocateShares(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
-    const double base = m.field("TOTAL_AMT").number() + m.field("TFREE_AMT").number();
     struct Share {
         const char* total;
         const char* lineField;
@@ -113,27 +113,45 @@ void allocateShares(Editor& editor) {
     std::array<double, 4> total{}, remainder{};
     for (size_t k = 0; k < shares.size(); ++k) remainder[k] = total[k] = m.field(shares[k].total).number();
 
+    // Each line's part is its own amount (for the tax, its taxable part) over the sum of these on all
+    // lines: so equal lines get equal parts whatever the bill's tax kind, and the tax never goes to
+    // tax-free amounts. The header's subtotal would not do: it leaves the tax out of tax-included
+    // amounts and the tax-free part out of the tax.
+    const int amt = s.field("AMT").index(), freeAmt = s.field("FREE_AMT").index();
+    const int rows = s.recordCount();
+    auto weight = [&](int row, const Share& share) {
+        double w = s.valueAt(row, amt).toNumberOr(0);
+        if (share.taxable) w -= s.valueAt(row, freeAmt).toNumberOr(0);
+        return w;
+    };
+    std::array<double, 4> base{};
+    for (int row = 0; row < rows; ++row)
+        for (size_t k = 0; k < shares.size(); ++k) base[k] += weight(row, shares[k]);
+
+    // Each share is rounded and capped by what is left of the total; what rounding leaves over stays
+    // with no line (a tax of 10 over three equal lines gives 3, 3 and 3).
+    std::vector<std::array<double, 4>> value(rows);
+    for (int row = 0; row < rows; ++row)
+        for (size_t k = 0; k < shares.size(); ++k) {
+            const double share = base[k] == 0 ? 0
+                : static_cast<double>(lines::roundInt(weight(row, shares[k]) / base[k] * total[k]));
+            value[row][k] = remainder[k] > 0 ? std::min(share, remainder[k]) : 0;
+            remainder[k] -= value[row][k];
+        }
+
     // Every line gets its share afresh: a share left from an earlier post of other totals would
     // otherwise stay on the line.
     LineWalk walk(s);
     for (s.first(); !s.eof(); s.next()) {
-        std::array<double, 4> value{};
-        for (size_t k = 0; k < shares.size(); ++k) {
-            double amount = s.field("AMT").number();
-            if (shares[k].taxable) amount -= s.field("FREE_AMT").number();
-            const double share =
-                base == 0 ? 0 : static_cast<double>(lines::roundInt(amount / base * total[k]));
-            value[k] = remainder[k] > 0 ? std::min(share, remainder[k]) : 0;
-            remainder[k] -= value[k];
-        }
+        const int row = s.recNo() - 1;
         bool changed = false;
         for (size_t k = 0; k < shares.size(); ++k) {
             Field& f = s.field(shares[k].lineField);
-            if (f.isNull() || f.number() != value[k]) changed = true;
+            if (f.isNull() || f.number() != value[row][k]) changed = true;
         }
         if (!changed) continue;
         s.edit();
-        for (size_t k = 0; k < shares.size(); ++k) s.field(shares[k].lineField).setNumber(value[k]);
+        for (size_t k = 0; k < shares.size(); ++k) s.field(shares[k].lineField).setNumber(value[row][k]);
         s.post();
     }
     lines::settleTotals(editor);

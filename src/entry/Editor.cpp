@@ -218,7 +218,13 @@ bool Editor::close() {
     return true;
 }
 
-bool Editor::run(const std::function<void()>& action) { return runOperatorAction(&prompter, action); }
+bool Editor::run(const std::function<void()>& action) {
+    ++actionDepth_;
+    const bool done = runOperatorAction(&prompter, action);
+    if (--actionDepth_ == 0)
+        for (auto& step : actionEnd) runOperatorAction(&prompter, step);
+    return done;
+}
 
 bool Editor::press(const std::string& caption) {
     auto it = actions_.find(caption);

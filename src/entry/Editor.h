@@ -56,8 +56,14 @@ public:
     db::Connection& write();  // SQLConnection2, opened on first use
 
     /// Runs one operator action: the silent Abort ends it quietly, any other error is shown once
-    /// through the prompter. Returns false when the action ended early.
+    /// through the prompter. Returns false when the action ended early. When the outermost action
+    /// ends, however it ends, the actionEnd steps run.
     bool run(const std::function<void()>& action);
+    /// True while an operator action runs.
+    bool inAction() const { return actionDepth_ > 0; }
+    /// Steps run when an operator action ends: what follows the bill as a whole (a publication for
+    /// the suite's programs) is brought up to date once per action, not at every change within it.
+    std::vector<std::function<void()>> actionEnd;
     /// Presses a button or menu item by caption (gate included); false when no such action.
     bool press(const std::string& caption);
     /// A shortcut ("F5", "Ctrl+P"); false when nothing is bound to it.
@@ -139,6 +145,7 @@ private:
     std::map<std::string, Action> actions_;
     std::map<std::string, std::shared_ptr<void>> parts_;
     std::vector<RecordSet*> extraSets_;
+    int actionDepth_ = 0;
 };
 
 }  // namespace morvel

@@ -56,6 +56,7 @@ void resolveScheme0(Editor& e, const std::string& c) {
     int mode = e.prefs.PID_CLASS;
     if (mode < 0 || mode > 3) mode = 0;  // only a hand-edited Bill.ini holds another value
     auto q = e.read().query(kProductByMode[mode], codeParams(c, mode));
+    bool packCode = false;
     if (!q->eof() && !q->text("PROD_ID").empty()) {
         st.resolvedUnit = q->text("UNITNAME");
         setLine(e, "PROD_ID", q->value("PROD_ID"));
@@ -73,7 +74,8 @@ void resolveScheme0(Editor& e, const std::string& c) {
             st.resolvedUnit = p2->text("PACK2");
             packProduct = p2->text("PROD_ID");
         }
-        if (!p1->eof() || !p2->eof()) setLine(e, "PROD_ID", packProduct);
+        packCode = !p1->eof() || !p2->eof();
+        if (packCode) setLine(e, "PROD_ID", packProduct);
         if (st.resolvedUnit.empty()) {
             // The code stays in the cell for the operator to correct; the steps below still run.
             e.prompter.warning(msg::kWrongProductCode);
@@ -82,6 +84,10 @@ void resolveScheme0(Editor& e, const std::string& c) {
     }
     checkStopList(e);
     resolveTimePriceRule(e);
+    // The rules price one base unit (a product column, the customer's last unit price), and the fill
+    // starts `U_PRICE` at that price: a pack is priced from it by the unit rule once more, as the
+    // fill does for a product sold in its base unit.
+    if (packCode && st.resolvedUnit != lineText(e, "UNITNAME")) setLine(e, "V_UNIT", st.resolvedUnit);
 }
 
 void resolveScheme1(Editor& e, const std::string& c) {

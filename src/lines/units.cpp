@@ -87,7 +87,17 @@ void chooseUnit(Editor& e, int item) {
     if (item < 0 || item > 2) return;
     std::string caption = e.controls[ctl::unitItems[item]].text;
     e.CDS_SaleSub.edit();
+    // The line's own price goes over to the chosen unit, by the base units in each. The unit rule
+    // alone would rebuild it from `U_PRICE`, which before the line's post is only the fill's starting
+    // price (0 under the fixed-profit rule; stale where a rule, a quotation or the operator set
+    // `B_PRICE` later) and after it the net price (the discount would count twice). When the line's
+    // present unit is none of the product's, the unit rule's price stands.
+    long double from = 0, to = 0;
+    const bool carry = e.settings.PROD_CODE == 0 && baseUnitsPer(e, lineText(e, "V_UNIT"), from) && from != 0 &&
+                       baseUnitsPer(e, caption, to);
+    const double price = carry ? static_cast<double>(lineNum(e, "B_PRICE") * to / from) : 0;
     setLine(e, "V_UNIT", caption);
+    if (carry) setLine(e, "B_PRICE", price);
 }
 
 }  // namespace morvel::lines

@@ -36,6 +36,7 @@ struct Publication : RecordSetListener {
     Editor* editor = nullptr;
     std::string last;
     bool closed = false;
+    bool pending = false;  // changed during the operator action now running
     ~Publication() override {
         if (!editor) return;
         editor->CDS_SaleMaster.removeListener(this);
@@ -49,6 +50,13 @@ struct Publication : RecordSetListener {
         // Bulk work on the bill (an import, a copy, the save's walk over the lines) turns the sets'
         // views off; the publication waits for its end too, where the set reports its content once.
         if (editor->CDS_SaleMaster.controlsDisabled() || editor->CDS_SaleSub.controlsDisabled()) return;
+        // Within an operator action (a key, a button) the bill changes several times; the suite's
+        // programs are told where it ended, once, when the action ends.
+        if (editor->inAction()) {
+            pending = true;
+            return;
+        }
+        pending = false;
         // A publication that cannot be written is no reason to stop the operator's work; the next
         // change tries again.
         try {
@@ -191,6 +199,10 @@ void installLinks(Editor& editor) {
     };
     auto& p = editor.part<Publication>();
     p.editor = e;
+    editor.actionEnd.push_back([e] {
+        auto& publication = e->part<Publication>();
+        if (publication.pending) publication.publish();
+    });
     editor.CDS_SaleMaster.addListener(&p);
     editor.CDS_SaleSub.addListener(&p);
 }

@@ -132,17 +132,69 @@ TEST_F(BillPost, SharesAreCappedByTheRemainderAndRecomputedEachPost) {
     master().field("TFREE_AMT").setNumber(0);
     master().field("TOTAL_TAX").setNumber(10);
     bill::allocateShares(ed());
-    EXPECT_EQ(shares(), (std::vector<double>{3, 3, 3}));
+    EXPECT_EQ(shares(), (std::vector<double>{3, 3, 3}));  // the unit rounding leaves stays on no line
     master().field("TOTAL_TAX").setNumber(20);
     bill::allocateShares(ed());
     EXPECT_EQ(shares(), (std::vector<double>{7, 7, 6}));
     master().field("TOTAL_TAX").setNumber(0);
     bill::allocateShares(ed());
     EXPECT_EQ(shares(), (std::vector<double>{0, 0, 0}));
+    // The lines' own amounts are the base, not the header's subtotal.
     master().field("TOTAL_TAX").setNumber(20);
     master().field("TOTAL_AMT").setNumber(0);
     bill::allocateShares(ed());
-    EXPECT_EQ(shares(), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(shares(), (std::vector<double>{7, 7, 6}));
+}
+
+// What the saved lines carry of the bill's tax, discount and total: the tax over the taxable part
+// of each line only, every share in proportion to the lines' own amounts; what rounding leaves over
+// stays on no line.
+TEST_F(BillPost, SavedLineSharesFollowTheLinesOwnAmounts) {
+    fx.sql().execute("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, UNITNAME, SALE_PRICE, PACK1_QTY, PACK1, FLAG, STOCK_QTY, "
+                     "IN_PACK, SAL_PACK, TAX_KIND) VALUES ('P003', '白米', '包', 100, 1, '', '商品', 'N', '包', '包', '免稅')");
+    ed().settings.TAX_SAL = 0.05;
+    ed().settings.TOTAL_DOT = 0;
+    using Shares = std::vector<double>;
+    struct Case {
+        const char* name;
+        const char* taxKind;
+        std::vector<LineSpec> lines;
+        double discount;  // header TOTAL_DISCOUNT
+        Shares tax, dis1, tamt;
+    } cases[] = {
+        // 600 taxable and 400 tax-free: the tax of 30 is the taxable line's alone.
+        {"tax added, one tax-free line", "0", {{"P001", 6, 100}, {"P003", 4, 100}}, 0,
+         {30, 0}, {0, 0}, {618, 412}},
+        // 1050 with the tax in it: 1000 and 50 of tax, half of each on either line.
+        {"tax included, two equal lines", "1", {{"P001", 5, 105}, {"P001", 5, 105}}, 0,
+         {25, 25}, {0, 0}, {525, 525}},
+        // 141 and tax 7: thirds of 7, 10 and 148 round down, the units left over go to no line and
+        // the give-away line takes nothing.
+        {"rounding leftovers", "0", {{"P001", 1, 47}, {"P001", 1, 47}, {"P001", 1, 47}, {"P002", 1, 0}}, 10,
+         {2, 2, 2, 0}, {3, 3, 3, 0}, {49, 49, 49, 0}},
+        {"tax-exempt", "2", {{"P001", 1, 47}, {"P003", 2, 47}}, 0, {0, 0}, {0, 0}, {47, 94}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+        fillHeader();
+        master().field("TAX_KIND").setText(c.taxKind);
+        for (const auto& l : c.lines) addLine(l);
+        master().field("TOTAL_DISCOUNT").setNumber(c.discount);
+        ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+        const db::Params id{{"ID", text("MASTERBILLID")}};
+        auto column = [&](const char* col) {
+            Shares out;
+            for (auto q = fx.sql().query(std::string("SELECT ") + col +
+                                             " FROM SAL_SUB WHERE MASTERBILLID = :ID ORDER BY KEYINTIME", id);
+                 !q->eof(); q->next())
+                out.push_back(q->value(0).toNumberOr(-1));
+            return out;
+        };
+        EXPECT_EQ(column("TAX_PLUS"), c.tax);
+        EXPECT_EQ(column("DIS1_MILUS"), c.dis1);
+        EXPECT_EQ(column("TAMT"), c.tamt);
+    }
 }
 
 TEST_F(BillPost, CostClosedTypedDateIsRefusedAtThePost) {

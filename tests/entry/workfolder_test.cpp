@@ -238,12 +238,16 @@ TEST_F(DemoFolder, SavedBillsAreNumberedAndTotalledAsTheEditorWould) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB s JOIN SAL_MASTER m ON m.MASTERBILLID = s.MASTERBILLID "
                     "WHERE s.CUST_ID <> m.CUST_ID OR s.BILL_DATE <> m.BILL_DATE"),
               0);
-    // Each line's share of the total is rounded and the shares never exceed it: what rounding
-    // leaves over stays with no line, less than one unit a line.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER m WHERE m.TOTAL_MONEY - (SELECT SUM(TAMT) FROM SAL_SUB s "
-                    "WHERE s.MASTERBILLID = m.MASTERBILLID) NOT BETWEEN -0.001 AND "
-                    "(SELECT COUNT(*) FROM SAL_SUB s WHERE s.MASTERBILLID = m.MASTERBILLID) - 0.999"),
-              0);
+    // Each line's share of the tax and of the total is rounded and the shares never exceed them:
+    // what rounding leaves over stays with no line, less than one unit a line (tax-free lines and
+    // tax-included prices alike).
+    const std::pair<const char*, const char*> shares[] = {{"TOTAL_MONEY", "TAMT"}, {"TOTAL_TAX", "TAX_PLUS"}};
+    for (const auto& [total, share] : shares)
+        EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM SAL_MASTER m WHERE m.") + total + " - (SELECT SUM(" + share +
+                        ") FROM SAL_SUB s WHERE s.MASTERBILLID = m.MASTERBILLID) NOT BETWEEN -0.001 AND "
+                        "(SELECT COUNT(*) FROM SAL_SUB s WHERE s.MASTERBILLID = m.MASTERBILLID) - 0.999"),
+                  0)
+            << share;
 }
 
 TEST_F(DemoFolder, ClosedPeriodsEndBeforeTheOpenDemoBills) {

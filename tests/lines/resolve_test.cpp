@@ -30,27 +30,42 @@ TEST_F(CodeResolution, SelectionModeDecidesWhichCodeMatches) {
 }
 
 TEST_F(CodeResolution, PackBarcodeSellsInPackUnit) {
-    product("P1", {{"PACK1_BARCODE", "IN1"}, {"PACK2_BARCODE", "OUT1"}});
+    product("P1", {{"PACK1_BARCODE", "IN1"}, {"PACK2_BARCODE", "OUT1"}, {"N_PRICE", 4.0}, {"P_PRICE", 3.0},
+                   {"P_LTCOST", 2.0}});
     product("P2", {{"PACK1_BARCODE", "BOTH"}, {"PACK1", "包"}});
     product("P3", {{"PACK2_BARCODE", "BOTH"}, {"PACK2", "櫃"}});
+    row("STORY_SAL", {{"CUST_ID", "C001"}, {"PROD_ID", "P1"}, {"TEMPPRODID", "P1"}, {"U_PRICE", 4.5},
+                      {"U_DIS", 100.0}, {"SALE_PRICE", 6.0}});
     openBill();
-    // The unit pass prices the pack from the unit price; a rule that sets its own price after it
-    // (rule 0: the store price) leaves the pack at that price until the operator picks a unit.
+    // A pack costs the base units it holds at the price the rule gives one of them.
     struct Case { const char* code; const char* rule; const char* product; const char* unit; double price; } cases[] = {
         {"IN1", "2", "P1", "盒", 60},    // 12 units of 5
         {"OUT1", "2", "P1", "箱", 600},  // 10 inner packs of 12 units of 5
         {"BOTH", "2", "P3", "櫃", 600},  // inner-pack barcode of one product, outer of another: the outer wins
-        {"IN1", "0", "P1", "盒", 5},
+        {"IN1", "0", "P1", "盒", 60},    // the store price 5
+        {"OUT1", "0", "P1", "箱", 600},
+        {"IN1", "1", "P1", "盒", 54},    // the customer's last price 4.5
+        {"IN1", "3", "P1", "盒", 36},    // the purchase price 3: the last cost is found by product codes only
+        {"IN1", "5", "P1", "盒", 48},    // price A 4
     };
     for (auto c : cases) {
         setHead("PRICE_FLAG", c.rule);
         ASSERT_TRUE(scan(c.code));
         EXPECT_EQ(text("PROD_ID"), c.product) << c.code;
         EXPECT_EQ(text("V_UNIT"), c.unit) << c.code;
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price) << c.code;
+        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price) << c.code << " rule " << c.rule;
         EXPECT_TRUE(shown().empty());
         sub().cancel();
     }
+    // Three inner packs scanned and posted: 36 units at 5.
+    setHead("PRICE_FLAG", "0");
+    ASSERT_TRUE(scan("IN1"));
+    ASSERT_TRUE(set("V_QTY", 3.0));
+    EXPECT_DOUBLE_EQ(num("AMT"), 180);
+    ASSERT_TRUE(post());
+    EXPECT_DOUBLE_EQ(num("QTY"), 36);
+    EXPECT_DOUBLE_EQ(num("U_PRICE"), 5);
+    EXPECT_DOUBLE_EQ(head("TOTAL_AMT"), 180);
 }
 
 TEST_F(CodeResolution, UnknownCodeWarnsOnceAndKeepsTheCode) {

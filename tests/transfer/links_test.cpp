@@ -227,6 +227,30 @@ TEST_F(Links, PublicationWaitsForTheEndOfBulkWork) {
     EXPECT_EQ(readFile(file), "C001\r\nP002\r\n");
 }
 
+TEST_F(Links, PublicationFollowsAnOperatorActionOnceItEnds) {
+    const std::string file = fx.file("DdeServerSaleItem1.txt");
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); })) << shownTexts();
+    fillHeader();
+    EXPECT_EQ(readFile(file), "C001\r\n\r\n");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(ed().run([&] {
+        addLine({"P001", 1, 100});
+        seen.push_back(readFile(file));
+        addLine({"P002", 2, 50});
+        seen.push_back(readFile(file));
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"C001\r\n\r\n", "C001\r\n\r\n"})) << "nothing written within the action";
+    EXPECT_EQ(readFile(file), "C001\r\nP002\r\n") << "where the action ended";
+    // An action that ends in a refusal still publishes what it changed.
+    ed().run([this] {
+        lines().append();
+        lines().field("TEMPPRODID").setText("P001");
+        throw Abort{};
+    });
+    EXPECT_EQ(readFile(file), "C001\r\nP001\r\n");
+}
+
 TEST_F(Links, BatchResaveStoresEveryBillAndReportsTheRefusedOne) {
     // Twenty bills besides the one of SetUp: one approved (re-saved all the same), one in a closed
     // period (refused).
