@@ -129,7 +129,10 @@ public:
     /// Per-folder state objects, created by the folders' install functions and looked up by them.
     template <class T>
     T& part() {
-        auto& p = parts_[typeid(T).name()];
+        // The key is made once per type, so the rules that reach their state at every field change
+        // look it up without building a string each time.
+        static const std::string key = typeid(T).name();
+        auto& p = parts_[key];
         if (!p) p = std::shared_ptr<void>(new T(), [](void* q) { delete static_cast<T*>(q); });
         return *static_cast<T*>(p.get());
     }
