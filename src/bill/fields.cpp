@@ -1,4 +1,5 @@
 // The bill folder's handles on the header fields, bound once at install.
+#include <iterator>
 #include <stdexcept>
 
 #include "bill/BillState.h"
