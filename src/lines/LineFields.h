@@ -45,6 +45,7 @@ struct LineFields {
     Field& PD_ITEMID;
     Field& STOCK_QTY;
     Field& MS;
+    Field& FR_SYN;
     // Quantities and units.
     Field& QTY;
     Field& V_QTY;
@@ -95,6 +96,7 @@ struct HeadFields {
     Field& STORE_ID;
     Field& STOCK_ID;
     Field& SOURCEID;
+    Field& PROJ_ID;
     Field& PRICE_FLAG;
     Field& U_DIS;
     Field& TAX_KIND;

@@ -63,8 +63,6 @@ inline PricingRule pricingRuleOf(int64_t stored) {
 inline PricingRule billPricingRule(Editor& e) {
     return pricingRuleOf(headFields(e).PRICE_FLAG.value().toIntegerOr(0));
 }
-/// The rule as its stored number (-1 for Unknown), for code that still switches on the number.
-inline int pricingRule(Editor& e) { return static_cast<int>(billPricingRule(e)); }
 
 /// The header's bill discount percent (empty or not a number counts as 100).
 inline double billDiscount(const HeadFields& h) { return num(h.U_DIS, 100); }
@@ -80,10 +78,6 @@ void resolveTimePriceRule(Editor& e);
 void quotationStep(Editor& e);
 void promotionStep(Editor& e);
 double scheme1ProductPrice(PricingRule rule, const db::Query& product, bool& set);
-/// The same for the stored number (resolve.cpp still passes it).
-inline double scheme1ProductPrice(int rule, const db::Query& product, bool& set) {
-    return scheme1ProductPrice(pricingRuleOf(rule), product, set);
-}
 void lineAmountsA(Editor& e);
 void lineAmountsB(Editor& e);
 void appendMemo(Editor& e, const std::string& line);

@@ -43,7 +43,8 @@ std::string memberFlag(const Value& memDiscount) { return memDiscount.toText() =
 
 /// Refuses a product on the customer's stop list: the pending line is dropped.
 void checkStopList(Editor& e) {
-    auto q = e.read().query(kStopList, {{"PROD_ID", lineText(e, "PROD_ID")}, {"CUST_ID", headText(e, "CUST_ID")}});
+    auto q = e.read().query(kStopList,
+                            {{"PROD_ID", lineFields(e).PROD_ID.text()}, {"CUST_ID", headFields(e).CUST_ID.text()}});
     if (q->eof()) return;
     e.prompter.warning(msg::kProductStopped);
     e.CDS_SaleSub.cancel();
@@ -52,6 +53,7 @@ void checkStopList(Editor& e) {
 
 void resolveScheme0(Editor& e, const std::string& c) {
     auto& st = state(e);
+    const LineFields& l = lineFields(e);
     st.resolvedUnit.clear();
     int mode = e.prefs.PID_CLASS;
     if (mode < 0 || mode > 3) mode = 0;  // only a hand-edited Bill.ini holds another value
@@ -59,8 +61,8 @@ void resolveScheme0(Editor& e, const std::string& c) {
     bool packCode = false;
     if (!q->eof() && !q->text("PROD_ID").empty()) {
         st.resolvedUnit = q->text("UNITNAME");
-        setLine(e, "PROD_ID", q->value("PROD_ID"));
-        setLine(e, "U_DIS", num(q->value("U_DIS"), 100));
+        l.PROD_ID.set(q->value("PROD_ID"));
+        l.U_DIS.set(num(q->value("U_DIS"), 100));
     } else {
         // A pack barcode sells the product in that pack; the outer pack wins when both match.
         std::string packProduct;
@@ -75,7 +77,7 @@ void resolveScheme0(Editor& e, const std::string& c) {
             packProduct = p2->text("PROD_ID");
         }
         packCode = !p1->eof() || !p2->eof();
-        if (packCode) setLine(e, "PROD_ID", packProduct);
+        if (packCode) l.PROD_ID.set(packProduct);
         if (st.resolvedUnit.empty()) {
             // The code stays in the cell for the operator to correct; the steps below still run.
             e.prompter.warning(msg::kWrongProductCode);
@@ -87,11 +89,11 @@ void resolveScheme0(Editor& e, const std::string& c) {
     // The rules price one base unit (a product column, the customer's last unit price), and the fill
     // starts `U_PRICE` at that price: a pack is priced from it by the unit rule once more, as the
     // fill does for a product sold in its base unit.
-    if (packCode && st.resolvedUnit != lineText(e, "UNITNAME")) setLine(e, "V_UNIT", st.resolvedUnit);
+    if (packCode && st.resolvedUnit != l.UNITNAME.text()) l.V_UNIT.set(st.resolvedUnit);
 }
 
 void resolveScheme1(Editor& e, const std::string& c) {
-    std::string project = headText(e, "PROJ_ID");
+    std::string project = headFields(e).PROJ_ID.text();
     if (!project.empty()) {
         auto q = e.read().query(kProjectItems, {{"CODE", c}, {"PROJ_ID", project}});
         if (q->integer("ITEMS") > 0 && q->integer("HITS") == 0) {
@@ -99,18 +101,19 @@ void resolveScheme1(Editor& e, const std::string& c) {
         }
     }
     auto& st = state(e);
+    const LineFields& l = lineFields(e);
     auto product = e.read().query(kProductAnyCode, {{"CODE1", c}, {"CODE2", c}, {"CODE3", c}});
     if (!product->eof()) {
-        setLine(e, "PROD_ID", product->value("PROD_ID"));
+        l.PROD_ID.set(product->value("PROD_ID"));
         bool set = false;
-        double price = scheme1ProductPrice(pricingRule(e), *product, set);
-        if (set) setLine(e, "B_PRICE", price);
-        setLine(e, "PROD_NAME", product->value("PROD_NAME"));
-        setLine(e, "V_NAME", product->value("PROD_NAME"));
-        setLine(e, "V_UNIT", product->value("UNITNAME"));
-        setLine(e, "UNITNAME", product->value("UNITNAME"));
-        setLine(e, "V_QTY", 1.0);
-        setLine(e, "PACK_QTY", 1.0);
+        double price = scheme1ProductPrice(billPricingRule(e), *product, set);
+        if (set) l.B_PRICE.set(price);
+        l.PROD_NAME.set(product->value("PROD_NAME"));
+        l.V_NAME.set(product->value("PROD_NAME"));
+        l.V_UNIT.set(product->value("UNITNAME"));
+        l.UNITNAME.set(product->value("UNITNAME"));
+        l.V_QTY.set(1.0);
+        l.PACK_QTY.set(1.0);
         st.memberDiscount = memberFlag(product->value("MEM_DISCOUNT"));
     } else {
         auto sale = e.read().query(kSaleBarcode, {{"CODE", c}});
@@ -120,23 +123,27 @@ void resolveScheme1(Editor& e, const std::string& c) {
         auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
         // The flag describes the product now on the line, never the one of an earlier line.
         st.memberDiscount = memberFlag(prod->value("MEM_DISCOUNT"));
-        setLine(e, "PROD_ID", sale->value("PROD_ID"));
-        setLine(e, "PACK_QTY", sale->value("PACK_QTY"));
-        setLine(e, "V_NAME", sale->value("SAL_NAME"));
-        setLine(e, "PROD_NAME", prod->value("PROD_NAME"));
-        setLine(e, "V_UNIT", sale->value("SAL_UNITNAME"));
-        setLine(e, "V_QTY", 1.0);
-        setLine(e, "U_DIS", num(prod->value("U_DIS"), 100));
+        l.PROD_ID.set(sale->value("PROD_ID"));
+        l.PACK_QTY.set(sale->value("PACK_QTY"));
+        l.V_NAME.set(sale->value("SAL_NAME"));
+        l.PROD_NAME.set(prod->value("PROD_NAME"));
+        l.V_UNIT.set(sale->value("SAL_UNITNAME"));
+        l.V_QTY.set(1.0);
+        l.U_DIS.set(num(prod->value("U_DIS"), 100));
         // Sale-pack price by the pricing rule: the pack's own price columns.
-        int rule = pricingRule(e);
-        switch (rule) {
-            case 0: case 3: case 6: setLine(e, "B_PRICE", num(sale->value("P_PRICE"))); break;
-            case 1: case 2:
-                setLine(e, "B_PRICE", mul(num(sale->value("SAL_PRICE")), lineNum(e, "V_QTY")));
+        using R = PricingRule;
+        switch (billPricingRule(e)) {
+            case R::StorePrice: case R::LastCost: case R::BulkPriceB:
+                l.B_PRICE.set(num(sale->value("P_PRICE")));
                 break;
-            case 4: case 5: case 8: setLine(e, "B_PRICE", num(sale->value("SAL_PRICE"))); break;
-            case 7: setLine(e, "B_PRICE", num(sale->value("P_PRICE2"))); break;
-            default: break;
+            case R::CustomerHistory: case R::ClassDiscount:
+                l.B_PRICE.set(mul(num(sale->value("SAL_PRICE")), num(l.V_QTY)));
+                break;
+            case R::FixedProfit: case R::GeneralPriceA: case R::CreditPriceD:
+                l.B_PRICE.set(num(sale->value("SAL_PRICE")));
+                break;
+            case R::SmallLotPriceC: l.B_PRICE.set(num(sale->value("P_PRICE2"))); break;
+            case R::DiscountGateOnly: case R::Unknown: break;
         }
     }
     checkStopList(e);
@@ -146,16 +153,17 @@ void resolveScheme1(Editor& e, const std::string& c) {
 }  // namespace
 
 void resolveCode(Editor& e) {
-    std::string c = code(e);
+    const LineFields& l = lineFields(e);
+    std::string c = code(l);
     double billDis = billDiscount(e);
-    if (billDis != 100) setLine(e, "U_DIS", billDis);
+    if (billDis != 100) l.U_DIS.set(billDis);
 
     int scheme = e.settings.PROD_CODE;
     if (scheme == 0) resolveScheme0(e, c);
     else if (scheme == 1) resolveScheme1(e, c);
 
-    auto sold = e.read().query(kSoldBefore, {{"CUST_ID", headText(e, "CUST_ID")}, {"PROD_ID", lineText(e, "PROD_ID")}});
-    setLine(e, "FR_SYN", sold->eof() ? "*" : "");
+    auto sold = e.read().query(kSoldBefore, {{"CUST_ID", headFields(e).CUST_ID.text()}, {"PROD_ID", l.PROD_ID.text()}});
+    l.FR_SYN.set(sold->eof() ? "*" : "");
     if (e.shared.quotationSwitch == 0) quotationStep(e);
     if (e.shared.promotionSwitch == 0) promotionStep(e);
 }

@@ -15,17 +15,17 @@ const char* const kWarehouse = "SELECT FIRST 1 STOCK_ID FROM STOCK_ITEM WHERE ST
 /// Base units in one `unit`: 1, an inner pack, or an outer pack of inner packs; false when `unit`
 /// names none of the line's units. Compared in that order, so a product without packs sells an
 /// empty unit as its (empty) inner pack.
-bool baseUnitsPer(Editor& e, const std::string& unit, long double& factor) {
-    if (unit == lineText(e, "UNITNAME")) {
+bool baseUnitsPer(const LineFields& l, const std::string& unit, long double& factor) {
+    if (unit == l.UNITNAME.text()) {
         factor = 1;
         return true;
     }
-    if (unit == lineText(e, "PACK1_NAME")) {
-        factor = lineNum(e, "PACK1_QTY");
+    if (unit == l.PACK1_NAME.text()) {
+        factor = num(l.PACK1_QTY);
         return true;
     }
-    if (unit == lineText(e, "PACK2_NAME")) {
-        factor = static_cast<long double>(lineNum(e, "PACK1_QTY")) * lineNum(e, "PACK2_QTY");
+    if (unit == l.PACK2_NAME.text()) {
+        factor = static_cast<long double>(num(l.PACK1_QTY)) * num(l.PACK2_QTY);
         return true;
     }
     return false;
@@ -37,21 +37,23 @@ void unitRule(Editor& e, Field& f) {
     if (e.settings.PROD_CODE != 0) return;
     // The pack price is the base price times the base units of one pack; the quantity sold is
     // applied by the amounts, never folded into the price.
+    const LineFields& l = lineFields(e);
     long double factor = 0;
-    if (baseUnitsPer(e, f.text(), factor)) setLine(e, "B_PRICE", mul(factor, lineNum(e, "U_PRICE")));
+    if (baseUnitsPer(l, f.text(), factor)) l.B_PRICE.set(mul(factor, num(l.U_PRICE)));
 }
 
 void quantityRule(Editor& e, Field& f) {
+    const LineFields& l = lineFields(e);
     double q = num(f.value());
-    setLine(e, "AMT", mul(lineNum(e, "V_PRICE"), q));
-    setLine(e, "B_AMT", mul(lineNum(e, "B_PRICE"), q));
+    l.AMT.set(mul(num(l.V_PRICE), q));
+    l.B_AMT.set(mul(num(l.B_PRICE), q));
 }
 
-void boxRule(Editor& e, Field& f) {
-    if (lineNum(e, "PACK_QTY", 0) != 1) return;
-    double boxes = f.name() == "BOX_QTY" ? num(f.value(), 1) : lineNum(e, "BOX_QTY", 1);
-    double size = f.name() == "BOX_PACKQTY" ? num(f.value(), 1) : lineNum(e, "BOX_PACKQTY", 1);
-    setLine(e, "V_QTY", mul(boxes, size));
+void boxRule(Editor& e, Field&) {
+    // The field being validated is one of the two handles below, and reads its new value through it.
+    const LineFields& l = lineFields(e);
+    if (num(l.PACK_QTY, 0) != 1) return;
+    l.V_QTY.set(mul(num(l.BOX_QTY, 1), num(l.BOX_PACKQTY, 1)));
 }
 
 void warehouseRule(Editor& e, Field& f) {
@@ -68,19 +70,20 @@ void warehouseRule(Editor& e, Field& f) {
 }
 
 void convertStock(Editor& e) {
+    const LineFields& l = lineFields(e);
     int scheme = e.settings.PROD_CODE;
     long double factor = 0;
     if (scheme == 0) {
-        if (!baseUnitsPer(e, lineText(e, "V_UNIT"), factor)) return;
+        if (!baseUnitsPer(l, l.V_UNIT.text(), factor)) return;
     } else if (scheme == 1) {
-        factor = lineNum(e, "PACK_QTY");
+        factor = num(l.PACK_QTY);
     } else {
         return;
     }
-    setLine(e, "QTY", mul(lineNum(e, "V_QTY"), factor));
-    setLine(e, "GIVE_QTY", mul(lineNum(e, "V_GIVE_QTY"), factor));
-    double qty = lineNum(e, "QTY");
-    setLine(e, "U_PRICE", qty == 0 ? 0.0 : static_cast<double>(static_cast<long double>(lineNum(e, "AMT")) / qty));
+    l.QTY.set(mul(num(l.V_QTY), factor));
+    l.GIVE_QTY.set(mul(num(l.V_GIVE_QTY), factor));
+    double qty = num(l.QTY);
+    l.U_PRICE.set(qty == 0 ? 0.0 : static_cast<double>(static_cast<long double>(num(l.AMT)) / qty));
 }
 
 void chooseUnit(Editor& e, int item) {
@@ -92,12 +95,13 @@ void chooseUnit(Editor& e, int item) {
     // price (0 under the fixed-profit rule; stale where a rule, a quotation or the operator set
     // `B_PRICE` later) and after it the net price (the discount would count twice). When the line's
     // present unit is none of the product's, the unit rule's price stands.
+    const LineFields& l = lineFields(e);
     long double from = 0, to = 0;
-    const bool carry = e.settings.PROD_CODE == 0 && baseUnitsPer(e, lineText(e, "V_UNIT"), from) && from != 0 &&
-                       baseUnitsPer(e, caption, to);
-    const double price = carry ? static_cast<double>(lineNum(e, "B_PRICE") * to / from) : 0;
-    setLine(e, "V_UNIT", caption);
-    if (carry) setLine(e, "B_PRICE", price);
+    const bool carry = e.settings.PROD_CODE == 0 && baseUnitsPer(l, l.V_UNIT.text(), from) && from != 0 &&
+                       baseUnitsPer(l, caption, to);
+    const double price = carry ? static_cast<double>(num(l.B_PRICE) * to / from) : 0;
+    l.V_UNIT.set(caption);
+    if (carry) l.B_PRICE.set(price);
 }
 
 }  // namespace morvel::lines
