@@ -9,6 +9,8 @@
 
 namespace morvel::lines {
 
+LineState& lineState(Editor& editor) { return editor.part<LineState>(); }
+
 namespace {
 
 /// Runs the tax-kind rule whenever the header's tax kind changes (typed, clicked or copied from the

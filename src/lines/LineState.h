@@ -1,6 +1,6 @@
 #pragma once
 // The pricing state of the line being resolved. One value per editor, shared by the code
-// resolution, the line fill and the price steps; reached through `editor.part<lines::LineState>()`.
+// resolution, the line fill and the price steps; other folders reach it through `lines::lineState`.
 #include <functional>
 #include <string>
 
@@ -37,10 +37,18 @@ struct LineState {
     /// header's warehouse looks it up once. Empty when none was found yet.
     std::string warehouseFound;
 
+    /// The customer's class as the price steps of one line read it (keyed by customer and line), so
+    /// the quotation and the promotion step of a line read it once.
+    std::string classKey;
+    std::string classOfCustomer;
+
     /// Run after every product fill: the product information and, when shown, the history grid.
     /// The lookup folder installs these; empty means nothing to refresh.
     std::function<void(Editor&)> productInfoRefresh;
     std::function<void(Editor&)> historyRefresh;
 };
+
+/// The editor's line state: the folders above read the pricing flags and set the refresh hooks here.
+LineState& lineState(Editor& editor);
 
 }  // namespace morvel::lines

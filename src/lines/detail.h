@@ -13,7 +13,7 @@
 
 namespace morvel::lines::detail {
 
-inline LineState& state(Editor& e) { return e.part<LineState>(); }
+inline LineState& state(Editor& e) { return lineState(e); }
 
 // Field access by name, for the rules not yet moved to the handles of LineFields.h.
 inline Field& line(Editor& e, std::string_view name) { return e.CDS_SaleSub.field(name); }

@@ -101,8 +101,14 @@ std::unique_ptr<db::Query> story(Editor& e, const std::string& product, bool new
 }
 
 std::string customerClass(Editor& e) {
-    auto q = e.read().query(kCustomerClass, {{"CUST_ID", headFields(e).CUST_ID.text()}});
-    return q->text("CUST_CLASSID");
+    auto& st = state(e);
+    const std::string cust = headFields(e).CUST_ID.text();
+    const std::string key = cust + '\x1f' + lineFields(e).KEYINTIME.text();
+    if (st.classKey == key) return st.classOfCustomer;
+    auto q = e.read().query(kCustomerClass, {{"CUST_ID", cust}});
+    st.classOfCustomer = q->text("CUST_CLASSID");
+    st.classKey = key;
+    return st.classOfCustomer;
 }
 
 void productDiscount(const LineFields& l, const db::Query& p) { l.U_DIS.set(num(p.value("U_DIS"), 100)); }
@@ -248,6 +254,7 @@ void resolveTimePriceRule(Editor& e) {
 
 void quotationStep(Editor& e) {
     auto& st = state(e);
+    st.classKey.clear();  // the line's steps begin here: its class is read afresh
     const LineFields& l = lineFields(e);
     const HeadFields& head = headFields(e);
     appendMemo(e, msg::kQuotationUsed);

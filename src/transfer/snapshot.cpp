@@ -8,7 +8,7 @@ BillSnapshot::BillSnapshot(Editor& editor)
       lines_(editor.CDS_SaleSub.snapshot()),
       shared_(editor.shared),
       controls_(editor.controls.all()),
-      lineState_(editor.part<lines::LineState>()) {
+      lineState_(lines::lineState(editor)) {
     for (const auto& [caption, action] : editor.actions()) enabled_[caption] = action.enabled;
 }
 
@@ -21,7 +21,7 @@ void BillSnapshot::restore() {
         editor_.controls.notify(name);
     }
     for (const auto& [caption, enabled] : enabled_) editor_.action(caption).enabled = enabled;
-    editor_.part<lines::LineState>() = lineState_;
+    lines::lineState(editor_) = lineState_;
 }
 
 void allOrNothing(Editor& editor, const std::function<void()>& work) {

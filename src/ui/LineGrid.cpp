@@ -559,7 +559,7 @@ void LineGridView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
     if (!billLines()) return;
     // A click in a cell shows that line's history, and its product facts while the bill is entered.
-    auto& line = editor_.part<lines::LineState>();
+    auto& line = lines::lineState(editor_);
     editor_.run([&] {
         views::refreshRecentSales(editor_);
         if (editor_.CDS_SaleMaster.isEditing() && line.productInfoRefresh) line.productInfoRefresh(editor_);

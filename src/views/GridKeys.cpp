@@ -147,7 +147,7 @@ bool afterCharacterKey(Editor& editor) {
 }
 
 void refreshLineViews(Editor& editor) {
-    auto& line = editor.part<lines::LineState>();
+    auto& line = lines::lineState(editor);
     refreshRecentSales(editor);
     if (line.productInfoRefresh) line.productInfoRefresh(editor);
 }

@@ -312,7 +312,7 @@ void installHistory(Editor& editor) {
     editor.namedGrids[ctl::HistoryGrid] = &panel.rows;
     editor.controls.onChange[ctl::HistoryButton] = [e] { refreshRecentSales(*e); };
     // A line fill refreshes the panel only while its page is in front.
-    editor.part<lines::LineState>().historyRefresh = [](Editor& ed) {
+    lines::lineState(editor).historyRefresh = [](Editor& ed) {
         if (recentSales(ed).pageShown) refreshRecentSales(ed);
     };
     editor.part<HistoryParts>().customerWatch = std::make_unique<CustomerWatch>(editor);

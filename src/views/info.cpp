@@ -298,7 +298,7 @@ void installInfo(Editor& editor) {
     clicks[ctl::CustLabel] = [e] { transfer::openCustomerMaintenance(*e, true); };
     clicks[ctl::doubleClick(ctl::CustName)] = [e] { transfer::openCustomerMaintenance(*e, false); };
     clicks[ctl::FollowUpList] = [e] { appendFollowUpPhrase(*e, e->controls[ctl::FollowUpList].index); };
-    editor.part<lines::LineState>().productInfoRefresh = [e](Editor&) { productFilled(*e); };
+    lines::lineState(editor).productInfoRefresh = [e](Editor&) { productFilled(*e); };
     showLowerPage(editor, PageHistory);  // the window's default width has room for the history
 
     // Every change of the project while the bill is entered shows what the project stands at.
