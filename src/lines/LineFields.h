@@ -46,6 +46,7 @@ struct LineFields {
     Field& STOCK_QTY;
     Field& MS;
     Field& FR_SYN;
+    Field& PD_SERIAL_NO;
     // Quantities and units.
     Field& QTY;
     Field& V_QTY;

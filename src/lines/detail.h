@@ -1,10 +1,8 @@
 #pragma once
-// Small helpers shared by the line rules: field access on the current line and header, number
-// reading with the business defaults, the pricing rule and the editor's line state. Internal to this
-// folder.
+// Small helpers shared by the line rules: number reading with the business defaults, the pricing
+// rule and the editor's line state. Internal to this folder.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "entry/Editor.h"
 #include "lines/LineFields.h"
@@ -15,26 +13,10 @@ namespace morvel::lines::detail {
 
 inline LineState& state(Editor& e) { return lineState(e); }
 
-// Field access by name, for the rules not yet moved to the handles of LineFields.h.
-inline Field& line(Editor& e, std::string_view name) { return e.CDS_SaleSub.field(name); }
-inline Field& head(Editor& e, std::string_view name) { return e.CDS_SaleMaster.field(name); }
-
 /// A value read as a number; empty or not a number gives `fallback`.
 inline double num(const Value& v, double fallback = 0) { return v.toNumberOr(fallback); }
 /// A field of the current row read as a number the same way.
 inline double num(const Field& f, double fallback = 0) { return num(f.value(), fallback); }
-inline double lineNum(Editor& e, std::string_view name, double fallback = 0) {
-    return num(line(e, name), fallback);
-}
-inline double headNum(Editor& e, std::string_view name, double fallback = 0) {
-    return num(head(e, name), fallback);
-}
-inline std::string lineText(Editor& e, std::string_view name) { return line(e, name).text(); }
-inline std::string headText(Editor& e, std::string_view name) { return head(e, name).text(); }
-
-inline void setLine(Editor& e, std::string_view name, const Value& v) { line(e, name).set(v); }
-inline void setHead(Editor& e, std::string_view name, const Value& v) { head(e, name).set(v); }
-
 /// Products and quotients in extended precision, stored as doubles.
 inline double mul(long double a, long double b) { return static_cast<double>(a * b); }
 inline double mul(long double a, long double b, long double c) { return static_cast<double>(a * b * c); }

@@ -58,10 +58,11 @@ void freshCodeEntered(Editor& e, const std::string& text) {
     if (q->eof()) return;
     RecordSet& sub = e.CDS_SaleSub;
     sub.append();
-    setLine(e, "TEMPPRODID", c);
-    setLine(e, "V_QTY", 1.0);
-    if (serial) setLine(e, "PD_SERIAL_NO", text);
-    else setLine(e, "B_PRICE", price);
+    const LineFields& l = lineFields(e);
+    l.TEMPPRODID.set(c);
+    l.V_QTY.set(1.0);
+    if (serial) l.PD_SERIAL_NO.set(text);
+    else l.B_PRICE.set(price);
     sub.post();
 }
 
