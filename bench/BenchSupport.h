@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +89,9 @@ struct Shared {
 inline Shared& shared() {
     static Shared sh;
     if (!sh.session) {
+        // What an earlier program left for the disk is written now, not during the first measurement:
+        // the engine's synchronous writes would otherwise wait for it.
+        ::sync();
         sh.session = std::make_unique<Session>(bigFolder());
         sh.sizes = countFolder(sh.session->ed());
     }
