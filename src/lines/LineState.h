@@ -2,8 +2,10 @@
 // The pricing state of the line being resolved. One value per editor, shared by the code
 // resolution, the line fill and the price steps; other folders reach it through `lines::lineState`.
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/db/Database.h"
 #include "platform/sys/Clock.h"
 
 namespace morvel {
@@ -41,6 +43,11 @@ struct LineState {
     /// the quotation and the promotion step of a line read it once.
     std::string classKey;
     std::string classOfCustomer;
+
+    /// The product row the code resolution read in full, for the fill that follows it on the same
+    /// line (keyed by the line's `KEYINTIME`); taken by that fill.
+    std::shared_ptr<const db::Query> productRow;
+    std::string productRowLine;
 
     /// Run after every product fill: the product information and, when shown, the history grid.
     /// The lookup folder installs these; empty means nothing to refresh.

@@ -171,12 +171,16 @@ void fillFromProduct(Editor& e) {
     const LineFields& l = lineFields(e);
     std::string product = l.PROD_ID.text();
     int scheme = e.settings.PROD_CODE;
-    if (scheme == 0 || scheme == 1) {
-        auto p = e.read().query(kProduct, {{"PROD_ID", product}});
-        if (scheme == 0) fillScheme0(e, *p);
-        else fillScheme1(e, *p);
-    }
     auto& st = state(e);
+    // The row the code resolution of this line has just read, or a fresh read.
+    std::shared_ptr<const db::Query> row = std::move(st.productRow);
+    st.productRow.reset();
+    if (scheme == 0 || scheme == 1) {
+        if (!row || row->eof() || st.productRowLine != l.KEYINTIME.text() || row->text("PROD_ID") != product)
+            row = e.read().query(kProduct, {{"PROD_ID", product}});
+        if (scheme == 0) fillScheme0(e, *row);
+        else fillScheme1(e, *row);
+    }
     if (st.productInfoRefresh) st.productInfoRefresh(e);
     returnRatioWarning(e, product);
     auto pack = e.read().query(kLargestSalePack, {{"PROD_ID", product}});

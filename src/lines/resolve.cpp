@@ -92,6 +92,13 @@ void resolveScheme0(Editor& e, const std::string& c) {
     if (packCode && st.resolvedUnit != l.UNITNAME.text()) l.V_UNIT.set(st.resolvedUnit);
 }
 
+/// The whole product row just read: setting the line's product runs the fill, which needs the same row.
+void keepProductRow(Editor& e, const db::Query& row) {
+    auto& st = state(e);
+    st.productRow = db::Query::copyRow(row);
+    st.productRowLine = lineFields(e).KEYINTIME.text();
+}
+
 void resolveScheme1(Editor& e, const std::string& c) {
     std::string project = headFields(e).PROJ_ID.text();
     if (!project.empty()) {
@@ -104,6 +111,7 @@ void resolveScheme1(Editor& e, const std::string& c) {
     const LineFields& l = lineFields(e);
     auto product = e.read().query(kProductAnyCode, {{"CODE1", c}, {"CODE2", c}, {"CODE3", c}});
     if (!product->eof()) {
+        keepProductRow(e, *product);
         l.PROD_ID.set(product->value("PROD_ID"));
         bool set = false;
         double price = scheme1ProductPrice(billPricingRule(e), *product, set);
@@ -121,6 +129,7 @@ void resolveScheme1(Editor& e, const std::string& c) {
             e.refuse(msg::kNoSuchBarcode);
         }
         auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
+        keepProductRow(e, *prod);
         // The flag describes the product now on the line, never the one of an earlier line.
         st.memberDiscount = memberFlag(prod->value("MEM_DISCOUNT"));
         l.PROD_ID.set(sale->value("PROD_ID"));
@@ -153,6 +162,7 @@ void resolveScheme1(Editor& e, const std::string& c) {
 }  // namespace
 
 void resolveCode(Editor& e) {
+    state(e).productRow.reset();
     const LineFields& l = lineFields(e);
     std::string c = code(l);
     double billDis = billDiscount(e);

@@ -663,6 +663,40 @@ void Connection::Impl::finishQueries() {
     for (FbQuery* q : open) q->finish(true);
 }
 
+namespace {
+
+/// One row held in memory, read through the query interface.
+class RowCopy : public Query {
+public:
+    explicit RowCopy(const Query& q) : columns_(q.columns()), eof_(q.eof()) {
+        if (eof_) return;
+        row_.reserve(columns_.size());
+        for (int i = 0; i < static_cast<int>(columns_.size()); ++i) row_.push_back(q.value(i));
+    }
+    bool eof() const override { return eof_; }
+    void next() override { eof_ = true; }
+    const std::vector<ColumnDef>& columns() const override { return columns_; }
+    Value value(int column) const override {
+        if (column < 0 || column >= static_cast<int>(columns_.size()))
+            throw DatabaseError("Column index " + std::to_string(column) + " out of range");
+        return eof_ ? Value() : row_[column];
+    }
+    Value value(std::string_view column) const override {
+        const int i = columnIndex(columns_, column);
+        if (i < 0) throw DatabaseError("Field '" + std::string(column) + "' not found");
+        return eof_ ? Value() : row_[i];
+    }
+
+private:
+    std::vector<ColumnDef> columns_;
+    std::vector<Value> row_;
+    bool eof_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Query> Query::copyRow(const Query& q) { return std::make_shared<RowCopy>(q); }
+
 std::unique_ptr<RowSource> Query::asRowSource(std::unique_ptr<Query> q) {
     return std::make_unique<QueryRows>(std::move(q));
 }

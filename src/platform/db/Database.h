@@ -90,6 +90,9 @@ public:
     std::string text(int c) const { return value(c).toText(); }
     /// The rest of the rows as a row source (for loading a record set); the query is consumed.
     static std::unique_ptr<RowSource> asRowSource(std::unique_ptr<Query> q);
+    /// The current row (or none, at the end) as a query of its own that needs no connection, for a
+    /// step that reads the same row again a moment later.
+    static std::shared_ptr<const Query> copyRow(const Query& q);
 };
 
 class Connection {
