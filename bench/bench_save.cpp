@@ -3,6 +3,7 @@
 // saved bills, copied under other numbers) in one transaction with statements prepared once. The
 // bills are entered untimed; what either side saved is deleted when the benchmark ends.
 #include <chrono>
+#include <ctime>
 
 #include "BenchSupport.h"
 #include "bill/Bill.h"
@@ -13,6 +14,13 @@ using namespace morvel;
 using namespace morvel::benchsupport;
 
 namespace {
+
+/// This thread's processor time, in milliseconds.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 /// Plain products (no offer), spread over the catalogue.
 int64_t plainProduct(int64_t k, int64_t products) {
@@ -52,14 +60,17 @@ void saveEditor(benchmark::State& state) {
     s.ed().run([&] { bill::saveBill(s.ed()); });
     s.takeShown();
     uint64_t writes = 0;
+    double cpu = 0;
     for (auto _ : state) {
         enterBill(s, lines, sh.sizes.products, k);
         const std::string entered = s.takeShown();
         const int rows = s.ed().CDS_SaleSub.recordCount();
         const uint64_t before = writeCalls();
+        const double cpu0 = cpuMs();
         const auto start = std::chrono::steady_clock::now();
         s.ed().run([&] { bill::saveBill(s.ed()); });
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += cpuMs() - cpu0;
         writes += writeCalls() - before;
         const std::string shown = s.takeShown();
         if (rows != lines || s.ed().CDS_SaleMaster.isEditing()) {
@@ -68,6 +79,7 @@ void saveEditor(benchmark::State& state) {
         }
     }
     state.counters["writes"] = benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 /// The bill number alone: its own short transaction on the counter row, committed before the save.
@@ -161,10 +173,12 @@ void saveBare(benchmark::State& state) {
     b.commit();
     int n = 0;
     uint64_t writes = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const auto& [header, rows] = bills[static_cast<size_t>(n) % bills.size()];
         const std::string bill = "TBARE" + std::to_string(lines) + "-" + std::to_string(n++);
         const uint64_t before = writeCalls();
+        const double cpu0 = cpuMs();
         const auto start = std::chrono::steady_clock::now();
         bindRow(head, header, bill);
         head.execute();
@@ -174,9 +188,11 @@ void saveBare(benchmark::State& state) {
         }
         b.commit();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += cpuMs() - cpu0;
         writes += writeCalls() - before;
     }
     state.counters["writes"] = benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 /// Deletes what the benchmarks saved: the bills of the measuring day and the bare ones. The day's
