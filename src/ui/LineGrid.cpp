@@ -332,12 +332,13 @@ void LineGridView::syncColumns() {
     for (int c = 0; c < model_->columnCount(); ++c) {
         const GridColumn& col = model_->column(c);
         setColumnHidden(c, !col.visible);
-        // A column without a width of its own is as wide as its title, and a number column also as
-        // wide as a five-figure amount, so that a line's total is read whole.
+        // A column without a width of its own is as wide as its title. A number column is at least as
+        // wide as a five-figure amount, whatever width it is given, so that a price or a line's total
+        // is read whole in this font.
         int fit = std::max(48, fontMetrics().horizontalAdvance(qs(col.title)) + 16);
+        int width = col.width > 0 ? col.width : fit;
         if (const int fi = model_->fieldIndex(c); fi >= 0 && model_->dataSet().fieldAt(fi).type() == FieldType::Number)
-            fit = std::max(fit, fontMetrics().horizontalAdvance(QStringLiteral("99,999.99")) + 10);
-        const int width = col.width > 0 ? col.width : fit;
+            width = std::max(width, fontMetrics().horizontalAdvance(QStringLiteral("99,999.99")) + 10);
         if (columnWidth(c) != width) setColumnWidth(c, width);
     }
     emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, model_->columnCount() - 1));
