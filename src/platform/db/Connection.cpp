@@ -549,23 +549,10 @@ private:
     ITransaction* t_;
 };
 
-class FbQuery : public Query {
+/// A query's columns and its current row, read by index or by name.
+class RowQuery : public Query {
 public:
-    /// With `ownTra` the query owns `tra` (an operator's select) and commits it when it ends.
-    FbQuery(Connection::Impl* conn, Prepared* p, std::unique_ptr<Prepared> owned, ITransaction* tra, bool ownTra,
-            IResultSet* rs)
-        : conn_(conn), prep_(p), owned_(std::move(owned)), tra_(tra), ownTra_(ownTra), rs_(rs),
-          buffer_(p->outLength), columns_(p->columns) {
-        prep_->busy = true;
-        conn_->queries.insert(this);
-        fetch();
-    }
-    ~FbQuery() override { finish(true); }
-
     bool eof() const override { return eof_; }
-    void next() override {
-        if (!eof_) fetch();
-    }
     const std::vector<ColumnDef>& columns() const override { return columns_; }
     Value value(int column) const override {
         if (column < 0 || column >= static_cast<int>(columns_.size()))
@@ -573,9 +560,33 @@ public:
         return eof_ ? Value() : row_[column];
     }
     Value value(std::string_view column) const override {
-        int i = columnIndex(columns_, column);
+        const int i = columnIndex(columns_, column);
         if (i < 0) throw DatabaseError("Field '" + std::string(column) + "' not found");
         return eof_ ? Value() : row_[i];
+    }
+
+protected:
+    explicit RowQuery(std::vector<ColumnDef> columns, bool eof = false) : columns_(std::move(columns)), eof_(eof) {}
+    std::vector<ColumnDef> columns_;
+    std::vector<Value> row_;
+    bool eof_;
+};
+
+class FbQuery : public RowQuery {
+public:
+    /// With `ownTra` the query owns `tra` (an operator's select) and commits it when it ends.
+    FbQuery(Connection::Impl* conn, Prepared* p, std::unique_ptr<Prepared> owned, ITransaction* tra, bool ownTra,
+            IResultSet* rs)
+        : RowQuery(p->columns), conn_(conn), prep_(p), owned_(std::move(owned)), tra_(tra), ownTra_(ownTra), rs_(rs),
+          buffer_(p->outLength) {
+        prep_->busy = true;
+        conn_->queries.insert(this);
+        fetch();
+    }
+    ~FbQuery() override { finish(true); }
+
+    void next() override {
+        if (!eof_) fetch();
     }
 
     /// Ends the cursor: closes it, gives the statement back and commits the query's own transaction.
@@ -634,9 +645,6 @@ private:
     bool ownTra_;
     IResultSet* rs_;
     std::vector<unsigned char> buffer_;
-    std::vector<ColumnDef> columns_;
-    std::vector<Value> row_;
-    bool eof_ = false;
 };
 
 class QueryRows : public RowSource {
@@ -666,31 +674,14 @@ void Connection::Impl::finishQueries() {
 namespace {
 
 /// One row held in memory, read through the query interface.
-class RowCopy : public Query {
+class RowCopy : public RowQuery {
 public:
-    explicit RowCopy(const Query& q) : columns_(q.columns()), eof_(q.eof()) {
+    explicit RowCopy(const Query& q) : RowQuery(q.columns(), q.eof()) {
         if (eof_) return;
         row_.reserve(columns_.size());
         for (int i = 0; i < static_cast<int>(columns_.size()); ++i) row_.push_back(q.value(i));
     }
-    bool eof() const override { return eof_; }
     void next() override { eof_ = true; }
-    const std::vector<ColumnDef>& columns() const override { return columns_; }
-    Value value(int column) const override {
-        if (column < 0 || column >= static_cast<int>(columns_.size()))
-            throw DatabaseError("Column index " + std::to_string(column) + " out of range");
-        return eof_ ? Value() : row_[column];
-    }
-    Value value(std::string_view column) const override {
-        const int i = columnIndex(columns_, column);
-        if (i < 0) throw DatabaseError("Field '" + std::string(column) + "' not found");
-        return eof_ ? Value() : row_[i];
-    }
-
-private:
-    std::vector<ColumnDef> columns_;
-    std::vector<Value> row_;
-    bool eof_;
 };
 
 }  // namespace
