@@ -202,6 +202,9 @@ void defineRecords(Editor& editor) {
     defineLines(editor.CDS_SaleSub);
 
     RecordSet& header = editor.CDS_SaleMaster;
+    // The bill list is read in packets while other workstations save: a bill re-saved meanwhile
+    // must not show twice.
+    header.setFetchKey("MASTERBILLID");
     header.on(RecordSet::Event::BeforeOpen, [&editor](RecordSet&) { editor.shared.headerLoaded = false; });
     header.on(RecordSet::Event::AfterOpen, [&editor](RecordSet&) {
         editor.shared.headerLoaded = true;

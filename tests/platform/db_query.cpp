@@ -1,4 +1,5 @@
 #include "db_backend.h"
+#include "platform/recordset/RecordSet.h"
 
 using namespace morvel;
 using morvel::test::DbBackendTest;
@@ -155,6 +156,33 @@ TEST_P(DbQuery, RowSourceGivesTheRemainingRows) {
     ASSERT_TRUE(rows->fetch(row));
     EXPECT_EQ((std::vector<Value>{int64_t(2), "b"}), row);
     EXPECT_FALSE(rows->fetch(row));
+}
+
+// A list read in packets while another workstation saves a record anew (deleted and inserted under
+// the same key): the read-committed cursor meets the new version right after the old one.
+TEST_P(DbQuery, ListReadInPacketsShowsARecordSavedMeanwhileOnce) {
+    auto c = connect();
+    c->execute("create table DBT_BILL (ID varchar(10) not null primary key, NOTE varchar(10))");
+    for (const char* id : {"B1", "B2", "B3", "B4"})
+        c->execute("insert into DBT_BILL values (:ID, 'old')", {{"ID", std::string(id)}});
+    auto reader = connect();
+    RecordSet list("CDS_Bills");
+    list.addText("ID", 10);
+    list.addText("NOTE", 10);
+    list.setFetchKey("ID");
+    list.setPacketRecords(2);
+    list.setProvider([&] { return db::Query::asRowSource(reader->query("select ID, NOTE from DBT_BILL order by ID")); });
+    list.open();
+    ASSERT_EQ(list.recordCount(), 2);
+    c->startTransaction();
+    c->execute("delete from DBT_BILL where ID = 'B3'");  // the row the cursor stands on
+    c->execute("insert into DBT_BILL values ('B3', 'new')");
+    c->commit();
+    list.fetchAll();
+    // Which version the list shows depends on how far ahead the cursor had read; never both.
+    std::vector<std::string> ids;
+    for (int r = 0; r < list.recordCount(); ++r) ids.push_back(list.valueAt(r, 0).toText());
+    EXPECT_EQ(ids, (std::vector<std::string>{"B1", "B2", "B3", "B4"}));
 }
 
 TEST_P(DbQuery, ErrorCarriesTheServersTextAndCodes) {

@@ -260,9 +260,15 @@ private:
         const std::string said = seen();
         prompter_.answers.clear();
         if (master().field("MASTERBILLID").text() == target_) {
-            report_ << "refused\tdelete\t" << target_ << "\t" << said << "\n";
-            ++counts["delete refused"];
-            return;
+            // The screen still shows the bill. Whether it was deleted is the database's to say: the
+            // list can hold a bill twice when another workstation re-saved it while the list was read.
+            auto q = ed_->read().query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", target_}});
+            if (q->value(0).toInteger() > 0) {
+                report_ << "refused\tdelete\t" << target_ << "\t" << said << "\n";
+                ++counts["delete refused"];
+                return;
+            }
+            ++counts["deleted, still listed"];
         }
         ++counts["deleted"];
         report_ << "deleted\t" << target_ << "\n";

@@ -243,6 +243,8 @@ void RecordSet::resetAfterOpen() {
     resort();
 }
 
+void RecordSet::setFetchKey(const std::string& field) { fetchKey_ = this->field(field).index(); }
+
 void RecordSet::appendFetched(std::vector<Value>&& values) {
     Row r;
     r.id = nextId_++;
@@ -255,6 +257,15 @@ void RecordSet::appendFetched(std::vector<Value>&& values) {
         if (f.calculated()) continue;
         r.values[fi] = f.coerce(values[c]);
     }
+    if (fetchKey_ >= 0 && lastFetchedId_ && !rows_.empty() && rows_.back().id == lastFetchedId_) {
+        Row& previous = rows_.back();
+        if (previous.status == UpdateStatus::Unmodified &&
+            compareValues(previous.values[fetchKey_], r.values[fetchKey_]) == 0 && !r.values[fetchKey_].isNull()) {
+            previous.values = std::move(r.values);
+            return;
+        }
+    }
+    lastFetchedId_ = r.id;
     rows_.push_back(std::move(r));
 }
 

@@ -143,6 +143,10 @@ public:
     // packetRecords > 0 only that many rows are fetched at first, more as navigation needs them.
     void setProvider(std::function<std::unique_ptr<RowSource>()> provider);
     void setPacketRecords(int n) { packetRecords_ = n; }
+    /// The field that keys a row (rows come ordered by it). A row fetched right after a row of the
+    /// same key is the same record saved anew by another workstation while the rows were being read:
+    /// it takes the place of the earlier one instead of showing the record twice.
+    void setFetchKey(const std::string& field);
     void open();
     void close();
     bool active() const { return state_ != DataSetState::Inactive; }
@@ -292,6 +296,8 @@ private:
     std::unique_ptr<RowSource> source_;
     std::vector<int> sourceMap_;  // source column -> field index (-1 unused)
     int packetRecords_ = -1;
+    int fetchKey_ = -1;
+    uint64_t lastFetchedId_ = 0;
 
     std::vector<Row> rows_;
     int cur_ = 0;
