@@ -19,16 +19,8 @@ constexpr const char* kRecentSales =
     "SELECT FIRST 10 BILL_DATE, MASTERBILLID, FLAG, TEMPPRODID, PROD_NAME, V_QTY, V_UNIT, B_PRICE, AMT "
     "FROM SAL_SUB WHERE CUST_ID = ? AND PROD_ID = ? ORDER BY BILL_DATE DESC, MASTERBILLID DESC";
 
-std::unique_ptr<Session>& session() {
-    static std::unique_ptr<Session> s;
-    if (!s) s = std::make_unique<Session>(bigFolder());
-    return s;
-}
-
-int64_t billCount() {
-    static int64_t n = countFolder(session()->ed()).bills;
-    return n;
-}
+Session& session() { return *shared().session; }
+int64_t billCount() { return shared().sizes.bills; }
 
 /// Bills with at least two lines, spread over the list, and the customer and products of their first
 /// two lines (what Up and Down look up).
@@ -38,7 +30,7 @@ struct Target {
 const std::vector<Target>& targets() {
     static std::vector<Target> t;
     if (!t.empty()) return t;
-    Editor& e = session()->ed();
+    Editor& e = session().ed();
     for (int64_t k = 0; t.size() < 50 && k < 5000; ++k) {
         const std::string id = bench::billId((k * 7919 * 13) % billCount());
         auto q = e.read().query("select m.CUST_ID, s.PROD_ID from SAL_MASTER m join SAL_SUB s on s.MASTERBILLID = "
@@ -58,7 +50,7 @@ double median(std::vector<double> v) {
 }
 
 void upDownEditor(benchmark::State& state) {
-    Editor& e = session()->ed();
+    Editor& e = session().ed();
     const auto& bills = targets();
     if (bills.empty()) {
         state.SkipWithError("no bill with two lines");
@@ -98,7 +90,7 @@ void upDownEditor(benchmark::State& state) {
 
 /// The panel's refresh alone, the line already moved (untimed): what Up and Down add to the move.
 void refreshEditor(benchmark::State& state) {
-    Editor& e = session()->ed();
+    Editor& e = session().ed();
     const auto& bills = targets();
     if (bills.empty()) {
         state.SkipWithError("no bill with two lines");
@@ -178,6 +170,6 @@ int main(int argc, char** argv) {
         {"whole Up/Down key (line move, refresh, what else follows the line)", "BM_HistoryUpDown/editor",
          "BM_HistoryUpDown/bare", 0, "x", "median_ms"},
     });
-    session().reset();
+    shared().session.reset();
     return rc;
 }

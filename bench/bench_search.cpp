@@ -13,19 +13,11 @@ using namespace morvel::benchsupport;
 
 namespace {
 
-std::unique_ptr<Session>& session() {
-    static std::unique_ptr<Session> s;
-    if (!s) s = std::make_unique<Session>(bigFolder());
-    return s;
-}
-
-int64_t billCount() {
-    static int64_t n = countFolder(session()->ed()).bills;
-    return n;
-}
+Session& session() { return *shared().session; }
+int64_t billCount() { return shared().sizes.bills; }
 
 void searchEditor(benchmark::State& state) {
-    Editor& e = session()->ed();
+    Editor& e = session().ed();
     const int64_t bills = billCount();
     int64_t k = 0;
     for (auto _ : state) {
@@ -64,7 +56,7 @@ void searchBare(benchmark::State& state) {
 /// The number search through the input box; `found` types numbers that exist, otherwise ones that
 /// do not, so that every bill is loaded again.
 void numberSearch(benchmark::State& state, bool found) {
-    Session& s = *session();
+    Session& s = session();
     Editor& e = s.ed();
     const int64_t bills = billCount();
     int64_t k = 0;
@@ -121,6 +113,6 @@ int main(int argc, char** argv) {
         {"failed number search, all bills again, under 300 ms", "BM_NumberSearch/reload", "", 300, "ms", ""},
         {"failed number search, editor vs bare first packet", "BM_NumberSearch/reload", "BM_NumberSearch/reload_bare", 0, "x", ""},
     });
-    session().reset();
+    shared().session.reset();
     return rc;
 }
