@@ -3,6 +3,7 @@
 // resolution, the line fill and the price steps; other folders reach it through `lines::lineState`.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/db/Database.h"
@@ -39,15 +40,11 @@ struct LineState {
     /// header's warehouse looks it up once. Empty when none was found yet.
     std::string warehouseFound;
 
-    /// The customer's class as the price steps of one line read it (keyed by customer and line), so
-    /// the quotation and the promotion step of a line read it once.
-    std::string classKey;
-    std::string classOfCustomer;
-
-    /// The product row the code resolution read in full, for the fill that follows it on the same
-    /// line (keyed by the line's `KEYINTIME`); taken by that fill.
+    /// What one code resolution has read and its later steps need again, forgotten when it ends:
+    /// the customer's class (the quotation and the promotion step) and the product's whole row
+    /// (the fill that setting `PROD_ID` runs).
+    std::optional<std::string> customerClass;
     std::shared_ptr<const db::Query> productRow;
-    std::string productRowLine;
 
     /// Run after every product fill: the product information and, when shown, the history grid.
     /// The lookup folder installs these; empty means nothing to refresh.

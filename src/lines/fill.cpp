@@ -172,11 +172,10 @@ void fillFromProduct(Editor& e) {
     std::string product = l.PROD_ID.text();
     int scheme = e.settings.PROD_CODE;
     auto& st = state(e);
-    // The row the code resolution of this line has just read, or a fresh read.
-    std::shared_ptr<const db::Query> row = std::move(st.productRow);
-    st.productRow.reset();
+    // The row the code resolution running now has just read, or a fresh read.
+    std::shared_ptr<const db::Query> row = st.productRow;
     if (scheme == 0 || scheme == 1) {
-        if (!row || row->eof() || st.productRowLine != l.KEYINTIME.text() || row->text("PROD_ID") != product)
+        if (!row || row->eof() || row->text("PROD_ID") != product)
             row = e.read().query(kProduct, {{"PROD_ID", product}});
         if (scheme == 0) fillScheme0(e, *row);
         else fillScheme1(e, *row);

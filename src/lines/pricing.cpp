@@ -101,14 +101,9 @@ std::unique_ptr<db::Query> story(Editor& e, const std::string& product, bool new
 }
 
 std::string customerClass(Editor& e) {
-    auto& st = state(e);
-    const std::string cust = headFields(e).CUST_ID.text();
-    const std::string key = cust + '\x1f' + lineFields(e).KEYINTIME.text();
-    if (st.classKey == key) return st.classOfCustomer;
-    auto q = e.read().query(kCustomerClass, {{"CUST_ID", cust}});
-    st.classOfCustomer = q->text("CUST_CLASSID");
-    st.classKey = key;
-    return st.classOfCustomer;
+    auto& cls = state(e).customerClass;
+    if (!cls) cls = e.read().query(kCustomerClass, {{"CUST_ID", headFields(e).CUST_ID.text()}})->text("CUST_CLASSID");
+    return *cls;
 }
 
 void productDiscount(const LineFields& l, const db::Query& p) { l.U_DIS.set(num(p.value("U_DIS"), 100)); }
@@ -254,7 +249,6 @@ void resolveTimePriceRule(Editor& e) {
 
 void quotationStep(Editor& e) {
     auto& st = state(e);
-    st.classKey.clear();  // the line's steps begin here: its class is read afresh
     const LineFields& l = lineFields(e);
     const HeadFields& head = headFields(e);
     appendMemo(e, msg::kQuotationUsed);

@@ -96,7 +96,6 @@ void resolveScheme0(Editor& e, const std::string& c) {
 void keepProductRow(Editor& e, const db::Query& row) {
     auto& st = state(e);
     st.productRow = db::Query::copyRow(row);
-    st.productRowLine = lineFields(e).KEYINTIME.text();
 }
 
 void resolveScheme1(Editor& e, const std::string& c) {
@@ -162,7 +161,14 @@ void resolveScheme1(Editor& e, const std::string& c) {
 }  // namespace
 
 void resolveCode(Editor& e) {
-    state(e).productRow.reset();
+    // What the steps below read for each other lasts as long as this resolution, however it ends.
+    struct Forget {
+        LineState& st;
+        ~Forget() {
+            st.customerClass.reset();
+            st.productRow.reset();
+        }
+    } forget{state(e)};
     const LineFields& l = lineFields(e);
     std::string c = code(l);
     double billDis = billDiscount(e);
