@@ -173,3 +173,170 @@ TEST(DataPacketFile, MissingFileAndUnwritableTargetNameTheFile) {
         EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
     }
 }
+
+namespace {
+
+// A packet with the fields N (i4) and T (string); `params` goes inside <PARAMS>, `rows` inside ROWDATA.
+std::string logged(const std::string& params, const std::string& rows) {
+    return std::string(kHead) +
+           R"(<FIELD attrname="N" fieldtype="i4"/><FIELD attrname="T" fieldtype="string" WIDTH="10"/></FIELDS>)" +
+           "<PARAMS " + params + "/></METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+}
+
+// The current rows as "N:T" texts, "-" for a null.
+std::string currentRows(const RecordSet& set) {
+    std::string out;
+    for (int r = 0; r < set.recordCount(); ++r) {
+        if (r) out += " ";
+        const Value n = at(set, r, "N"), t = at(set, r, "T");
+        out += (n.isNull() ? "-" : n.toText()) + ":" + (t.isNull() ? "-" : t.toText());
+    }
+    return out;
+}
+
+struct LogCase {
+    const char* name;
+    std::string file;
+    const char* rows;  // the current rows, or the error's text
+};
+
+std::ostream& operator<<(std::ostream& o, const LogCase& c) { return o << c.name; }
+
+std::string caseName(const ::testing::TestParamInfo<LogCase>& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+class ChangeLogApplied : public ::testing::TestWithParam<LogCase> {};
+class ChangeLogRefused : public ::testing::TestWithParam<LogCase> {};
+
+}  // namespace
+
+TEST_P(ChangeLogApplied, CurrentRowsAreTheLastVersionsOfTheRecordsNotDeleted) {
+    TempDir dir;
+    RecordSet set("CDS_Query1");
+    loadDataPacket(set, dir.write("set.dat", GetParam().file));
+    EXPECT_EQ(currentRows(set), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataPacketFile, ChangeLogApplied,
+    ::testing::Values(
+        LogCase{"merged", logged("", R"(<ROW N="1" T="a"/><ROW N="2"/>)"), "1:a 2:-"},
+        // As TBufDataset saves: edited, deleted and inserted rows with their CHANGE_LOG.
+        LogCase{"modified", logged(R"(CHANGE_LOG="2 1 8")", R"(<ROW RowState="1" N="1" T="a"/><ROW T="a" RowState="8" N="0"/><ROW N="3"/>)"), "0:a 3:-"},
+        LogCase{"modified without log", logged("", R"(<ROW N="9"/><ROW RowState="1" N="1" T="a"/><ROW RowState="8" N="0"/>)"), "9:- 0:-"},
+        LogCase{"deleted", logged(R"(CHANGE_LOG="1 1 2")", R"(<ROW RowState="2" N="1"/><ROW N="2"/>)"), "2:-"},
+        LogCase{"deleted without log", logged("", R"(<ROW N="1"/><ROW RowState="2" N="2"/><ROW RowState="3" N="3"/>)"), "1:-"},
+        LogCase{"inserted", logged(R"(CHANGE_LOG="2 0 4 1 0 4" AUTOINCVALUE="1")", R"(<ROW RowState="4" N="1"/><ROW RowState="4" N="2" T="中"/>)"), "1:- 2:中"},
+        LogCase{"inserted then modified", logged("", R"(<ROW RowState="12" N="5"/>)"), "5:-"},
+        LogCase{"deleted row before the inserted one", logged(R"(CHANGE_LOG="2 2 2 1 0 4")", R"(<ROW RowState="4" N="7"/><ROW RowState="2" N="1"/>)"), "7:-"},
+        // Each change of a record logged on its own: the chain ends at the last version, which
+        // stands where the record was.
+        LogCase{"modified twice", logged(R"(CHANGE_LOG="3 1 8 4 3 8")", R"(<ROW RowState="1" N="1"/><ROW N="2"/><ROW RowState="8" N="10"/><ROW RowState="8" N="11"/>)"), "11:- 2:-"},
+        LogCase{"inserted, then modified on its own", logged(R"(CHANGE_LOG="1 0 4 2 1 8")", R"(<ROW RowState="4" N="1"/><ROW RowState="8" N="2"/>)"), "2:-"},
+        LogCase{"modified, then deleted", logged(R"(CHANGE_LOG="2 1 8 3 2 2")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/><ROW RowState="2" N="2"/><ROW N="4"/>)"), "4:-"},
+        LogCase{"modified and deleted in one row", logged("", R"(<ROW RowState="1" N="1"/><ROW RowState="10" N="2"/><ROW N="4"/>)"), "4:-"},
+        LogCase{"blank log", logged(R"(CHANGE_LOG=" ")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "2:-"}),
+    caseName);
+
+TEST_P(ChangeLogRefused, ErrorNamesTheFileAndWhatDisagrees) {
+    TempDir dir;
+    const auto path = dir.write("Power.dat", GetParam().file);
+    const std::string error = errorOf(path);
+    EXPECT_NE(error.find(path + ": line "), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().rows), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataPacketFile, ChangeLogRefused,
+    ::testing::Values(
+        LogCase{"not numbers", logged(R"(CHANGE_LOG="2 1 x")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "CHANGE_LOG \"2 1 x\" is not a list of numbers"},
+        LogCase{"not triples", logged(R"(CHANGE_LOG="2 1")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "is not made of triples"},
+        LogCase{"row beyond the file", logged(R"(CHANGE_LOG="3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "names a row the file does not have (2 rows)"},
+        LogCase{"unknown kind", logged(R"(CHANGE_LOG="2 1 16")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "16 is not a kind of change"},
+        LogCase{"kind against the row", logged(R"(CHANGE_LOG="2 1 4")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "(\"2 1 4\") does not agree with row 2 (RowState 8)"},
+        LogCase{"row left out", logged(R"(CHANGE_LOG="2 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/><ROW RowState="4" N="3"/>)"), "row 3 (RowState 4) is not in CHANGE_LOG"},
+        LogCase{"unchanged row logged", logged(R"(CHANGE_LOG="1 0 4")", R"(<ROW N="1"/>)"), "does not agree with row 1 (RowState 0)"},
+        LogCase{"replaces a later row", logged(R"(CHANGE_LOG="1 2 8")", R"(<ROW RowState="8" N="1"/><ROW RowState="1" N="2"/>)"), "row 1 replaces no earlier row"},
+        LogCase{"replaced twice", logged(R"(CHANGE_LOG="2 1 8 3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/><ROW RowState="8" N="3"/>)"), "row 1 is replaced twice"},
+        LogCase{"replaces a deleted row", logged(R"(CHANGE_LOG="1 1 2 2 1 8")", R"(<ROW RowState="2" N="1"/><ROW RowState="8" N="2"/>)"), "row 2 replaces row 1 (RowState 2), which is no changed row"},
+        LogCase{"logged twice", logged(R"(CHANGE_LOG="1 0 4 1 0 4")", R"(<ROW RowState="4" N="1"/>)"), "CHANGE_LOG names row 1 twice"},
+        LogCase{"original without its change", logged(R"(CHANGE_LOG="3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="1" N="2"/><ROW RowState="8" N="3"/>)"), "row 2 as loaded (RowState 1) has no changed version after it"},
+        LogCase{"modified first without log", logged("", R"(<ROW RowState="8" N="1"/>)"), "a modified row (RowState 8) without the row it replaces (RowState 1) before it"},
+        LogCase{"modified after an unchanged row", logged("", R"(<ROW N="1"/><ROW RowState="8" N="2"/>)"), "without the row it replaces"},
+        LogCase{"original last without log", logged("", R"(<ROW N="1"/><ROW RowState="1" N="2"/>)"), "row 2 as loaded (RowState 1) has no changed version after it"},
+        LogCase{"row state not a number", logged("", R"(<ROW RowState="x" N="1"/>)"), "RowState \"x\" is not a row state"},
+        LogCase{"row state out of range", logged("", R"(<ROW RowState="16" N="1"/>)"), "RowState \"16\" is not a row state"}),
+    caseName);
+
+TEST(DataPacketFile, ReadsEveryFieldTypeWithAttributesInAnyCaseAndOrder) {
+    TempDir dir;
+    // Lower-case width and subtype, fieldname beside attrname, attributes in any order, PARAMS with
+    // AUTOINCVALUE, type names in either case; a row that leaves a field out has it null there.
+    const auto path = dir.write("all.dat", std::string(kHead) +
+        R"(<FIELD width="6" fieldname="S" attrname="S" fieldtype="string"/>)"
+        R"(<FIELD FieldType="string.uni" ATTRNAME="W" Width="8"/>)"
+        R"(<FIELD attrname="I1" fieldtype="i1"/><FIELD attrname="I2" fieldtype="i2"/><FIELD attrname="I4" fieldtype="i4" subtype="Autoinc"/>)"
+        R"(<FIELD attrname="I8" fieldtype="i8"/><FIELD attrname="U1" fieldtype="ui1"/><FIELD attrname="U2" fieldtype="ui2"/>)"
+        R"(<FIELD attrname="U4" fieldtype="ui4"/><FIELD attrname="U8" fieldtype="ui8"/>)"
+        R"(<FIELD attrname="R4" fieldtype="r4"/><FIELD attrname="R8" fieldtype="r8" SUBTYPE="Money"/>)"
+        R"(<FIELD attrname="F" fieldtype="fixed" DECIMALS="2" WIDTH="10"/><FIELD attrname="FF" fieldtype="fixedFMT"/>)"
+        R"(<FIELD attrname="B" fieldtype="boolean"/><FIELD attrname="D" fieldtype="date"/><FIELD attrname="TM" fieldtype="time"/>)"
+        R"(<FIELD attrname="DT" fieldtype="datetime"/><FIELD attrname="M" fieldtype="bin.hex" SUBTYPE="Text"/>)"
+        R"(<FIELD attrname="WM" fieldtype="bin.hex" subtype="WideText"/>)"
+        R"(<FIELD attrname="Remark_1" fieldname="Remark 1" fieldtype="string" WIDTH="20"/>)"
+        R"(</FIELDS><PARAMS AUTOINCVALUE="3" LCID="1028"/></METADATA><ROWDATA>)"
+        R"(<ROW U8="18" I8="-5000000000" I4="2" I2="-300" I1="-1" S="統一" W="寬" U1="255" U2="65535" U4="4294967295")"
+        R"( R4="1.5" R8="0.1" F="12.34" FF="123456789.125" B="TRUE" D="20080227" TM="10:11:12")"
+        R"( DT="20080227T10:11:12000" M="line 1&#10;line 2" WM="中文" Remark_1="備註"/>)"
+        R"(<ROW S="x"/></ROWDATA></DATAPACKET>)");
+    RecordSet set("CDS_Query1");
+    loadDataPacket(set, path);
+    ASSERT_EQ(set.fieldCount(), 21);
+    ASSERT_EQ(set.recordCount(), 2);
+    struct Want {
+        const char* field;
+        FieldType type;
+        Value value;
+    } wants[] = {
+        {"S", FieldType::Text, Value("統一")}, {"W", FieldType::Text, Value("寬")},
+        {"I1", FieldType::Integer, Value(int64_t(-1))}, {"I2", FieldType::Integer, Value(int64_t(-300))},
+        {"I4", FieldType::Integer, Value(int64_t(2))}, {"I8", FieldType::Integer, Value(int64_t(-5000000000))},
+        {"U1", FieldType::Integer, Value(int64_t(255))}, {"U2", FieldType::Integer, Value(int64_t(65535))},
+        {"U4", FieldType::Integer, Value(int64_t(4294967295))}, {"U8", FieldType::Integer, Value(int64_t(18))},
+        {"R4", FieldType::Number, Value(1.5)}, {"R8", FieldType::Number, Value(0.1)},
+        {"F", FieldType::Number, Value(12.34)}, {"FF", FieldType::Number, Value(123456789.125)},
+        {"B", FieldType::Text, Value("TRUE")}, {"D", FieldType::Text, Value("2008/02/27")},
+        {"TM", FieldType::Text, Value("10:11:12")}, {"DT", FieldType::Text, Value("2008/02/27 10:11:12")},
+        {"M", FieldType::Text, Value("line 1\nline 2")}, {"WM", FieldType::Text, Value("中文")},
+        {"Remark 1", FieldType::Text, Value("備註")},
+    };
+    for (const auto& w : wants) {
+        EXPECT_EQ(set.field(w.field).type(), w.type) << w.field;
+        EXPECT_EQ(at(set, 0, w.field), w.value) << w.field;
+        if (std::string(w.field) != "S") {
+            EXPECT_TRUE(at(set, 1, w.field).isNull()) << w.field;
+        }
+    }
+    EXPECT_EQ(set.field("S").size(), 6);
+    EXPECT_EQ(set.field("W").size(), 4);
+}
+
+TEST(DataPacketFile, TypeItCannotReadNamesTheFileAndTheField) {
+    struct Case { const char* field; const char* expected; } cases[] = {
+        {R"(<FIELD attrname="PIC" fieldtype="bin.hex" SUBTYPE="Graphics"/>)", "field PIC: unsupported fieldtype \"bin.hex\" with SUBTYPE \"Graphics\""},
+        {R"(<FIELD attrname="RAW" fieldtype="bin.hex"/>)", "field RAW: unsupported fieldtype \"bin.hex\""},
+        {R"(<FIELD attrname="SUBS" fieldtype="nested"/>)", "field SUBS: unsupported fieldtype \"nested\""},
+        {R"(<FIELD fieldname="Q" fieldtype="i4"/><FIELD attrname="q" fieldtype="i4"/>)", "field q defined twice"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const auto path = dir.write("Quorvan.dat", std::string(kHead) + c.field + "</FIELDS></METADATA></DATAPACKET>");
+        const std::string error = errorOf(path);
+        EXPECT_NE(error.find(path + ": line 1, column "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}

@@ -19,6 +19,7 @@ enum class Kind { Text, Integer, Number, Date, DateTime };
 struct Column {
     ColumnDef def;
     Kind kind;
+    std::string attr;  // the name of the column's attribute in a ROW
 };
 
 // Rows already read and checked, handed to the record set in one go so a bad file never leaves a
@@ -36,6 +37,35 @@ public:
 
 private:
     size_t next_ = 0;
+};
+
+// The bits of a row's RowState, as a client record set keeps its change log in the file.
+constexpr int kOriginal = 1;  // the row as loaded, whose changed version follows
+constexpr int kDeleted = 2;
+constexpr int kInserted = 4;
+constexpr int kModified = 8;
+
+// One ROW of the file: a version of a record.
+struct Entry {
+    const xml::Element* row;
+    int state;
+    std::vector<Value> values;
+    int replaces = -1;  // the entry this version follows, or -1 when it starts a record
+};
+
+// One triple of CHANGE_LOG: "entry replaced kind", entries counted from 1 in file order.
+struct Change {
+    int entry, replaced, kind;
+    std::string text() const {
+        std::string out = "\"";
+        out += std::to_string(entry);
+        out += ' ';
+        out += std::to_string(replaced);
+        out += ' ';
+        out += std::to_string(kind);
+        out += '"';
+        return out;
+    }
 };
 
 class PacketReader {
@@ -61,12 +91,21 @@ public:
 
         // A packet of field definitions alone has no ROWDATA: no rows.
         const xml::Element* rowdata = child(root, "ROWDATA");
-        if (!rowdata) return;
-        out.rows.reserve(rowdata->children.size());
-        for (const auto& r : rowdata->children) {
-            if (r.name != "ROW") fail(r, "<" + r.name + "> in <ROWDATA>");
-            out.rows.push_back(row(r));
+        std::vector<Entry> entries;
+        if (rowdata) {
+            entries.reserve(rowdata->children.size());
+            for (const auto& r : rowdata->children) {
+                if (r.name != "ROW") fail(r, "<" + r.name + "> in <ROWDATA>");
+                entries.push_back(entry(r));
+            }
         }
+        const xml::Element* params = child(*metadata, "PARAMS");
+        const std::string* log = params ? params->attribute("CHANGE_LOG", true) : nullptr;
+        if (log && log->find_first_not_of(" \t\r\n") != std::string::npos)
+            linkByChangeLog(entries, *params, *log);
+        else
+            linkByOrder(entries);
+        currentRows(entries, out.rows);
     }
 
 private:
@@ -80,67 +119,197 @@ private:
         return nullptr;
     }
 
+    static bool isType(const std::string& t, std::string_view name) { return equalsIgnoreCase(t, name); }
+
     Column column(const xml::Element& f) const {
-        const std::string* name = f.attribute("attrname", true);
+        // attrname names the column in the rows; fieldname, when given, is the field's own name.
+        const std::string* attr = f.attribute("attrname", true);
+        const std::string* fieldName = f.attribute("fieldname", true);
+        if (!attr || attr->empty()) attr = fieldName;
+        if (!fieldName || fieldName->empty()) fieldName = attr;
         const std::string* type = f.attribute("fieldtype", true);
-        if (!name || name->empty()) fail(f, "<FIELD> without attrname");
-        if (!type) fail(f, "<FIELD attrname=\"" + *name + "\"> without fieldtype");
-        for (const auto& c : columns_)
-            if (equalsIgnoreCase(c.def.name, *name)) fail(f, "field " + *name + " defined twice");
+        if (!attr || attr->empty()) fail(f, "<FIELD> without attrname");
+        const std::string& name = *fieldName;
+        if (!type) fail(f, "<FIELD attrname=\"" + *attr + "\"> without fieldtype");
+        for (const auto& c : columns_) {
+            if (equalsIgnoreCase(c.def.name, name)) fail(f, "field " + name + " defined twice");
+            if (equalsIgnoreCase(c.attr, *attr)) fail(f, "attrname " + *attr + " used twice");
+        }
         const std::string* subtype = f.attribute("SUBTYPE", true);
 
-        Column c{ColumnDef{*name, FieldType::Text, 0}, Kind::Text};
+        Column c{ColumnDef{name, FieldType::Text, 0}, Kind::Text, *attr};
         const std::string& t = *type;
-        if (t == "string" || t == "string.uni") {
+        if (isType(t, "string") || isType(t, "string.uni")) {
             int width = 0;
             if (const std::string* w = f.attribute("WIDTH", true)) {
                 int64_t v;
-                if (!parseInteger(*w, v) || v < 0 || v > INT_MAX) fail(f, "field " + *name + ": WIDTH \"" + *w + "\" is not a size");
+                if (!parseInteger(*w, v) || v < 0 || v > INT_MAX) fail(f, "field " + name + ": WIDTH \"" + *w + "\" is not a size");
                 width = static_cast<int>(v);
             }
             // A wide string's width counts bytes of two-byte characters.
-            c.def.size = t == "string.uni" ? width / 2 : width;
-        } else if (t == "i1" || t == "i2" || t == "i4" || t == "i8" || t == "ui1" || t == "ui2" || t == "ui4" ||
-                   t == "ui8") {
+            c.def.size = isType(t, "string.uni") ? width / 2 : width;
+        } else if (isType(t, "i1") || isType(t, "i2") || isType(t, "i4") || isType(t, "i8") || isType(t, "ui1") ||
+                   isType(t, "ui2") || isType(t, "ui4") || isType(t, "ui8")) {
             c.def.type = FieldType::Integer;
             c.kind = Kind::Integer;
-        } else if (t == "r8" || t == "r4" || t == "fixed" || t == "fixedFMT" || t == "bcd") {
+        } else if (isType(t, "r8") || isType(t, "r4") || isType(t, "fixed") || isType(t, "fixedFMT") || isType(t, "bcd")) {
             c.def.type = FieldType::Number;
             c.kind = Kind::Number;
-        } else if (t == "date") {
+        } else if (isType(t, "date")) {
             c.kind = Kind::Date;
             c.def.size = 10;
-        } else if (t == "dateTime" || t == "SQLdateTime") {
+        } else if (isType(t, "dateTime") || isType(t, "SQLdateTime")) {
             c.kind = Kind::DateTime;
-        } else if (t == "time" || t == "boolean") {
+        } else if (isType(t, "time") || isType(t, "boolean")) {
             // kept as the text of the file
-        } else if (t == "bin.hex" && subtype && (*subtype == "Text" || *subtype == "WideText")) {
+        } else if (isType(t, "bin.hex") && subtype && (isType(*subtype, "Text") || isType(*subtype, "WideText"))) {
             // a memo: text without a width
         } else {
-            fail(f, "field " + *name + ": unsupported fieldtype \"" + t + "\"");
+            fail(f, "field " + name + ": unsupported fieldtype \"" + t + "\"" +
+                        (subtype ? " with SUBTYPE \"" + *subtype + "\"" : std::string()));
         }
         return c;
     }
 
-    std::vector<Value> row(const xml::Element& r) const {
-        std::vector<Value> values(columns_.size());
+    Entry entry(const xml::Element& r) const {
+        Entry e{&r, 0, std::vector<Value>(columns_.size())};
         for (const auto& a : r.attributes) {
             const int i = columnIndex(a.name);
-            if (i < 0) {
-                // The change-log state of a row; rows are taken as they stand.
-                if (equalsIgnoreCase(a.name, "RowState")) continue;
+            if (i >= 0) {
+                e.values[i] = value(r, columns_[i], a.value);
+            } else if (equalsIgnoreCase(a.name, "RowState")) {
+                int64_t v;
+                if (!parseInteger(a.value, v) || v < 0 || v > (kOriginal | kDeleted | kInserted | kModified))
+                    fail(r, "RowState \"" + a.value + "\" is not a row state");
+                e.state = static_cast<int>(v);
+            } else {
                 fail(r, "<ROW> has attribute " + a.name + ", which is no field");
             }
-            values[i] = value(r, columns_[i], a.value);
         }
-        return values;
+        return e;
+    }
+
+    // What a row's state makes of it: deleted wins, then inserted (an inserted row changed later is
+    // still one new row), then modified.
+    static bool isDeleted(int state) { return state & kDeleted; }
+    static bool isInsert(int state) { return !isDeleted(state) && (state & kInserted); }
+    static bool isModification(int state) { return !(state & kInserted) && (state & kModified); }
+    static bool isOriginal(int state) { return state == kOriginal; }
+
+    // Without CHANGE_LOG the order of the rows says it: a changed version comes right after the
+    // version it replaces.
+    void linkByOrder(std::vector<Entry>& entries) const {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Entry& e = entries[i];
+            if (isModification(e.state)) {
+                if (i == 0 || entries[i - 1].state == 0 || isDeleted(entries[i - 1].state))
+                    fail(*e.row, "a modified row (RowState " + std::to_string(e.state) +
+                                     ") without the row it replaces (RowState 1) before it");
+                e.replaces = static_cast<int>(i - 1);
+            }
+        }
+        checkLinks(entries);
+    }
+
+    void linkByChangeLog(std::vector<Entry>& entries, const xml::Element& params, const std::string& log) const {
+        const std::vector<Change> changes = parseChangeLog(params, log, static_cast<int>(entries.size()));
+        std::vector<const Change*> changeOf(entries.size(), nullptr);
+        for (const Change& c : changes) {
+            const std::string triple = " (" + c.text() + ")";
+            Entry& e = entries[c.entry - 1];
+            if (changeOf[c.entry - 1]) fail(params, "CHANGE_LOG names row " + std::to_string(c.entry) + " twice");
+            changeOf[c.entry - 1] = &c;
+            if (e.state == 0 || (e.state & c.kind) != c.kind)
+                fail(params, "CHANGE_LOG" + triple + " does not agree with row " + std::to_string(c.entry) +
+                                 " (RowState " + std::to_string(e.state) + ")");
+            const bool replacing = isModification(e.state) || (isDeleted(e.state) && c.replaced != 0 && c.replaced != c.entry);
+            if (replacing) {
+                if (c.replaced < 1 || c.replaced >= c.entry)
+                    fail(params, "CHANGE_LOG" + triple + ": row " + std::to_string(c.entry) +
+                                     " replaces no earlier row");
+                e.replaces = c.replaced - 1;
+            }
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const int state = entries[i].state;
+            if (state != 0 && !isOriginal(state) && !changeOf[i])
+                fail(*entries[i].row, "row " + std::to_string(i + 1) + " (RowState " + std::to_string(state) +
+                                          ") is not in CHANGE_LOG");
+            if (state == 0 && changeOf[i]) fail(params, "CHANGE_LOG names row " + std::to_string(i + 1) + ", which is unchanged");
+        }
+        checkLinks(entries);
+    }
+
+    std::vector<Change> parseChangeLog(const xml::Element& params, const std::string& log, int rows) const {
+        std::vector<int64_t> numbers;
+        size_t p = 0;
+        for (;;) {
+            p = log.find_first_not_of(" \t\r\n", p);
+            if (p == std::string::npos) break;
+            const size_t end = std::min(log.find_first_of(" \t\r\n", p), log.size());
+            int64_t v;
+            if (!parseInteger(std::string_view(log).substr(p, end - p), v) || v < 0 || v > INT_MAX)
+                fail(params, "CHANGE_LOG \"" + log + "\" is not a list of numbers");
+            numbers.push_back(v);
+            p = end;
+        }
+        if (numbers.size() % 3 != 0) fail(params, "CHANGE_LOG \"" + log + "\" is not made of triples");
+        std::vector<Change> out;
+        for (size_t i = 0; i < numbers.size(); i += 3) {
+            const Change c{static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]), static_cast<int>(numbers[i + 2])};
+            const std::string triple = c.text();
+            if (c.entry < 1 || c.entry > rows || c.replaced > rows)
+                fail(params, "CHANGE_LOG " + triple + " names a row the file does not have (" + std::to_string(rows) + " rows)");
+            if (c.kind == 0 || (c.kind & ~(kDeleted | kInserted | kModified)) != 0)
+                fail(params, "CHANGE_LOG " + triple + ": " + std::to_string(c.kind) + " is not a kind of change");
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    // Every replaced row is a live version, replaced once, and every row as loaded has its
+    // changed version.
+    void checkLinks(const std::vector<Entry>& entries) const {
+        std::vector<bool> replaced(entries.size(), false);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const int r = entries[i].replaces;
+            if (r < 0) continue;
+            const Entry& prior = entries[r];
+            if (prior.state == 0 || isDeleted(prior.state))
+                fail(*entries[i].row, "row " + std::to_string(i + 1) + " replaces row " + std::to_string(r + 1) +
+                                          " (RowState " + std::to_string(prior.state) + "), which is no changed row");
+            if (replaced[r])
+                fail(*entries[i].row, "row " + std::to_string(r + 1) + " is replaced twice");
+            replaced[r] = true;
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (isOriginal(entries[i].state) && !replaced[i])
+                fail(*entries[i].row, "row " + std::to_string(i + 1) +
+                                          " as loaded (RowState 1) has no changed version after it");
+    }
+
+    // The rows as last changed, each record at the place of its first version; deleted records
+    // are gone.
+    static void currentRows(std::vector<Entry>& entries, std::vector<std::vector<Value>>& out) {
+        std::vector<int> last(entries.size());  // the record's latest version, by its first entry
+        std::vector<int> first(entries.size());
+        std::vector<bool> gone(entries.size(), false);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const int r = entries[i].replaces;
+            first[i] = r < 0 ? static_cast<int>(i) : first[r];
+            last[first[i]] = static_cast<int>(i);
+            if (isDeleted(entries[i].state)) gone[first[i]] = true;
+        }
+        out.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (first[i] == static_cast<int>(i) && !gone[i]) out.push_back(std::move(entries[last[i]].values));
     }
 
     int columnIndex(const std::string& name) const {
         for (size_t i = 0; i < columns_.size(); ++i)
-            if (columns_[i].def.name == name) return static_cast<int>(i);
+            if (columns_[i].attr == name) return static_cast<int>(i);
         for (size_t i = 0; i < columns_.size(); ++i)
-            if (equalsIgnoreCase(columns_[i].def.name, name)) return static_cast<int>(i);
+            if (equalsIgnoreCase(columns_[i].attr, name)) return static_cast<int>(i);
         return -1;
     }
 
