@@ -239,6 +239,15 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"inserted, then modified on its own", logged(R"(CHANGE_LOG="1 0 4 2 1 8")", R"(<ROW RowState="4" N="1"/><ROW RowState="8" N="2"/>)"), "2:-"},
         LogCase{"modified, then deleted", logged(R"(CHANGE_LOG="2 1 8 3 2 2")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/><ROW RowState="2" N="2"/><ROW N="4"/>)"), "4:-"},
         LogCase{"modified and deleted in one row", logged("", R"(<ROW RowState="1" N="1"/><ROW RowState="10" N="2"/><ROW N="4"/>)"), "4:-"},
+        // A log that does not agree with the rows is set aside: the row states and their order
+        // decide. The first is what TBufDataset writes after deleting a row once a row was inserted.
+        LogCase{"log of TBufDataset after insert and delete", logged(R"(CHANGE_LOG="0 0 8 2 1 4")", R"(<ROW RowState="2" N="1"/><ROW RowState="4" N="7"/>)"), "7:-"},
+        LogCase{"log naming a missing row", logged(R"(CHANGE_LOG="3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "2:-"},
+        LogCase{"log kind against the row", logged(R"(CHANGE_LOG="2 1 4")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "2:-"},
+        LogCase{"log leaving a row out", logged(R"(CHANGE_LOG="2 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/><ROW RowState="4" N="3"/>)"), "2:- 3:-"},
+        LogCase{"log naming an unchanged row", logged(R"(CHANGE_LOG="1 0 4")", R"(<ROW N="1"/>)"), "1:-"},
+        LogCase{"log replacing a row twice", logged(R"(CHANGE_LOG="2 1 8 3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/><ROW RowState="8" N="3"/>)"), "3:-"},
+        LogCase{"log naming a row twice", logged(R"(CHANGE_LOG="1 0 4 1 0 4")", R"(<ROW RowState="4" N="1"/>)"), "1:-"},
         LogCase{"blank log", logged(R"(CHANGE_LOG=" ")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "2:-"}),
     caseName);
 
@@ -255,16 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LogCase{"not numbers", logged(R"(CHANGE_LOG="2 1 x")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "CHANGE_LOG \"2 1 x\" is not a list of numbers"},
         LogCase{"not triples", logged(R"(CHANGE_LOG="2 1")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "is not made of triples"},
-        LogCase{"row beyond the file", logged(R"(CHANGE_LOG="3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "names a row the file does not have (2 rows)"},
-        LogCase{"unknown kind", logged(R"(CHANGE_LOG="2 1 16")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "16 is not a kind of change"},
-        LogCase{"kind against the row", logged(R"(CHANGE_LOG="2 1 4")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "(\"2 1 4\") does not agree with row 2 (RowState 8)"},
-        LogCase{"row left out", logged(R"(CHANGE_LOG="2 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/><ROW RowState="4" N="3"/>)"), "row 3 (RowState 4) is not in CHANGE_LOG"},
-        LogCase{"unchanged row logged", logged(R"(CHANGE_LOG="1 0 4")", R"(<ROW N="1"/>)"), "does not agree with row 1 (RowState 0)"},
-        LogCase{"replaces a later row", logged(R"(CHANGE_LOG="1 2 8")", R"(<ROW RowState="8" N="1"/><ROW RowState="1" N="2"/>)"), "row 1 replaces no earlier row"},
-        LogCase{"replaced twice", logged(R"(CHANGE_LOG="2 1 8 3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/><ROW RowState="8" N="3"/>)"), "row 1 is replaced twice"},
-        LogCase{"replaces a deleted row", logged(R"(CHANGE_LOG="1 1 2 2 1 8")", R"(<ROW RowState="2" N="1"/><ROW RowState="8" N="2"/>)"), "row 2 replaces row 1 (RowState 2), which is no changed row"},
-        LogCase{"logged twice", logged(R"(CHANGE_LOG="1 0 4 1 0 4")", R"(<ROW RowState="4" N="1"/>)"), "CHANGE_LOG names row 1 twice"},
-        LogCase{"original without its change", logged(R"(CHANGE_LOG="3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="1" N="2"/><ROW RowState="8" N="3"/>)"), "row 2 as loaded (RowState 1) has no changed version after it"},
+        LogCase{"replaces a later row", logged(R"(CHANGE_LOG="1 2 8")", R"(<ROW RowState="8" N="1"/><ROW RowState="1" N="2"/>)"),
+                "a modified row (RowState 8) without the row it replaces (RowState 1) before it (and CHANGE_LOG does not agree with the rows: \"1 2 8\": row 1 replaces no earlier row)"},
+        LogCase{"replaces a deleted row", logged(R"(CHANGE_LOG="1 1 2 2 1 8")", R"(<ROW RowState="2" N="1"/><ROW RowState="8" N="2"/>)"),
+                "without the row it replaces (RowState 1) before it (and CHANGE_LOG does not agree with the rows: row 2 replaces row 1 (RowState 2), which is no changed row)"},
+        LogCase{"original without its change", logged(R"(CHANGE_LOG="3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="1" N="2"/><ROW RowState="8" N="3"/>)"),
+                "row 1 as loaded (RowState 1) has no changed version after it (and CHANGE_LOG does not agree with the rows: row 2 as loaded (RowState 1) has no changed version after it)"},
         LogCase{"modified first without log", logged("", R"(<ROW RowState="8" N="1"/>)"), "a modified row (RowState 8) without the row it replaces (RowState 1) before it"},
         LogCase{"modified after an unchanged row", logged("", R"(<ROW N="1"/><ROW RowState="8" N="2"/>)"), "without the row it replaces"},
         LogCase{"original last without log", logged("", R"(<ROW N="1"/><ROW RowState="1" N="2"/>)"), "row 2 as loaded (RowState 1) has no changed version after it"},

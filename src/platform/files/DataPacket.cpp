@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "platform/files/FileText.h"
 #include "platform/files/Xml.h"
@@ -68,6 +69,12 @@ struct Change {
     }
 };
 
+// Why the rows and their change log do not make a set of records, and where.
+struct Problem {
+    const xml::Element* at;
+    std::string what;
+};
+
 class PacketReader {
 public:
     PacketReader(const std::string& path, std::string_view doc) : path_(path), doc_(doc) {}
@@ -99,12 +106,27 @@ public:
                 entries.push_back(entry(r));
             }
         }
+        // CHANGE_LOG says which version replaces which. A log that parses but does not agree with
+        // the rows (TBufDataset writes such logs after a delete that follows an insert) is set
+        // aside, and the row states and their order decide alone.
         const xml::Element* params = child(*metadata, "PARAMS");
         const std::string* log = params ? params->attribute("CHANGE_LOG", true) : nullptr;
-        if (log && log->find_first_not_of(" \t\r\n") != std::string::npos)
-            linkByChangeLog(entries, *params, *log);
-        else
-            linkByOrder(entries);
+        std::optional<Problem> logProblem;
+        if (log && log->find_first_not_of(" \t\r\n") != std::string::npos) {
+            logProblem = linkByChangeLog(entries, *params, parseChangeLog(*params, *log));
+            if (!logProblem) logProblem = checkLinks(entries);
+            if (!logProblem) {
+                currentRows(entries, out.rows);
+                return;
+            }
+            for (auto& e : entries) e.replaces = -1;
+        }
+        std::optional<Problem> problem = linkByOrder(entries);
+        if (!problem) problem = checkLinks(entries);
+        if (problem) {
+            if (logProblem) problem->what += " (and CHANGE_LOG does not agree with the rows: " + logProblem->what + ")";
+            fail(*problem->at, problem->what);
+        }
         currentRows(entries, out.rows);
     }
 
@@ -192,55 +214,54 @@ private:
     // What a row's state makes of it: deleted wins, then inserted (an inserted row changed later is
     // still one new row), then modified.
     static bool isDeleted(int state) { return state & kDeleted; }
-    static bool isInsert(int state) { return !isDeleted(state) && (state & kInserted); }
     static bool isModification(int state) { return !(state & kInserted) && (state & kModified); }
     static bool isOriginal(int state) { return state == kOriginal; }
 
-    // Without CHANGE_LOG the order of the rows says it: a changed version comes right after the
-    // version it replaces.
-    void linkByOrder(std::vector<Entry>& entries) const {
+    // The order of the rows: a changed version comes right after the version it replaces.
+    std::optional<Problem> linkByOrder(std::vector<Entry>& entries) const {
         for (size_t i = 0; i < entries.size(); ++i) {
             Entry& e = entries[i];
-            if (isModification(e.state)) {
-                if (i == 0 || entries[i - 1].state == 0 || isDeleted(entries[i - 1].state))
-                    fail(*e.row, "a modified row (RowState " + std::to_string(e.state) +
-                                     ") without the row it replaces (RowState 1) before it");
-                e.replaces = static_cast<int>(i - 1);
-            }
+            if (!isModification(e.state)) continue;
+            if (i == 0 || entries[i - 1].state == 0 || isDeleted(entries[i - 1].state))
+                return Problem{e.row, "a modified row (RowState " + std::to_string(e.state) +
+                                          ") without the row it replaces (RowState 1) before it"};
+            e.replaces = static_cast<int>(i - 1);
         }
-        checkLinks(entries);
+        return std::nullopt;
     }
 
-    void linkByChangeLog(std::vector<Entry>& entries, const xml::Element& params, const std::string& log) const {
-        const std::vector<Change> changes = parseChangeLog(params, log, static_cast<int>(entries.size()));
+    std::optional<Problem> linkByChangeLog(std::vector<Entry>& entries, const xml::Element& params,
+                                           const std::vector<Change>& changes) const {
+        const int rows = static_cast<int>(entries.size());
         std::vector<const Change*> changeOf(entries.size(), nullptr);
         for (const Change& c : changes) {
-            const std::string triple = " (" + c.text() + ")";
+            const std::string triple = c.text();
+            if (c.entry < 1 || c.entry > rows || c.replaced > rows)
+                return Problem{&params, triple + " names a row the file does not have (" + std::to_string(rows) + " rows)"};
             Entry& e = entries[c.entry - 1];
-            if (changeOf[c.entry - 1]) fail(params, "CHANGE_LOG names row " + std::to_string(c.entry) + " twice");
+            if (changeOf[c.entry - 1]) return Problem{&params, "row " + std::to_string(c.entry) + " is named twice"};
             changeOf[c.entry - 1] = &c;
             if (e.state == 0 || (e.state & c.kind) != c.kind)
-                fail(params, "CHANGE_LOG" + triple + " does not agree with row " + std::to_string(c.entry) +
-                                 " (RowState " + std::to_string(e.state) + ")");
-            const bool replacing = isModification(e.state) || (isDeleted(e.state) && c.replaced != 0 && c.replaced != c.entry);
-            if (replacing) {
-                if (c.replaced < 1 || c.replaced >= c.entry)
-                    fail(params, "CHANGE_LOG" + triple + ": row " + std::to_string(c.entry) +
-                                     " replaces no earlier row");
-                e.replaces = c.replaced - 1;
-            }
+                return Problem{&params, triple + " is not the change of row " + std::to_string(c.entry) + " (RowState " +
+                                            std::to_string(e.state) + ")"};
+            const bool replacing =
+                isModification(e.state) || (isDeleted(e.state) && c.replaced != 0 && c.replaced != c.entry);
+            if (!replacing) continue;
+            if (c.replaced < 1 || c.replaced >= c.entry)
+                return Problem{&params, triple + ": row " + std::to_string(c.entry) + " replaces no earlier row"};
+            e.replaces = c.replaced - 1;
         }
         for (size_t i = 0; i < entries.size(); ++i) {
             const int state = entries[i].state;
             if (state != 0 && !isOriginal(state) && !changeOf[i])
-                fail(*entries[i].row, "row " + std::to_string(i + 1) + " (RowState " + std::to_string(state) +
-                                          ") is not in CHANGE_LOG");
-            if (state == 0 && changeOf[i]) fail(params, "CHANGE_LOG names row " + std::to_string(i + 1) + ", which is unchanged");
+                return Problem{entries[i].row, "row " + std::to_string(i + 1) + " (RowState " + std::to_string(state) +
+                                                   ") is not in CHANGE_LOG"};
         }
-        checkLinks(entries);
+        return std::nullopt;
     }
 
-    std::vector<Change> parseChangeLog(const xml::Element& params, const std::string& log, int rows) const {
+    // A change log that is not a list of "row replaced kind" triples of numbers cannot be read at all.
+    std::vector<Change> parseChangeLog(const xml::Element& params, const std::string& log) const {
         std::vector<int64_t> numbers;
         size_t p = 0;
         for (;;) {
@@ -257,11 +278,8 @@ private:
         std::vector<Change> out;
         for (size_t i = 0; i < numbers.size(); i += 3) {
             const Change c{static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]), static_cast<int>(numbers[i + 2])};
-            const std::string triple = c.text();
-            if (c.entry < 1 || c.entry > rows || c.replaced > rows)
-                fail(params, "CHANGE_LOG " + triple + " names a row the file does not have (" + std::to_string(rows) + " rows)");
             if (c.kind == 0 || (c.kind & ~(kDeleted | kInserted | kModified)) != 0)
-                fail(params, "CHANGE_LOG " + triple + ": " + std::to_string(c.kind) + " is not a kind of change");
+                fail(params, "CHANGE_LOG " + c.text() + ": " + std::to_string(c.kind) + " is not a kind of change");
             out.push_back(c);
         }
         return out;
@@ -269,23 +287,23 @@ private:
 
     // Every replaced row is a live version, replaced once, and every row as loaded has its
     // changed version.
-    void checkLinks(const std::vector<Entry>& entries) const {
+    static std::optional<Problem> checkLinks(const std::vector<Entry>& entries) {
         std::vector<bool> replaced(entries.size(), false);
         for (size_t i = 0; i < entries.size(); ++i) {
             const int r = entries[i].replaces;
             if (r < 0) continue;
             const Entry& prior = entries[r];
             if (prior.state == 0 || isDeleted(prior.state))
-                fail(*entries[i].row, "row " + std::to_string(i + 1) + " replaces row " + std::to_string(r + 1) +
-                                          " (RowState " + std::to_string(prior.state) + "), which is no changed row");
-            if (replaced[r])
-                fail(*entries[i].row, "row " + std::to_string(r + 1) + " is replaced twice");
+                return Problem{entries[i].row, "row " + std::to_string(i + 1) + " replaces row " + std::to_string(r + 1) +
+                                                   " (RowState " + std::to_string(prior.state) + "), which is no changed row"};
+            if (replaced[r]) return Problem{entries[i].row, "row " + std::to_string(r + 1) + " is replaced twice"};
             replaced[r] = true;
         }
         for (size_t i = 0; i < entries.size(); ++i)
             if (isOriginal(entries[i].state) && !replaced[i])
-                fail(*entries[i].row, "row " + std::to_string(i + 1) +
-                                          " as loaded (RowState 1) has no changed version after it");
+                return Problem{entries[i].row,
+                               "row " + std::to_string(i + 1) + " as loaded (RowState 1) has no changed version after it"};
+        return std::nullopt;
     }
 
     // The rows as last changed, each record at the place of its first version; deleted records
