@@ -48,6 +48,10 @@ TEST(DataPacketFile, RoundTripKeepsTypesChineseTextEntitiesAndNulls) {
     EXPECT_EQ(text.find("never written"), std::string::npos);
     EXPECT_NE(text.find("A&amp;B &lt;x&gt; &quot;q&quot;"), std::string::npos) << text;
     EXPECT_NE(text.find("fieldtype=\"i8\""), std::string::npos) << "5000000000 does not fit four bytes";
+    // Text is written as wide strings, whose WIDTH counts two bytes a character: a reader that sizes
+    // a "string" in bytes of UTF-8 would cut the Chinese name short.
+    EXPECT_NE(text.find(R"(<FIELD attrname="PROD_NAME" fieldtype="string.uni" WIDTH="80"/>)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(<FIELD attrname="NOTE" fieldtype="string.uni"/>)"), std::string::npos) << text;
 
     RecordSet in("CDS_Query1");
     loadDataPacket(in, path);

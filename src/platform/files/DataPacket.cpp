@@ -165,11 +165,13 @@ private:
             int width = 0;
             if (const std::string* w = f.attribute("WIDTH", true)) {
                 int64_t v;
-                if (!parseInteger(*w, v) || v < 0 || v > INT_MAX) fail(f, "field " + name + ": WIDTH \"" + *w + "\" is not a size");
-                width = static_cast<int>(v);
+                // A wide string's width counts bytes of two-byte characters.
+                const int64_t perChar = isType(t, "string.uni") ? 2 : 1;
+                if (!parseInteger(*w, v) || v < 0 || v / perChar > INT_MAX)
+                    fail(f, "field " + name + ": WIDTH \"" + *w + "\" is not a size");
+                width = static_cast<int>(v / perChar);
             }
-            // A wide string's width counts bytes of two-byte characters.
-            c.def.size = isType(t, "string.uni") ? width / 2 : width;
+            c.def.size = width;
         } else if (isType(t, "i1") || isType(t, "i2") || isType(t, "i4") || isType(t, "i8") || isType(t, "ui1") ||
                    isType(t, "ui2") || isType(t, "ui4") || isType(t, "ui8")) {
             c.def.type = FieldType::Integer;
@@ -427,8 +429,11 @@ void saveDataPacket(const RecordSet& set, const std::string& path) {
         out += "<FIELD attrname=\"" + cols[c].name + "\" fieldtype=\"";
         switch (cols[c].type) {
         case FieldType::Text:
-            out += "string\"";
-            if (cols[c].size > 0) out += " WIDTH=\"" + std::to_string(cols[c].size) + "\"";
+            // Text is Unicode: a wide string, whose WIDTH counts bytes of two-byte characters. A
+            // "string" WIDTH counts bytes of the reader's own encoding, so other programs would cut
+            // a Chinese text short of the characters the field holds.
+            out += "string.uni\"";
+            if (cols[c].size > 0) out += " WIDTH=\"" + std::to_string(2 * static_cast<int64_t>(cols[c].size)) + "\"";
             break;
         case FieldType::Number: out += "r8\""; break;
         case FieldType::Integer: {

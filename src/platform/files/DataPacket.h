@@ -37,8 +37,8 @@ public:
 void loadDataPacket(RecordSet& set, const std::string& path);
 /// Writes every row of `set` fetched so far, as posted (calculated fields excluded), as a merged
 /// packet without a change log; atomically
-/// (temporary file, then rename). Text fields are "string" with WIDTH in characters (none when
-/// unbounded), numbers "r8" written exactly, integers "i4" ("i8" when a value needs it); a null is an
+/// (temporary file, then rename). Text fields are "string.uni" with WIDTH twice their size in
+/// characters (none when unbounded), numbers "r8" written exactly, integers "i4" ("i8" when a value needs it); a null is an
 /// absent attribute, an empty text an empty one.
 void saveDataPacket(const RecordSet& set, const std::string& path);
 
