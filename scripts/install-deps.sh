@@ -7,6 +7,7 @@ pkgs=(build-essential cmake pkg-config git ccache
       libgtest-dev libgmock-dev libbenchmark-dev
       fonts-wqy-microhei xvfb xauth
       clang-14 libclang-rt-14-dev)  # the fuzz targets: clang with -fsanitize=fuzzer
+pkgs+=(fp-compiler fp-units-fcl)  # the record-set cross-check against Free Pascal's TBufDataset
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
