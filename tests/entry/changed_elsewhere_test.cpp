@@ -25,12 +25,6 @@ void install(EditorFixture& f, const std::string& fixture, const std::string& ta
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-std::vector<std::string> texts(const ScriptedPrompter& p) {
-    std::vector<std::string> out;
-    for (const auto& r : p.shown) out.push_back(r.text);
-    return out;
-}
-
 }  // namespace
 
 TEST(ChangedElsewhere, InsertRightTakenAwayRefusesANewBill) {
@@ -40,7 +34,8 @@ TEST(ChangedElsewhere, InsertRightTakenAwayRefusesANewBill) {
     EXPECT_EQ(f.ed().permission("S_INSERT"), 0);
     EXPECT_EQ(f.ed().permission("S_EDIT"), 1) << "the other rights stay as they were";
     ASSERT_TRUE(f.ed().key("F5"));
-    EXPECT_EQ(texts(f.prompter), std::vector<std::string>{"權限不足...!"});
+    ASSERT_EQ(f.prompter.shown.size(), 1u);
+    EXPECT_EQ(f.prompter.shown[0].text, "權限不足...!");
     EXPECT_FALSE(f.ed().CDS_SaleMaster.isEditing());
     EXPECT_EQ(f.ed().controls[ctl::StateLine].text, msg::StateBrowse);
 }
@@ -55,7 +50,8 @@ TEST(ChangedElsewhere, DeletedRowOfTheFormDeniesEverythingAndTheWindowCloses) {
     f.ed().onBrowseDenied = [&] { denied = true; };
     EXPECT_FALSE(f.ed().show());
     EXPECT_TRUE(denied);
-    EXPECT_EQ(texts(f.prompter), std::vector<std::string>{"權限不足"});
+    ASSERT_EQ(f.prompter.shown.size(), 1u);
+    EXPECT_EQ(f.prompter.shown[0].text, "權限不足");
 }
 
 class ChangedTaxRate : public BillTest {
