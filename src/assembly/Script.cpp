@@ -14,6 +14,7 @@
 #include "entry/Toolbar.h"
 #include "entry/WindowScript.h"
 #include "header/fields.h"
+#include "lookup/names.h"
 #include "views/GridKeys.h"
 #include "views/info.h"
 
@@ -874,9 +875,16 @@ std::string helpText() {
     for (const auto& b : ctl::boundBoxes) h += std::string(" ") + b.control;
     h += "\nButtons (\"click\", \"read\"):";
     for (const auto& b : toolbar::namedButtons()) h += std::string(" ") + b.control;
+    for (const char* b : {ctl::BillIdButton, ctl::ProjButton, ctl::SubGridButton, ctl::HistoryButton})
+        h += std::string(" ") + b;
+    h += std::string("\nOther boxes: ") + ctl::ShipTo + " " + ctl::Note + " " + ctl::LineGrid + " " + ctl::HistoryGrid;
     h += "\nPages (\"page\"):";
     for (const auto& p : ctl::pageControls)
         for (const char* caption : *p.captions) h += std::string(" ") + caption;
+    h += "\nControls of the lookup dialog and the product picker (in_window):";
+    namespace lc = lookup::ctl;
+    for (const char* c : {lc::Column, lc::Mode, lc::Text, lc::Memo, lc::Incremental, lc::Grid, lc::Picked, lc::PickedCount})
+        h += std::string(" ") + c;
     h += "\nCheck boxes (\"button\"):";
     for (const auto& b : ctl::checkBoxes) h += std::string(" ") + b.caption;
     return h + "\n";
