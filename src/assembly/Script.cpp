@@ -1,5 +1,6 @@
 #include "assembly/Assembly.h"
 #include "assembly/Script.h"
+#include "assembly/ScriptControls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,10 +11,8 @@
 #include "entry/Editor.h"
 #include "entry/Json.h"
 #include "entry/Printer.h"
-#include "entry/GridColumns.h"
 #include "entry/Toolbar.h"
 #include "entry/WindowScript.h"
-#include "header/fields.h"
 #include "lookup/names.h"
 #include "views/GridKeys.h"
 #include "views/info.h"
@@ -110,47 +109,6 @@ std::vector<WindowCommand> windowCommands(const json::Scalar& s) {
         out.push_back(std::move(c));
     }
     return out;
-}
-
-/// A bound field named as the window names its box ("CDS_SaleMaster.CUST_ID"), or null.
-Field* boundField(Editor& ed, const std::string& name, RecordSet** set = nullptr) {
-    const size_t dot = name.find('.');
-    if (dot == std::string::npos) return nullptr;
-    RecordSet* s = ed.findRecordSet(name.substr(0, dot));
-    Field* f = s ? s->findField(name.substr(dot + 1)) : nullptr;
-    if (set) *set = s;
-    return f;
-}
-
-/// The line grid's column showing that field; -1 for none.
-int gridColumnOf(const Editor& ed, const std::string& field) {
-    for (size_t i = 0; i < ed.gridColumns.size(); ++i)
-        if (ed.gridColumns[i].field == field) return static_cast<int>(i);
-    return -1;
-}
-
-/// The operator's cursor goes to a control, or to a cell of the line grid ("CDS_SaleSub.V_QTY"):
-/// the grid's current column follows.
-void moveFocus(Editor& ed, const std::string& target) {
-    ed.focusedControl = target;
-    const std::string cell = std::string(ed.CDS_SaleSub.name()) + ".";
-    if (target.rfind(cell, 0) != 0) return;
-    if (int col = gridColumnOf(ed, target.substr(cell.size())); col >= 0) views::gridState(ed).column = col;
-}
-
-/// The rows a grid shows: the line grid by its columns' fields, another grid by its record set's.
-std::string gridRows(Editor& ed, RecordSet& set, const std::vector<std::string>& fields) {
-    std::string rows = "[";
-    if (set.active()) {
-        for (int r = 0; r < set.recordCount(); ++r) {
-            json::ObjectWriter w;
-            for (const auto& name : fields)
-                if (const Field* f = set.findField(name)) w.value(name, set.valueAt(r, f->index()));
-            rows += (r ? "," : "") + w.done();
-        }
-    }
-    (void)ed;
-    return rows + "]";
 }
 
 }  // namespace
@@ -312,153 +270,6 @@ void typeInto(const Call& c) {
     typeIntoControl(c);
 }
 
-// What "read" prints of each kind of control; each returns false for a name that is not its kind.
-// They are tried in the order of kReaders.
-
-/// The lists the header's lookup drop-downs offer: the list and the column whose values are the
-/// entries.
-struct LookupList {
-    const char* control;
-    RecordSet Editor::*list;
-    const char* column;
-};
-const LookupList kLookupLists[] = {
-    {ctl::CustomerBox, &Editor::CDS_CUST, "CUST_ID"},     {ctl::Sales, &Editor::CDS_Emp, "EMPLOYEE_ID"},
-    {ctl::ChgUser, &Editor::CDS_Emp, "EMPLOYEE_ID"},      {ctl::Carter, &Editor::CDS_Carter, "CARTER_ID"},
-    {ctl::DepNo, &Editor::CDS_AccDep, "DEP_NO"},          {ctl::AccSalin, &Editor::CDS_AccKind, "ACC_NO"},
-};
-
-/// The entries a header drop-down offers now; its list is loaded first when it is not, as before
-/// the drop-down opens.
-std::vector<std::string> dropDownItems(Editor& ed, const std::string& control) {
-    auto fixed = [](const auto& items) { return std::vector<std::string>(items.begin(), items.end()); };
-    if (control == ctl::InvoiceClass) return fixed(ctl::invoiceClassItems);
-    if (control == ctl::BillacType) return fixed(ctl::billacTypeItems);
-    for (const LookupList& l : kLookupLists) {
-        if (control != l.control) continue;
-        RecordSet& list = ed.*l.list;
-        ed.run([&] { header::openList(ed, list); });
-        std::vector<std::string> items;
-        const Field* f = list.active() ? list.findField(l.column) : nullptr;
-        if (f)
-            for (int r = 0; r < list.recordCount(); ++r) items.push_back(list.valueAt(r, f->index()).toText());
-        return items;
-    }
-    return ed.controls[control].items;
-}
-
-bool readControl(const Call& c, json::ObjectWriter& w) {
-    const ctl::BoundBox* box = ctl::findBoundBox(c.arg);
-    if (!box && !c.ed.controls.has(c.arg)) return false;
-    ControlState state = c.ed.controls.has(c.arg) ? c.ed.controls[c.arg] : ControlState{};
-    std::string text = state.text;
-    // A header box bound to a field shows the field (the source number box, the customer box); it
-    // takes typing only while the bill is entered and the field is not read-only.
-    if (box) {
-        RecordSet& m = c.ed.CDS_SaleMaster;
-        const bool shown = m.active() && (!m.isEmpty() || m.isEditing());
-        const Field& f = m.field(box->field);
-        text = shown ? f.displayText() : "";
-        state.readOnly = state.readOnly || !m.isEditing() || f.readOnly;
-        if (c.arg.rfind("Cmb_", 0) == 0) state.items = dropDownItems(c.ed, c.arg);
-        if (const ctl::BoundRadio* radio = ctl::findBoundRadio(c.arg)) {
-            state.index = -1;
-            for (size_t i = 0; i < radio->values.size() && radio->values[i]; ++i)
-                if (shown && f.text() == radio->values[i]) state.index = static_cast<int>(i);
-            text = state.index >= 0 ? radio->captions[static_cast<size_t>(state.index)] : "";
-        }
-    } else if (isRadioGroupName(c.arg)) {
-        const bool chosen = state.index >= 0 && state.index < static_cast<int>(state.items.size());
-        text = chosen ? state.items[static_cast<size_t>(state.index)] : "";
-    }
-    w.str("text", text);
-    writeControlState(w, c.arg, state, state.enabled && state.visible);
-    return true;
-}
-
-/// A button of the toolbar, the header or a page by its name ("Btn_New"), or a glyph button whose
-/// click is a handler of its own ("Btn_Proj").
-bool readButton(const Call& c, json::ObjectWriter& w) {
-    if (const char* caption = toolbar::buttonCaption(c.arg)) {
-        const bool has = c.ed.hasAction(caption);
-        const Action* a = has ? &c.ed.actions().at(caption) : nullptr;
-        w.str("text", caption)
-            .raw("enabled", a && a->enabled && a->visible && a->run ? "true" : "false")
-            .raw("visible", !a || a->visible ? "true" : "false")
-            .raw("readonly", "false");
-        return true;
-    }
-    if (c.arg.rfind("Btn_", 0) != 0) return false;
-    auto h = c.ed.controls.onChange.find(c.arg);
-    if (h == c.ed.controls.onChange.end()) return false;
-    const bool enabled = h->second && (!c.ed.controls.has(c.arg) || c.ed.controls[c.arg].enabled);
-    w.str("text", "").raw("enabled", enabled ? "true" : "false").raw("visible", "true").raw("readonly", "false");
-    return true;
-}
-
-bool readFieldBox(const Call& c, json::ObjectWriter& w) {
-    RecordSet* set = nullptr;
-    Field* f = boundField(c.ed, c.arg, &set);
-    if (!f) return false;
-    const bool shown = set->active() && (!set->isEmpty() || set->isEditing());
-    const bool editable = set->isEditing() && !f->readOnly && !f->calculated();
-    w.str("text", shown ? f->displayText() : "")
-        .raw("enabled", editable ? "true" : "false")
-        .raw("visible", "true")
-        .raw("readonly", editable ? "false" : "true");
-    return true;
-}
-
-bool readLineGrid(const Call& c, json::ObjectWriter& w) {
-    if (c.arg != ctl::LineGrid) return false;
-    std::vector<std::string> fields;
-    std::vector<GridColumnText> columns;
-    for (const auto& col : c.ed.gridColumns) {
-        if (!col.visible) continue;
-        fields.push_back(col.field);
-        columns.push_back({col.field, col.title, col.width});
-    }
-    const bool editing = c.ed.CDS_SaleMaster.isEditing();
-    w.raw("enabled", editing ? "true" : "false")
-        .raw("visible", "true")
-        .raw("readonly", editing ? "false" : "true")
-        .raw("items", gridRows(c.ed, c.ed.CDS_SaleSub, fields))
-        .raw("columns", columnsText(columns));
-    return true;
-}
-
-bool readRecordSetGrid(const Call& c, json::ObjectWriter& w) {
-    RecordSet* grid = c.ed.findRecordSet(c.arg);
-    if (!grid) return false;
-    std::vector<std::string> fields;
-    for (const auto& f : grid->fields()) fields.push_back(f->name());
-    w.raw("enabled", "true")
-        .raw("visible", "true")
-        .raw("readonly", "true")
-        .raw("items", gridRows(c.ed, *grid, fields))
-        .raw("columns", columnsText(recordSetColumns(*grid)));
-    return true;
-}
-
-constexpr bool (*kReaders[])(const Call&, json::ObjectWriter&) = {
-    readControl,        // a named control: text, enabled, list items
-    readButton,         // a named button: its caption and enabled state
-    readFieldBox,       // a box bound to a field ("CDS_SaleMaster.NOTE")
-    readLineGrid,       // the line grid: the rows of its visible columns
-    readRecordSetGrid,  // another grid, by its record set: every field's rows
-};
-
-void readNamed(const Call& c) {
-    json::ObjectWriter w;
-    w.str("control", c.arg);
-    for (auto reader : kReaders) {
-        if (!reader(c, w)) continue;
-        emit(c.out, w.done());
-        return;
-    }
-    throw ScriptError("no control " + c.arg);
-}
-
 /// A click or double-click runs the control's handler (a glyph button, a label, a box); a click on a
 /// check box ticks it, and on a captioned button presses it.
 void clickControl(const Call& c, bool twice) {
@@ -490,6 +301,11 @@ void clickControl(const Call& c, bool twice) {
     if (!twice && ed.press(arg)) return;
     if (ed.controls.has(arg) || boundField(ed, arg)) return;  // a box without a click of its own
     throw ScriptError("no control " + arg);
+}
+
+void readNamed(const Call& c) {
+    if (auto line = readControl(c.ed, c.arg)) return emit(c.out, *line);
+    throw ScriptError("no control " + c.arg);
 }
 
 void click(const Call& c) { clickControl(c, false); }
@@ -673,28 +489,7 @@ void clickTitle(const Call& c) {
     c.ed.run([&] { views::sortByTitle(c.ed, column); });
 }
 
-/// Prints where the operator's cursor is: a named control, or the line grid and its current column.
-void printFocus(const Call& c) {
-    const std::string& focus = c.ed.focusedControl;
-    json::ObjectWriter w;
-    const std::string cell = std::string(c.ed.CDS_SaleSub.name()) + ".";
-    const std::string header = std::string(c.ed.CDS_SaleMaster.name()) + ".";
-    if (focus == ctl::LineGrid || focus.rfind(cell, 0) == 0) {
-        const int column = views::gridState(c.ed).column;
-        const bool known = column >= 0 && column < static_cast<int>(c.ed.gridColumns.size());
-        w.str("focus", ctl::LineGrid).str("column", known ? c.ed.gridColumns[static_cast<size_t>(column)].field : "");
-    } else if (focus.empty()) {
-        w.raw("focus", "null");
-    } else {
-        std::string name = focus;
-        // A header box bound to a field is named by its control name.
-        if (focus.rfind(header, 0) == 0)
-            for (const auto& box : ctl::boundBoxes)
-                if (focus.substr(header.size()) == box.field) name = box.control;
-        w.str("focus", name);
-    }
-    emit(c.out, w.done());
-}
+void printFocus(const Call& c) { emit(c.out, focusText(c.ed)); }
 
 /// Every script command, one a line, in the order `--help` lists them. The value of "choose",
 /// "search", "library_writes" and "in_window" is read as written (a list or an object); the others
