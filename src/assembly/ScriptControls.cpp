@@ -25,10 +25,6 @@ std::string gridRows(RecordSet& set, const std::vector<std::string>& fields) {
     return rows + "]";
 }
 
-
-// What "read" prints of each kind of control; each returns false for a name that is not its kind.
-// They are tried in the order of kReaders.
-
 /// The lists the header's lookup drop-downs offer: the list and the column whose values are the
 /// entries.
 struct LookupList {
@@ -60,6 +56,9 @@ std::vector<std::string> dropDownItems(Editor& ed, const std::string& control) {
     }
     return ed.controls[control].items;
 }
+
+// What "read" prints of each kind of control; each returns false for a name that is not its kind.
+// They are tried in the order of kReaders.
 
 bool readNamedControl(Editor& ed, const std::string& name, json::ObjectWriter& w) {
     const ctl::BoundBox* box = ctl::findBoundBox(name);
