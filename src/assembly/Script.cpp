@@ -299,7 +299,8 @@ void clickControl(const Call& c, bool twice) {
         return;
     }
     if (!twice && ed.press(arg)) return;
-    if (ed.controls.has(arg) || boundField(ed, arg)) return;  // a box without a click of its own
+    // A box or grid without a click of its own.
+    if (ed.controls.has(arg) || boundField(ed, arg) || arg == ctl::LineGrid || ed.namedGrids.count(arg)) return;
     throw ScriptError("no control " + arg);
 }
 

@@ -321,6 +321,9 @@ TEST(ScriptRunner, FocusNamesTheControlOrTheGridCell) {
     EXPECT_EQ(s.run(R"({"focus":true})"), "{\"focus\":\"bsSkinDBGrid1\",\"column\":\"V_QTY\"}\n");
     s.run(R"({"click":"Ed_NextDate"})");
     EXPECT_EQ(s.run(R"({"focus":true})"), "{\"focus\":\"Ed_NextDate\"}\n");
+    s.run(R"({"click":"bsSkinDBGrid1"})");
+    EXPECT_EQ(s.run(R"({"focus":true})"), "{\"focus\":\"bsSkinDBGrid1\",\"column\":\"V_QTY\"}\n")
+        << "a click into the grid keeps its current column";
 }
 
 TEST(ScriptRunner, NewCommandsThatNameNothingStopTheScript) {
