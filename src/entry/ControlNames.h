@@ -101,6 +101,8 @@ inline constexpr const char* InvoiceClass = "Cmb_InvoiceClass"; // invoice class
 inline constexpr const char* InvoiceDate = "Ed_InvoiceDate";    // invoice date (INVOICE_DATE)
 inline constexpr const char* FrFlag = "Rg_FrFlag";              // "到貨方式" (FR_FLAG; type takes the caption)
 inline constexpr const char* TrninFlag = "Rg_TrninFlag";        // "轉入單別" (TRNIN_FLAG; type takes "0"-"3")
+inline constexpr const char* TaxKind = "Rg_TaxKind";            // "稅別" (TAX_KIND; type takes "0"-"3")
+inline constexpr const char* PriceFlag = "Rg_PriceFlag";        // "價格取用" (PRICE_FLAG; type takes "0"-"8")
 inline constexpr const char* RecMem = "Ed_RecMem";              // "收貨人" (REC_MEM)
 inline constexpr const char* RecPhone = "Ed_RecPhone";          // "電話" (REC_PHONE)
 inline constexpr const char* RecAdd = "Ed_RecAdd";              // "收貨地址" (REC_ADD)
@@ -116,7 +118,7 @@ struct BoundBox {
     const char* field;  // of CDS_SaleMaster
     bool upperCase;     // the box writes what is typed in upper case
 };
-inline constexpr std::array<BoundBox, 21> boundBoxes = {{
+inline constexpr std::array<BoundBox, 23> boundBoxes = {{
     {CustomerBox, "CUST_ID", true},  {CustName, "CUST_NAME", false},   {Sales, "SALES_ID", false},
     {SalesName, "SALES_NAME", false}, {ChgUser, "CHG_USER", false},     {Carter, "CARTER_ID", false},
     {DepNo, "DEP_NO", false},         {AccSalin, "ACC_SALIN", false},   {ProjId, "PROJ_ID", false},
@@ -124,7 +126,8 @@ inline constexpr std::array<BoundBox, 21> boundBoxes = {{
     {InvoiceDate, "INVOICE_DATE", false}, {FrFlag, "FR_FLAG", false},   {RecMem, "REC_MEM", false},
     {RecPhone, "REC_PHONE", false},   {RecAdd, "REC_ADD", false},       {BillacType, "BILLAC_TYPE", false},
     {HomeBillId, "HOME_BILLID", false}, {Stock, "STOCK_ID", false},
-    {SourceId, "SOURCEID", false},   {TrninFlag, "TRNIN_FLAG", false},
+    {SourceId, "SOURCEID", false},   {TrninFlag, "TRNIN_FLAG", false}, {TaxKind, "TAX_KIND", false},
+    {PriceFlag, "PRICE_FLAG", false},
 }};
 inline const BoundBox* findBoundBox(std::string_view control) {
     for (const auto& b : boundBoxes)
@@ -135,12 +138,16 @@ inline const BoundBox* findBoundBox(std::string_view control) {
 /// A radio group bound to a field: its buttons' captions and the value each stores, in order.
 struct BoundRadio {
     const char* control;
-    std::array<const char*, 4> captions;  // nullptr past the last
-    std::array<const char*, 4> values;
+    std::array<const char*, 9> captions;  // nullptr past the last
+    std::array<const char*, 9> values;
 };
-inline constexpr std::array<BoundRadio, 2> boundRadios = {{
+inline constexpr std::array<BoundRadio, 4> boundRadios = {{
     {TrninFlag, {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}},
-    {FrFlag, {"自送", "郵寄", "自取", nullptr}, {"自送", "郵寄", "自取", nullptr}},
+    {FrFlag, {"自送", "郵寄", "自取"}, {"自送", "郵寄", "自取"}},
+    {TaxKind, {"外加", "內含", "免稅", "零稅率"}, {"0", "1", "2", "3"}},
+    {PriceFlag,
+     {"商品售價", "歷史售價", "參考折扣", "末次進價", "固定獲利", "一般價A", "大批價B", "小批價C", "貸價D"},
+     {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
 }};
 inline const BoundRadio* findBoundRadio(std::string_view control) {
     for (const auto& r : boundRadios)
