@@ -1,5 +1,6 @@
 #include "assembly/Assembly.h"
 #include "assembly/Script.h"
+#include "assembly/ScriptControls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +11,10 @@
 #include "entry/Editor.h"
 #include "entry/Json.h"
 #include "entry/Printer.h"
+#include "entry/Toolbar.h"
 #include "entry/WindowScript.h"
+#include "lookup/names.h"
+#include "views/GridKeys.h"
 #include "views/info.h"
 
 namespace morvel::script {
@@ -107,37 +111,6 @@ std::vector<WindowCommand> windowCommands(const json::Scalar& s) {
     return out;
 }
 
-/// A bound field named as the window names its box ("CDS_SaleMaster.CUST_ID"), or null.
-Field* boundField(Editor& ed, const std::string& name, RecordSet** set = nullptr) {
-    const size_t dot = name.find('.');
-    if (dot == std::string::npos) return nullptr;
-    RecordSet* s = ed.findRecordSet(name.substr(0, dot));
-    Field* f = s ? s->findField(name.substr(dot + 1)) : nullptr;
-    if (set) *set = s;
-    return f;
-}
-
-std::string textList(const std::vector<std::string>& items) {
-    std::string out = "[";
-    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + json::quote(items[i]);
-    return out + "]";
-}
-
-/// The rows a grid shows: the line grid by its columns' fields, another grid by its record set's.
-std::string gridRows(Editor& ed, RecordSet& set, const std::vector<std::string>& fields) {
-    std::string rows = "[";
-    if (set.active()) {
-        for (int r = 0; r < set.recordCount(); ++r) {
-            json::ObjectWriter w;
-            for (const auto& name : fields)
-                if (const Field* f = set.findField(name)) w.value(name, set.valueAt(r, f->index()));
-            rows += (r ? "," : "") + w.done();
-        }
-    }
-    (void)ed;
-    return rows + "]";
-}
-
 }  // namespace
 
 void connectOutput(ScriptedPrompter& prompter, RecordingLauncher& launcher, std::ostream& out) {
@@ -179,11 +152,14 @@ struct Call {
     const json::Scalar& with() const;
 };
 
-/// One script command: its name, the key it needs beside its value (null for none), its handler.
+/// One script command: its name, the key it needs beside its value (null for none), its handler,
+/// and its lines of `--help` (examples, then what it does).
 struct Command {
     const char* name;
     const char* with;
     void (*run)(const Call&);
+    const char* example;
+    const char* help;
 };
 
 const json::Scalar& Call::with() const {
@@ -222,7 +198,7 @@ void setField(const Call& c) {
     Field* field = set ? set->findField(c.arg.substr(dot + 1)) : nullptr;
     if (!field) throw ScriptError("no field " + c.arg);
     Value v = c.with().toValue();
-    ed.focusedControl = c.arg;
+    moveFocus(ed, c.arg);
     ed.run([&] {
         // Typing into the line grid starts a line or edits the current one, as the grid does.
         if (set == &ed.CDS_SaleSub && !set->isEditing()) {
@@ -240,10 +216,21 @@ void typeIntoHeaderBox(const Call& c, const ctl::BoundBox& box) {
     std::string text = c.with().toText();
     if (box.upperCase)
         for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    // A radio group takes one of its buttons, by caption or by the value it stores.
+    if (const ctl::BoundRadio* radio = ctl::findBoundRadio(c.arg)) {
+        bool found = false;
+        for (size_t i = 0; i < radio->captions.size() && radio->captions[i] && !found; ++i) {
+            if (text != radio->captions[i] && text != radio->values[i]) continue;
+            text = radio->values[i];
+            found = true;
+        }
+        if (!found) throw ScriptError(c.arg + " has no button " + text);
+    }
     RecordSet& m = ed.CDS_SaleMaster;
     Field& f = m.field(box.field);
     const ControlState& state = ed.controls[c.arg];
     if (!state.enabled || !state.visible || !m.isEditing() || f.readOnly) return;
+    moveFocus(ed, c.arg);
     if (text != f.text() && !ed.run([&] { f.set(text.empty() ? Value() : Value(text)); })) return;
     if (auto h = ed.controls.onExit.find(c.arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
 }
@@ -253,6 +240,7 @@ void typeIntoFieldBox(const Call& c) {
     RecordSet* set = nullptr;
     Field* field = boundField(c.ed, c.arg, &set);
     if (!set->isEditing() || field->readOnly || field->calculated()) return;
+    moveFocus(c.ed, c.arg);
     const std::string text = c.with().toText();
     c.ed.run([&] { field->set(text.empty() ? Value() : Value(text)); });
 }
@@ -265,10 +253,13 @@ void typeIntoControl(const Call& c) {
     std::string text = c.with().toText();
     auto& state = ed.controls[arg];
     if (!state.enabled || !state.visible || state.readOnly) return;
-    ed.focusedControl = arg;
+    moveFocus(ed, arg);
     state.type(text);
     ed.controls.notify(arg);
-    if (auto h = ed.controls.onChange.find(arg); h != ed.controls.onChange.end() && h->second && !ed.run(h->second))
+    // A list's own handler is its double-click: typing only chooses the entry.
+    const bool list = arg.rfind("Lst_", 0) == 0;
+    if (auto h = ed.controls.onChange.find(arg);
+        !list && h != ed.controls.onChange.end() && h->second && !ed.run(h->second))
         return;
     if (auto h = ed.controls.onExit.find(arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
 }
@@ -279,82 +270,26 @@ void typeInto(const Call& c) {
     typeIntoControl(c);
 }
 
-// What "read" prints of each kind of control; each returns false for a name that is not its kind.
-// They are tried in the order of kReaders.
-
-bool readControl(const Call& c, json::ObjectWriter& w) {
-    if (!c.ed.controls.has(c.arg)) return false;
-    const ControlState& state = c.ed.controls[c.arg];
-    std::string text = state.text;
-    // A header box bound to a field shows the field (the source number box, the customer box).
-    if (const ctl::BoundBox* box = ctl::findBoundBox(c.arg)) {
-        RecordSet& m = c.ed.CDS_SaleMaster;
-        text = m.active() && (!m.isEmpty() || m.isEditing()) ? m.field(box->field).displayText() : "";
-    }
-    w.str("text", text).raw("enabled", state.enabled && state.visible ? "true" : "false");
-    if (!state.items.empty()) w.raw("items", textList(state.items));
-    return true;
-}
-
-bool readFieldBox(const Call& c, json::ObjectWriter& w) {
-    RecordSet* set = nullptr;
-    Field* f = boundField(c.ed, c.arg, &set);
-    if (!f) return false;
-    const bool shown = set->active() && (!set->isEmpty() || set->isEditing());
-    w.str("text", shown ? f->displayText() : "")
-        .raw("enabled", set->isEditing() && !f->readOnly && !f->calculated() ? "true" : "false");
-    return true;
-}
-
-bool readLineGrid(const Call& c, json::ObjectWriter& w) {
-    if (c.arg != ctl::LineGrid) return false;
-    std::vector<std::string> fields;
-    for (const auto& col : c.ed.gridColumns)
-        if (col.visible) fields.push_back(col.field);
-    w.raw("enabled", c.ed.CDS_SaleMaster.isEditing() ? "true" : "false")
-        .raw("items", gridRows(c.ed, c.ed.CDS_SaleSub, fields));
-    return true;
-}
-
-bool readRecordSetGrid(const Call& c, json::ObjectWriter& w) {
-    RecordSet* grid = c.ed.findRecordSet(c.arg);
-    if (!grid) return false;
-    std::vector<std::string> fields;
-    for (const auto& f : grid->fields()) fields.push_back(f->name());
-    w.raw("enabled", "true").raw("items", gridRows(c.ed, *grid, fields));
-    return true;
-}
-
-constexpr bool (*kReaders[])(const Call&, json::ObjectWriter&) = {
-    readControl,        // a named control: text, enabled, list items
-    readFieldBox,       // a box bound to a field ("CDS_SaleMaster.NOTE")
-    readLineGrid,       // the line grid: the rows of its visible columns
-    readRecordSetGrid,  // another grid, by its record set: every field's rows
-};
-
-void readNamed(const Call& c) {
-    json::ObjectWriter w;
-    w.str("control", c.arg);
-    for (auto reader : kReaders) {
-        if (!reader(c, w)) continue;
-        emit(c.out, w.done());
-        return;
-    }
-    throw ScriptError("no control " + c.arg);
-}
-
 /// A click or double-click runs the control's handler (a glyph button, a label, a box); a click on a
 /// check box ticks it, and on a captioned button presses it.
 void clickControl(const Call& c, bool twice) {
     Editor& ed = c.ed;
     const std::string& arg = c.arg;
-    if (!twice) {
-        for (const auto& box : ctl::checkBoxes) {
-            if (arg != box.control) continue;
-            tick(ed, box.control);
-            return;
-        }
+    if (isCheckBoxName(arg) && ed.controls.has(arg)) {
+        if (!twice) tick(ed, arg.c_str());
+        return;
     }
+    if (const char* caption = toolbar::buttonCaption(arg)) {
+        if (!twice) ed.press(caption);
+        return;
+    }
+    // A click puts the cursor into a box, a list or the grid.
+    static const char* const takeFocus[] = {"Ed_", "Cmb_", "Lst_", "Memo_", "CDS_", ctl::LineGrid};
+    const bool box = std::any_of(std::begin(takeFocus), std::end(takeFocus),
+                                 [&](const char* p) { return arg.rfind(p, 0) == 0; });
+    if (box && (!ed.controls.has(arg) || (ed.controls[arg].enabled && ed.controls[arg].visible))) moveFocus(ed, arg);
+    // A list's handler is its double-click; a click only chooses where the cursor is.
+    if (!twice && arg.rfind("Lst_", 0) == 0 && ed.controls.has(arg)) return;
     auto h = ed.controls.onChange.find(arg);
     // A box whose click and double-click differ (the customer box) has a double-click of its own.
     if (twice && ed.controls.onChange.count(ctl::doubleClick(arg))) h = ed.controls.onChange.find(ctl::doubleClick(arg));
@@ -364,8 +299,14 @@ void clickControl(const Call& c, bool twice) {
         return;
     }
     if (!twice && ed.press(arg)) return;
-    if (ed.controls.has(arg) || boundField(ed, arg)) return;  // a box without a click of its own
+    // A box or grid without a click of its own.
+    if (ed.controls.has(arg) || boundField(ed, arg) || arg == ctl::LineGrid || ed.namedGrids.count(arg)) return;
     throw ScriptError("no control " + arg);
+}
+
+void readNamed(const Call& c) {
+    if (auto line = readControl(c.ed, c.arg)) return emit(c.out, *line);
+    throw ScriptError("no control " + c.arg);
 }
 
 void click(const Call& c) { clickControl(c, false); }
@@ -515,34 +456,101 @@ void libraryWrites(const Call& c) {
 
 void inWindow(const Call& c) { windowScript(c.ed, c.prompter, c.out).queueCommands(windowCommands(c.value())); }
 
-/// Every script command, one a line. The value of "choose", "search", "library_writes" and
-/// "in_window" is read as written (a list or an object); the others take it as text.
-constexpr Command kCommands[] = {
-    {"key", nullptr, pressKey},
-    {"button", nullptr, pressButton},
-    {"set", "value", setField},
-    {"type", "value", typeInto},
-    {"read", nullptr, readNamed},
-    {"click", nullptr, click},
-    {"dblclick", nullptr, doubleClick},
-    {"line", nullptr, lineCommand},
-    {"move", nullptr, moveInList},
-    {"locate", "value", locate},
-    {"running", nullptr, markRunning},
-    {"answer", nullptr, answer},
-    {"today", nullptr, setToday},
-    {"now", nullptr, setNow},
-    {"width", nullptr, setWidth},
-    {"dump", nullptr, dump},
-    {"unit", nullptr, chooseUnit},
-    {"sql", nullptr, runSql},
-    {"choose", nullptr, choose},
-    {"search", nullptr, queueSearch},
-    {"library_writes", nullptr, libraryWrites},
-    {"in_window", nullptr, inWindow},
-};
+/// A caption without its accelerator: "基本模式(&X)" is also "基本模式".
+std::string withoutAccelerator(std::string caption) {
+    if (size_t i = caption.find("(&"); i != std::string::npos && caption.back() == ')') caption.erase(i);
+    return caption;
+}
 
+/// Shows a page as a click on its tab does: nothing when it is up already, else the page control's
+/// show handler runs.
+void showPage(const Call& c) {
+    for (const auto& pages : ctl::pageControls) {
+        for (size_t i = 0; i < pages.captions->size(); ++i) {
+            const char* caption = (*pages.captions)[i];
+            if (c.arg != caption && c.arg != withoutAccelerator(caption)) continue;
+            ControlState& state = c.ed.controls[pages.control];
+            if (!state.enabled || !state.visible || state.index == static_cast<int>(i)) return;
+            state.index = static_cast<int>(i);
+            state.text = caption;
+            c.ed.controls.notify(pages.control);
+            if (auto h = c.ed.controls.onChange.find(pages.control); h != c.ed.controls.onChange.end() && h->second)
+                c.ed.run(h->second);
+            return;
+        }
+    }
+    throw ScriptError("no page " + c.arg);
+}
+
+/// A click on the line grid's column title of that field; a hidden column has no title to click.
+void clickTitle(const Call& c) {
+    const int column = gridColumnOf(c.ed, c.arg);
+    if (column < 0) throw ScriptError("no grid column " + c.arg);
+    if (!c.ed.gridColumns[static_cast<size_t>(column)].visible) return;
+    c.ed.run([&] { views::sortByTitle(c.ed, column); });
+}
+
+void printFocus(const Call& c) { emit(c.out, focusText(c.ed)); }
+
+/// Every script command, one a line, in the order `--help` lists them. The value of "choose",
+/// "search", "library_writes" and "in_window" is read as written (a list or an object); the others
+/// take it as text.
+constexpr Command kCommands[] = {
+    {"key", nullptr, pressKey, R"({"key":"F5"})",
+     "press a shortcut or key where the focus is (F1, F2, F4 to F9, Ctrl+P, Ctrl+W, Ctrl+F1, Ctrl+Alt+A,\n"
+     "Enter, Escape, Tab, Up, Down, Insert, Ctrl+Delete, ...)"},
+    {"button", nullptr, pressButton, R"({"button":"單據覆製"})", "press a button, menu item or check box by its caption"},
+    {"set", "value", setField, R"({"set":"CDS_SaleMaster.CUST_ID","value":"C001"})",
+     "assign a field of a record set (its validation runs; a line field puts the cursor in its cell)"},
+    {"type", "value", typeInto, R"({"type":"Ed_BillDate","value":"2008/02/27"}  {"type":"CDS_SaleMaster.NOTE","value":"x"})",
+     "type into a named control or a field's box and leave it (its own handling runs; a list chooses the\n"
+     "entry; a radio group takes a caption or the value it stores, Rg_TrninFlag \"0\" to \"3\")"},
+    {"read", nullptr, readNamed, R"({"read":"Lbl_CloseDay"})",
+     "print a control: text, enabled, visible, readonly; checked (check box), index and the chosen caption\n"
+     "(radio group), items (list, drop-down; a grid's rows), columns (a grid's field, title, width);\n"
+     "bsSkinDBGrid1 is the line grid, a record set's name its grid; Btn_ names the window's buttons"},
+    {"click", nullptr, click, R"({"click":"Btn_Proj"})",
+     "click a named control (a button, a box: the cursor goes there, a check box: it is ticked)"},
+    {"dblclick", nullptr, doubleClick, R"({"dblclick":"Ed_MasterBillId"})", "double-click a named control"},
+    {"page", nullptr, showPage, R"({"page":"再洽資料"})",
+     "show a page of a page control by its caption (its show handlers run, as a click on the tab)"},
+    {"title", nullptr, clickTitle, R"({"title":"V_QTY"})", "click the line grid's column title of that field"},
+    {"focus", nullptr, printFocus, R"({"focus":true})",
+     "print which named control has the focus ({\"focus\":\"bsSkinDBGrid1\",\"column\":field} in the grid)"},
+    {"line", nullptr, lineCommand, R"({"line":"append"})", "append, post, cancel, delete on CDS_SaleSub"},
+    {"move", nullptr, moveInList, R"({"move":"next"})", "first, prior, next, last in the bill list"},
+    {"locate", "value", locate, R"({"locate":"MASTERBILLID","value":"..."})", "find a bill in the list"},
+    {"running", nullptr, markRunning, R"({"running":"Stripel.exe"})",
+     "from now on the sibling program counts as running"},
+    {"answer", nullptr, answer, R"({"answer":"Yes"})",
+     "answer the next question, input box or file dialog (Yes, No, a text, a path)"},
+    {"today", nullptr, setToday, R"({"today":"2008/02/27"})", "fix the date (the time of day stays)"},
+    {"now", nullptr, setNow, R"({"now":"2008/02/27 10:11:12.345"})", "fix the clock"},
+    {"width", nullptr, setWidth, R"({"width":800})",
+     "the window's width from now on (under 850 the memo is hidden and the lower page shows the basic\n"
+     "data; default 1024)"},
+    {"dump", nullptr, dump, R"({"dump":"CDS_SaleSub"}  {"dump":"CDS_SaleSub","all":true})",
+     "print the current record, or every record"},
+    {"unit", nullptr, chooseUnit, R"({"unit":"箱"})", "choose the unit menu item of that caption on the current line"},
+    {"sql", nullptr, runSql, R"({"sql":"select ..."})", "run a read-only query and print its rows"},
+    {"choose", nullptr, choose, R"({"choose":"C001"}  {"choose":{"COL":"v"}}  {"choose":["P001","P002"]}  {"choose":"OK"}  {"choose":null})",
+     "how the next window closes: the row with that key, several rows marked, accepted as it stands, or\n"
+     "cancelled (nothing queued: cancelled)"},
+    {"search", nullptr, queueSearch, R"({"search":{"column":"CUST_NAME","mode":2,"text":"..."}}  {"search":{"sql":"SELECT ..."}})",
+     "the next window searches: a column with mode 0 exact, 1 prefix, 2 contains; or the query typed into\n"
+     "its query box, searched with its column choice as it stands"},
+    {"library_writes", nullptr, libraryWrites, R"({"library_writes":{"PT600Dll.dll":{"temppdt.dat":"..."}}})",
+     "files the library writes into the working folder when it is next called"},
+    {"in_window", nullptr, inWindow, R"({"in_window":[{"type":"Edit1","value":"x"},{"click":"開始尋找"}]})",
+     "commands the next window runs on its own controls after its searches (below)"},
+};
 }  // namespace
+
+Runner::Runner(Editor& editor, ScriptedPrompter& prompter, FixedClock& clock, std::ostream& out)
+    : editor_(editor), prompter_(prompter), clock_(clock), out_(out) {
+    Editor* e = &editor;
+    prompter.focusFollower = [e](const std::string& target) { moveFocus(*e, target); };
+}
 
 void Runner::run(const std::string& line) {
     size_t start = line.find_first_not_of(" \t\r\n");
@@ -632,50 +640,47 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
 }
 
 std::string helpText() {
+    auto lines = [](std::string& h, const char* example, const char* help) {
+        h += std::string("  ") + example + "\n";
+        std::string text = help;
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            h += "        " + text.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    };
     std::string h =
         "usage: morvel script DIR FILE   (FILE \"-\" reads standard input)\n"
-        "Opens the editor on the working folder DIR and runs one JSON command per line:\n"
-        "  {\"key\":\"F5\"}                          press a shortcut where the focus is\n"
-        "  {\"button\":\"單據覆製\"}                  press a button, menu item or check box by caption\n"
-        "  {\"set\":\"CDS_SaleMaster.CUST_ID\",\"value\":\"C001\"}   assign a field (its validation runs)\n"
-        "  {\"type\":\"Ed_BillDate\",\"value\":\"2008/02/27\"}      type into a control and leave it\n"
-        "  {\"type\":\"CDS_SaleMaster.CUST_ID\",\"value\":\"C001\"}  type into a field's box (while it takes typing)\n"
-        "  {\"read\":\"Lbl_CloseDay\"}                 print a control's text and enabled state (list items;\n"
-        "                                        \"bsSkinDBGrid1\" or a record set: its rows by field name)\n"
-        "  {\"click\":\"Btn_Proj\"}  {\"dblclick\":\"Ed_MasterBillId\"}  click or double-click a named control\n"
-        "  {\"line\":\"append\"}                      append, post, cancel, delete on CDS_SaleSub\n"
-        "  {\"move\":\"next\"}                        first, prior, next, last in the bill list\n"
-        "  {\"locate\":\"MASTERBILLID\",\"value\":\"...\"}          find a bill in the list\n"
-        "  {\"library_writes\":{\"PT600Dll.dll\":{\"temppdt.dat\":\"...\"}}}  files the library writes when next called\n"
-        "  {\"answer\":\"Yes\"}                       answer the next question, input box or file dialog\n"
-        "  {\"today\":\"2008/02/27\"}  {\"now\":\"2008/02/27 10:11:12.345\"}   fix the clock\n"
-        "  {\"dump\":\"CDS_SaleSub\"}  {\"dump\":\"CDS_SaleSub\",\"all\":true}  print the current or every record\n"
-        "  {\"unit\":\"箱\"}                          choose the unit menu item of that caption on the current line\n"
-        "  {\"sql\":\"select ...\"}                   run a read-only query and print its rows\n"
-        "  {\"search\":{\"column\":\"CUST_NAME\",\"mode\":2,\"text\":\"...\"}}  the next window searches (mode 0 exact,\n"
-        "                                        1 prefix, 2 contains; or {\"sql\":\"SELECT ...\"} for a typed query)\n"
-        "  {\"in_window\":[{\"type\":\"Edit1\",\"value\":\"x\"},{\"click\":\"開始尋找\"},{\"read\":\"Label2\"}]}\n"
-        "                                        the next window runs these on its own controls (type, button,\n"
-        "                                        click, read, answer)\n"
-        "  {\"choose\":\"C001\"}  {\"choose\":{\"COL\":\"v\",...}}  {\"choose\":[\"P001\",\"P002\"]}  {\"choose\":\"OK\"}\n"
-        "  {\"choose\":null}                      how the next window closes: the row with that key, several\n"
-        "                                        rows marked, accepted as it stands, or cancelled (nothing\n"
-        "                                        queued: cancelled)\n"
-        "  {\"running\":\"Stripel.exe\"}             from now on the sibling program counts as running\n"
-        "  {\"width\":800}                         the window's width from now on (under 850 the memo is hidden\n"
-        "                                        and the lower page shows the basic data; default 1024)\n"
+        "Opens the editor on the working folder DIR and runs one JSON command per line:\n";
+    for (const Command& c : kCommands) lines(h, c.example, c.help);
+    h += "Window commands (in_window), run on the next window's own controls:\n";
+    for (const auto& v : WindowScript::verbs()) lines(h, v.example, v.help);
+    h +=
         "Lines starting with # are skipped.\n"
         "Output, one JSON object per line: {\"prompt\":kind,\"text\":...}, {\"error\":...},\n"
         "{\"launch\":name,\"args\":[...]}, {\"dump\":set,\"state\":...,\"rows\":[...]}, {\"rows\":[...]},\n"
         "{\"dialog\":caption,\"rows\":n} (a window opened; n rows shown after its queued searches),\n"
-        "{\"control\":name,\"text\":...,\"enabled\":...} (a read in a window), {\"opened\":path} (a file opened\n"
-        "for the operator), {\"printed\":path} (a bill printed to PDF).\n"
+        "{\"control\":name,\"text\":...,\"enabled\":...,...} (a read), {\"focus\":name} (a focus),\n"
+        "{\"opened\":path} (a file opened for the operator), {\"printed\":path} (a bill printed to PDF).\n"
         "Exit status: 0 ran to the end, 1 the editor could not be created, 2 unreadable script or a command\n"
         "that names nothing.\n"
         "Controls:";
     for (const char* c : ctl::all) h += std::string(" ") + c;
     h += "\nHeader boxes (\"type\" assigns their field):";
     for (const auto& b : ctl::boundBoxes) h += std::string(" ") + b.control;
+    h += "\nButtons (\"click\", \"read\"):";
+    for (const auto& b : toolbar::namedButtons()) h += std::string(" ") + b.control;
+    for (const char* b : {ctl::BillIdButton, ctl::ProjButton, ctl::SubGridButton, ctl::HistoryButton})
+        h += std::string(" ") + b;
+    h += std::string("\nOther boxes: ") + ctl::ShipTo + " " + ctl::Note + " " + ctl::LineGrid + " " + ctl::HistoryGrid;
+    h += "\nPages (\"page\"):";
+    for (const auto& p : ctl::pageControls)
+        for (const char* caption : *p.captions) h += std::string(" ") + caption;
+    h += "\nControls of the lookup dialog and the product picker (in_window):";
+    namespace lc = lookup::ctl;
+    for (const char* c : {lc::Column, lc::Mode, lc::Text, lc::Memo, lc::Incremental, lc::Grid, lc::Picked, lc::PickedCount})
+        h += std::string(" ") + c;
     h += "\nCheck boxes (\"button\"):";
     for (const auto& b : ctl::checkBoxes) h += std::string(" ") + b.caption;
     return h + "\n";

@@ -29,8 +29,8 @@ void connectOutput(ScriptedPrompter& prompter, RecordingLauncher& launcher, std:
 /// Runs commands on an open editor.
 class Runner {
 public:
-    Runner(Editor& editor, ScriptedPrompter& prompter, FixedClock& clock, std::ostream& out)
-        : editor_(editor), prompter_(prompter), clock_(clock), out_(out) {}
+    /// The editor's requests for the operator's cursor move the focus the script reports.
+    Runner(Editor& editor, ScriptedPrompter& prompter, FixedClock& clock, std::ostream& out);
     /// Runs one line; blank lines and lines starting with "#" are skipped. Throws ScriptError.
     void run(const std::string& line);
 

@@ -21,7 +21,11 @@ inline constexpr const char* InfoMemo = "Memo_Info";            // customer, pro
 // Top bar and status line.
 inline constexpr const char* PrintDirect = "Chk_PrintDirect";   // "直接印表"
 inline constexpr const char* StateLine = "Lbl_State";           // state of the header record set
-/// The lower page control: its index is the page shown, its text that page's caption.
+/// The page controls: the index of each is the page shown, its text that page's caption. Showing a
+/// page runs the control's onChange handler (the follow-up list is read afresh).
+inline constexpr const char* MainPages = "Pg_Main";
+inline constexpr std::array<const char*, 3> mainPageCaptions = {"基本模式(&X)", "傳票資料", "再洽資料"};
+inline constexpr int FollowUpPage = 2;
 inline constexpr const char* LowerPages = "Pg_Lower";
 inline constexpr std::array<const char*, 3> lowerPageCaptions = {"基本資料", "介面設定", "歷史資料"};
 // Lower page "基本資料".
@@ -55,11 +59,21 @@ inline constexpr std::array<CaptionedBox, 4> checkBoxes = {{
 }};
 
 /// Every name above, for listings (`morvel script --help`).
-inline constexpr std::array<const char*, 26> all = {
+inline constexpr std::array<const char*, 27> all = {
     BillDate, BillDateBox, SourceId, CustomerBox, Stock, CloseDay, ProjName, DepName, FreshCode,
     InfoMemo, PrintDirect, StateLine, AccDatePicker, PidClass, ViewMode, TitleLock, PostInsert,
     SubGridIndex, AccLink, VoucherId, VoucherSummary, VoucherDep, VoucherDate, NextDate,
-    FollowUpList, LowerPages};
+    FollowUpList, MainPages, LowerPages};
+
+/// A page control by name and its pages' captions.
+struct PageControl {
+    const char* control;
+    const std::array<const char*, 3>* captions;
+};
+inline constexpr std::array<PageControl, 2> pageControls = {{
+    {MainPages, &mainPageCaptions},
+    {LowerPages, &lowerPageCaptions},
+}};
 
 // Buttons and labels without a caption of their own, and double-clicks: their handlers are
 // editor.controls.onChange[name]; the window disables a button that has no handler.
@@ -86,6 +100,9 @@ inline constexpr const char* BusinessNum = "Ed_BusinessNum";    // "統一編號
 inline constexpr const char* InvoiceClass = "Cmb_InvoiceClass"; // invoice class (INVOICE_CLASS)
 inline constexpr const char* InvoiceDate = "Ed_InvoiceDate";    // invoice date (INVOICE_DATE)
 inline constexpr const char* FrFlag = "Rg_FrFlag";              // "到貨方式" (FR_FLAG; type takes the caption)
+inline constexpr const char* TrninFlag = "Rg_TrninFlag";        // "轉入單別" (TRNIN_FLAG; type takes "0"-"3")
+inline constexpr const char* TaxKind = "Rg_TaxKind";            // "稅別" (TAX_KIND; type takes "0"-"3")
+inline constexpr const char* PriceFlag = "Rg_PriceFlag";        // "價格取用" (PRICE_FLAG; type takes "0"-"8")
 inline constexpr const char* RecMem = "Ed_RecMem";              // "收貨人" (REC_MEM)
 inline constexpr const char* RecPhone = "Ed_RecPhone";          // "電話" (REC_PHONE)
 inline constexpr const char* RecAdd = "Ed_RecAdd";              // "收貨地址" (REC_ADD)
@@ -101,7 +118,7 @@ struct BoundBox {
     const char* field;  // of CDS_SaleMaster
     bool upperCase;     // the box writes what is typed in upper case
 };
-inline constexpr std::array<BoundBox, 20> boundBoxes = {{
+inline constexpr std::array<BoundBox, 23> boundBoxes = {{
     {CustomerBox, "CUST_ID", true},  {CustName, "CUST_NAME", false},   {Sales, "SALES_ID", false},
     {SalesName, "SALES_NAME", false}, {ChgUser, "CHG_USER", false},     {Carter, "CARTER_ID", false},
     {DepNo, "DEP_NO", false},         {AccSalin, "ACC_SALIN", false},   {ProjId, "PROJ_ID", false},
@@ -109,13 +126,38 @@ inline constexpr std::array<BoundBox, 20> boundBoxes = {{
     {InvoiceDate, "INVOICE_DATE", false}, {FrFlag, "FR_FLAG", false},   {RecMem, "REC_MEM", false},
     {RecPhone, "REC_PHONE", false},   {RecAdd, "REC_ADD", false},       {BillacType, "BILLAC_TYPE", false},
     {HomeBillId, "HOME_BILLID", false}, {Stock, "STOCK_ID", false},
-    {SourceId, "SOURCEID", false},
+    {SourceId, "SOURCEID", false},   {TrninFlag, "TRNIN_FLAG", false}, {TaxKind, "TAX_KIND", false},
+    {PriceFlag, "PRICE_FLAG", false},
 }};
 inline const BoundBox* findBoundBox(std::string_view control) {
     for (const auto& b : boundBoxes)
         if (control == b.control) return &b;
     return nullptr;
 }
+
+/// A radio group bound to a field: its buttons' captions and the value each stores, in order.
+struct BoundRadio {
+    const char* control;
+    std::array<const char*, 9> captions;  // nullptr past the last
+    std::array<const char*, 9> values;
+};
+inline constexpr std::array<BoundRadio, 4> boundRadios = {{
+    {TrninFlag, {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}},
+    {FrFlag, {"自送", "郵寄", "自取"}, {"自送", "郵寄", "自取"}},
+    {TaxKind, {"外加", "內含", "免稅", "零稅率"}, {"0", "1", "2", "3"}},
+    {PriceFlag,
+     {"商品售價", "歷史售價", "參考折扣", "末次進價", "固定獲利", "一般價A", "大批價B", "小批價C", "貸價D"},
+     {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
+}};
+inline const BoundRadio* findBoundRadio(std::string_view control) {
+    for (const auto& r : boundRadios)
+        if (control == r.control) return &r;
+    return nullptr;
+}
+
+/// The fixed entries of the header's editable drop-downs (the stored value is the entry's text).
+inline constexpr std::array<const char*, 5> invoiceClassItems = {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"};
+inline constexpr std::array<const char*, 5> billacTypeItems = {"一般", "月結現金", "現收", "寄賣", "押趟"};
 
 /// The handler (editor.controls.onChange) of a double-click on a named box whose click has a
 /// handler of its own (the customer box: a click refreshes the information, a double-click picks).

@@ -106,6 +106,15 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     controls.onChange[ctl::PostInsert] = [this] { prefs.post_insert = controls[ctl::PostInsert].checked; };
     controls.onChange[ctl::AccLink] = [this] { prefs.acc_check = controls[ctl::AccLink].checked; };
     controls.onChange[ctl::SubGridIndex] = [this] { prefs.SUBGRID_INDEX = controls[ctl::SubGridIndex].index; };
+    // The window opens on the first page of each page control; the follow-up list is read afresh
+    // every time its page comes up.
+    for (const auto& pages : ctl::pageControls) {
+        controls[pages.control].index = 0;
+        controls[pages.control].text = pages.captions->front();
+    }
+    controls.onChange[ctl::MainPages] = [this] {
+        if (controls[ctl::MainPages].index == ctl::FollowUpPage) refreshFollowUpList();
+    };
 
     // 11. Line-grid columns.
     gridColumns.clear();

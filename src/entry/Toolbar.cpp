@@ -9,13 +9,45 @@ namespace toolbar {
 
 const std::vector<Button>& buttons() {
     static const std::vector<Button> list = {
-        {New, "F5", "S_INSERT"},   {Delete, "F6", "S_DELETE"}, {Edit, "F7", "S_EDIT"},
-        {Save, "F8", "S_POST"},    {Cancel, "F9", ""},         {Refresh, "", ""},
-        {First, "", "S_BROWSE"},   {Prior, "", "S_BROWSE"},    {Next, "", "S_BROWSE"},
-        {Last, "", "S_BROWSE"},    {Search, "F1", "S_BROWSE"}, {Print, "F2", "S_PRINT"},
-        {Approve, "", "S_AGREE"},  {Close, "", ""},
+        {New, "F5", "S_INSERT", "Btn_New"},         {Delete, "F6", "S_DELETE", "Btn_Delete"},
+        {Edit, "F7", "S_EDIT", "Btn_Edit"},          {Save, "F8", "S_POST", "Btn_Save"},
+        {Cancel, "F9", "", "Btn_Cancel"},            {Refresh, "", "", "Btn_Refresh"},
+        {First, "", "S_BROWSE", "Btn_First"},        {Prior, "", "S_BROWSE", "Btn_Prior"},
+        {Next, "", "S_BROWSE", "Btn_Next"},          {Last, "", "S_BROWSE", "Btn_Last"},
+        {Search, "F1", "S_BROWSE", "Btn_Search"},    {Print, "F2", "S_PRINT", "Btn_Print"},
+        {Approve, "", "S_AGREE", "Btn_Approve"},     {Close, "", "", "Btn_Close"},
     };
     return list;
+}
+
+const std::vector<NamedButton>& namedButtons() {
+    static const std::vector<NamedButton> list = [] {
+        std::vector<NamedButton> l;
+        for (const Button& b : buttons()) l.push_back({b.control, b.caption});
+        const NamedButton others[] = {
+            {"Btn_CopyBill", CopyBill},
+            {"Btn_TerminalRead", caption::TerminalRead},
+            {"Btn_TakeInvoiceNumber", caption::TakeInvoiceNumber},
+            {"Btn_TxtTran", caption::TextOrder},
+            {"Btn_PostVoucher", caption::PostVoucher},
+            {"Btn_OpenVoucher", caption::OpenVoucher},
+        };
+        l.insert(l.end(), std::begin(others), std::end(others));
+        return l;
+    }();
+    return list;
+}
+
+const char* buttonCaption(const std::string& control) {
+    for (const NamedButton& b : namedButtons())
+        if (control == b.control) return b.caption;
+    return nullptr;
+}
+
+std::string buttonName(const std::string& caption) {
+    for (const NamedButton& b : namedButtons())
+        if (caption == b.caption) return b.control;
+    return {};
 }
 
 }  // namespace toolbar

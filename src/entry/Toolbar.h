@@ -28,14 +28,28 @@ inline constexpr const char* Close = "關閉";
 /// The bill-copy button of the header panel; enabled only while browsing.
 inline constexpr const char* CopyBill = "單據覆製";
 
-/// One toolbar button: caption, shortcut ("" for none) and the right it checks ("" for none).
+/// One toolbar button: caption, shortcut ("" for none), the right it checks ("" for none) and its
+/// name as a control.
 struct Button {
     const char* caption;
     const char* shortcut;
     const char* right;
+    const char* control;
 };
 /// The buttons in toolbar order.
 const std::vector<Button>& buttons();
+
+/// A button of the window by its name as a control ("Btn_New") and the caption of what it presses.
+struct NamedButton {
+    const char* control;
+    const char* caption;
+};
+/// The toolbar's buttons, then the caption buttons of the header and the pages.
+const std::vector<NamedButton>& namedButtons();
+/// The caption pressed by the button of that name; null when no button has that name.
+const char* buttonCaption(const std::string& control);
+/// The name of the button that presses that caption; empty when no named button does.
+std::string buttonName(const std::string& caption);
 }  // namespace toolbar
 
 /// What the toolbar's buttons finally do, after their permission gate. The bill folder sets the

@@ -61,6 +61,8 @@ std::vector<int> Window::marked() const {
 void Window::type(const std::string& name, const std::string& text) {
     auto& c = controls[name];
     if (!c.enabled || !c.visible || c.readOnly) return;
+    // The cursor is in the box being typed into; its view has it already.
+    focusTarget = name;
     c.type(text);
     controls.notify(name);
     if (auto h = controls.onChange.find(name); h != controls.onChange.end() && h->second && !run(h->second)) return;
@@ -76,10 +78,22 @@ bool Window::click(const std::string& name) {
         if (h->second && (!controls.has(name) || controls[name].enabled)) run(h->second);
         return true;
     }
+    if (controls.has(name) || name == gridName || name == detailGridName) {
+        // A click puts the cursor into a control that takes it.
+        const bool takes = !controls.has(name) || (controls[name].enabled && controls[name].visible);
+        if (takes) focus(name);
+        return true;
+    }
     return false;
 }
 
 bool Window::key(const std::string& name) {
+    if (auto c = controlKeys.find(focusTarget); c != controlKeys.end()) {
+        if (auto k = c->second.find(name); k != c->second.end() && k->second) {
+            run(k->second);
+            return true;
+        }
+    }
     auto k = keys.find(name);
     if (k == keys.end() || !k->second) return false;
     run(k->second);

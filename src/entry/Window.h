@@ -49,6 +49,8 @@ public:
     std::map<std::string, Action> buttons;
     /// Keys the window handles wherever its focus is ("F3", "Escape", "Enter"), by key name.
     std::map<std::string, std::function<void()>> keys;
+    /// Keys a control handles while it has the focus (Delete in a list), by control, then key name.
+    std::map<std::string, std::map<std::string, std::function<void()>>> controlKeys;
 
     // Rows.
     /// The rows shown now, or null for a window without rows.
@@ -71,6 +73,9 @@ public:
 
     /// Runs a search; false when this window has none.
     virtual bool search(const WindowSearch& s);
+    /// A click on the title of the row grid's column showing `field`; a window whose grid does not
+    /// sort by its titles does nothing.
+    virtual void titleClicked(const std::string& field) { (void)field; }
     /// Moves to the first row whose key matches (fetching further packets as needed); false when
     /// none does (the current row stays).
     bool locate(const WindowKey& key);
@@ -83,12 +88,14 @@ public:
     void clearMarks() { marked_.clear(); }
 
     // Operator actions on named controls, as the operator would do them.
-    /// Types a text into a control and leaves it: its onChange, then its onExit handler run.
+    /// Types a text into a control and leaves it: the control takes the focus, then its onChange
+    /// and its onExit handler run.
     void type(const std::string& name, const std::string& text);
-    /// Clicks a button by caption, or a control whose onChange handler is its click; false when
-    /// the window has nothing of that name.
+    /// Clicks a button by caption, a control whose onChange handler is its click, or any other
+    /// named control (it takes the focus); false when the window has nothing of that name.
     bool click(const std::string& name);
-    /// Presses a key the window handles; false when it handles none of that name.
+    /// Presses a key where the focus is: the focused control's own key first, else the window's;
+    /// false when neither handles a key of that name.
     bool key(const std::string& name);
     /// The window wants the operator's cursor in a control (by name, or gridName); views follow.
     void focus(const std::string& name) {

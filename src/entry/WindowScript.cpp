@@ -21,18 +21,68 @@ std::string rowObject(const RecordSet& set, int row) {
     return w.done();
 }
 
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string textList(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + json::quote(items[i]);
+    return out + "]";
+}
+
 }  // namespace
 
+bool isCheckBoxName(const std::string& name) { return startsWith(name, "Chk_") || startsWith(name, "CheckBox"); }
+bool isRadioGroupName(const std::string& name) { return startsWith(name, "Rg_") || startsWith(name, "RadioGroup"); }
+
+void writeControlState(json::ObjectWriter& w, const std::string& name, const ControlState& state, bool enabled) {
+    w.raw("enabled", enabled ? "true" : "false")
+        .raw("visible", state.visible ? "true" : "false")
+        .raw("readonly", state.readOnly ? "true" : "false");
+    if (isCheckBoxName(name)) w.raw("checked", state.checked ? "true" : "false");
+    if (isRadioGroupName(name)) w.raw("index", std::to_string(state.index));
+    if (!state.items.empty()) w.raw("items", textList(state.items));
+}
+
+std::string columnsText(const std::vector<GridColumnText>& columns) {
+    std::string out = "[";
+    for (size_t i = 0; i < columns.size(); ++i)
+        out += (i ? "," : "") + json::ObjectWriter()
+                                    .str("field", columns[i].field)
+                                    .str("title", columns[i].title)
+                                    .raw("width", std::to_string(columns[i].width))
+                                    .done();
+    return out + "]";
+}
+
+std::vector<GridColumnText> recordSetColumns(const RecordSet& set) {
+    std::vector<GridColumnText> out;
+    for (const auto& f : set.fields())
+        out.push_back({f->name(), f->caption.empty() ? f->name() : f->caption, f->size()});
+    return out;
+}
+
 /// Every window command, one a line.
-const WindowScript::Verb* WindowScript::findVerb(const std::string& name) {
-    static constexpr Verb verbs[] = {
-        {"type", false, &WindowScript::type},
-        {"button", false, &WindowScript::click},
-        {"click", false, &WindowScript::click},
-        {"read", false, &WindowScript::read},
-        {"answer", true, &WindowScript::answer},
+const std::vector<WindowScript::Verb>& WindowScript::verbs() {
+    static const std::vector<Verb> list = {
+        {"type", false, &WindowScript::type, R"({"type":"Edit1","value":"x"})",
+         "type into a control of the window and leave it"},
+        {"button", false, &WindowScript::click, R"({"button":"開始尋找"})", "press a button of the window by caption"},
+        {"click", false, &WindowScript::click, R"({"click":"ListBox1"})",
+         "click a button or any named control of the window (it takes the focus)"},
+        {"read", false, &WindowScript::read, R"({"read":"Label2"})",
+         "print a control of the window (the row grid's name: its rows and columns)"},
+        {"key", false, &WindowScript::key, R"({"key":"Delete"})",
+         "press a key where the window's focus is (the focused control's key, else the window's)"},
+        {"title", false, &WindowScript::title, R"({"title":"CUST_NAME"})",
+         "click the title of the row grid's column of that field"},
+        {"focus", false, &WindowScript::focus, R"({"focus":true})", "print which control of the window has the focus"},
+        {"answer", true, &WindowScript::answer, R"({"answer":"Yes"})", "answer the next question the window asks"},
     };
-    for (const Verb& v : verbs)
+    return list;
+}
+
+const WindowScript::Verb* WindowScript::findVerb(const std::string& name) {
+    for (const Verb& v : verbs())
         if (name == v.name) return &v;
     return nullptr;
 }
@@ -63,6 +113,23 @@ void WindowScript::click(Window& w, const WindowCommand& c) {
         emit(json::ObjectWriter().str("error", w.caption() + ": no button " + c.target).done());
 }
 
+void WindowScript::key(Window& w, const WindowCommand& c) {
+    if (!w.key(c.target)) emit(json::ObjectWriter().str("error", w.caption() + ": no key " + c.target).done());
+}
+
+void WindowScript::title(Window& w, const WindowCommand& c) {
+    RecordSet* rows = w.rows();
+    if (!rows || !rows->findField(c.target)) {
+        emit(json::ObjectWriter().str("error", w.caption() + ": no column " + c.target).done());
+        return;
+    }
+    w.run([&] { w.titleClicked(c.target); });
+}
+
+void WindowScript::focus(Window& w, const WindowCommand&) {
+    emit(json::ObjectWriter().str("focus", w.focusTarget).done());
+}
+
 void WindowScript::answer(Window&, const WindowCommand& c) {
     if (prompter_) prompter_->queue(c.value);
 }
@@ -77,12 +144,15 @@ void WindowScript::read(Window& w, const WindowCommand& command) {
         std::string items = "[";
         if (set.active())
             for (int r = 0; r < set.recordCount(); ++r) items += (r ? "," : "") + rowObject(set, r);
-        o.raw("items", items + "]");
+        o.raw("enabled", "true").raw("visible", "true").raw("readonly", "true").raw("items", items + "]");
+        o.raw("columns", columnsText(recordSetColumns(set)));
         emit(o.done());
         return;
     }
     if (auto b = w.buttons.find(name); b != w.buttons.end()) {
-        o.str("text", name).raw("enabled", b->second.enabled ? "true" : "false");
+        o.str("text", name)
+            .raw("enabled", b->second.enabled && b->second.visible ? "true" : "false")
+            .raw("visible", b->second.visible ? "true" : "false");
         emit(o.done());
         return;
     }
@@ -91,12 +161,9 @@ void WindowScript::read(Window& w, const WindowCommand& command) {
         return;
     }
     const ControlState& c = w.controls[name];
-    o.str("text", c.text).raw("enabled", c.enabled ? "true" : "false");
-    if (!c.items.empty()) {
-        std::string items = "[";
-        for (size_t i = 0; i < c.items.size(); ++i) items += (i ? "," : "") + json::quote(c.items[i]);
-        o.raw("items", items + "]");
-    }
+    const bool chosen = c.index >= 0 && c.index < static_cast<int>(c.items.size());
+    o.str("text", isRadioGroupName(name) ? (chosen ? c.items[static_cast<size_t>(c.index)] : std::string()) : c.text);
+    writeControlState(o, name, c, c.enabled);
     emit(o.done());
 }
 

@@ -13,9 +13,30 @@
 namespace morvel {
 
 class ScriptedPrompter;
+namespace json {
+class ObjectWriter;
+}
+
+/// What a `read` prints of a control beside its text, after the enabled state it is given: whether
+/// it is shown and read-only, a check box's tick ("Chk_", "CheckBox" names), a radio group's chosen
+/// position ("Rg_", "RadioGroup" names; its text is then the chosen caption), a list's entries.
+void writeControlState(json::ObjectWriter& w, const std::string& name, const ControlState& state, bool enabled);
+/// Whether a control of that name is a check box or a radio group.
+bool isCheckBoxName(const std::string& name);
+bool isRadioGroupName(const std::string& name);
+/// The "columns" of a grid's read: each column's field, title and width.
+struct GridColumnText {
+    std::string field;
+    std::string title;
+    int width;
+};
+std::string columnsText(const std::vector<GridColumnText>& columns);
+/// The columns of a record set shown as a grid: its fields, their captions, their sizes in characters.
+std::vector<GridColumnText> recordSetColumns(const RecordSet& set);
 
 /// One command run on a window's own controls: "type" (target, value), "button" or "click" (target),
-/// "read" (target), "answer" (value: queued for the next question the window asks).
+/// "read" (target), "key" (target: the key), "title" (target: the field), "focus", "answer" (value:
+/// queued for the next question the window asks).
 struct WindowCommand {
     std::string verb;
     std::string target;
@@ -55,12 +76,17 @@ public:
     std::function<void(const std::string&)> out;
 
     /// One command a window runs on its own controls: its name, whether its argument is the value
-    /// queued for the window's question (else the control it names), and its handler.
+    /// queued for the window's question (else the control it names), its handler, and its line of
+    /// `--help` (an example and what it does).
     struct Verb {
         const char* name;
         bool takesValue;
         void (WindowScript::*run)(Window& window, const WindowCommand& command);
+        const char* example;
+        const char* help;
     };
+    /// Every window command, in the order `--help` lists them.
+    static const std::vector<Verb>& verbs();
     /// The window command of that name; null for none.
     static const Verb* findVerb(const std::string& name);
 
@@ -69,6 +95,9 @@ private:
     void type(Window& window, const WindowCommand& command);
     void click(Window& window, const WindowCommand& command);
     void read(Window& window, const WindowCommand& command);
+    void key(Window& window, const WindowCommand& command);
+    void title(Window& window, const WindowCommand& command);
+    void focus(Window& window, const WindowCommand& command);
     void answer(Window& window, const WindowCommand& command);
     void emit(const std::string& line) {
         if (out) out(line);

@@ -62,7 +62,7 @@ public:
     void memoClicked();
     /// A click on a column title: the rows shown are sorted by that column, the incremental-search
     /// box is bound to it and takes the cursor.
-    void titleClicked(const std::string& field);
+    void titleClicked(const std::string& field) override;
     /// Enter in the grid: accept.
     void gridEnter() { accept(); }
 

@@ -87,6 +87,7 @@ ProductPicker::ProductPicker(Editor& editor, int codeMode, std::string searchFie
     keys["F3"] = [this] { accept(); };
     keys["Escape"] = [this] { cancel(); };
     keys["Enter"] = [this] { gridEnter(); };
+    controlKeys[ctl::Picked]["Delete"] = [this] { removePicked(controls[ctl::Picked].index); };
     state(editor).SearchFields = searchFields_;
     state(editor).PickedCodes.clear();
 }

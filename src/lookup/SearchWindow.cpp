@@ -48,6 +48,15 @@ SearchWindow::SearchWindow(Editor& editor, std::string caption, std::string kind
 }
 
 bool SearchWindow::search(const WindowSearch& s) {
+    // A typed query alone goes into the query box; the search column, mode and text stay as they
+    // stand.
+    if (!s.sql.empty() && s.column.empty()) {
+        if (!controls.has(ctl::Memo)) return false;
+        controls[ctl::Memo].text = s.sql;
+        controls.notify(ctl::Memo);
+        run([this] { runSearch(); });
+        return true;
+    }
     auto it = std::find_if(columnNames_.begin(), columnNames_.end(), [&](const std::string& n) { return sameName(n, s.column); });
     controls[ctl::Column].index = it == columnNames_.end() ? -1 : static_cast<int>(it - columnNames_.begin());
     controls[ctl::Column].text = it == columnNames_.end() ? std::string() : controls[ctl::Column].items[static_cast<size_t>(controls[ctl::Column].index)];

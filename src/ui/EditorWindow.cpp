@@ -89,7 +89,7 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     root->addWidget(buildTopBar());
 
     mainPages_ = new QTabWidget(this);
-    mainPages_->setObjectName(QStringLiteral("MainPages"));
+    mainPages_->setObjectName(qs(ctl::MainPages));
     auto* basic = new QWidget;
     auto* basicLayout = new QVBoxLayout(basic);
     basicLayout->setContentsMargins(2, 2, 2, 2);
@@ -370,6 +370,7 @@ QAction* EditorWindow::captionAction(const QString& caption, QObject* owner) {
 
 QToolButton* EditorWindow::captionButton(const QString& caption) {
     auto* b = new QToolButton;
+    b->setObjectName(qs(toolbar::buttonName(ss(caption))));
     b->setDefaultAction(captionAction(caption, b));
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(false);

@@ -9,6 +9,7 @@
 #include "entry/Editor.h"
 #include "entry/Json.h"
 #include "assembly/Script.h"
+#include "entry/WindowScript.h"
 #include "support/EditorFixture.h"
 
 using namespace morvel;
@@ -269,4 +270,138 @@ TEST(ScriptProgram, LaunchesOnlyWhatTheFolderHoldsAndEveryNamedControlIsThere) {
     s.out.str("");
     ASSERT_EQ(s.run(save), 0) << s.err.str();
     EXPECT_NE(s.out.str().find("{\"launch\":\"Syncor.exe\",\"args\":[\""), std::string::npos) << s.out.str();
+}
+
+TEST(ScriptRunner, ReadsShowTicksChoicesPagesButtonsAndGridColumns) {
+    ScriptRun s;
+    s.start();
+    EXPECT_EQ(s.run(R"({"read":"Chk_TitleLock"})"),
+              "{\"control\":\"Chk_TitleLock\",\"text\":\"\",\"enabled\":true,\"visible\":true,\"readonly\":false,"
+              "\"checked\":false}\n");
+    s.run(R"({"click":"Chk_TitleLock"})");
+    EXPECT_TRUE(s.ed().prefs.title_check) << "a click on a check box ticks it and runs its handler";
+    EXPECT_NE(s.run(R"({"read":"Chk_TitleLock"})").find("\"checked\":true"), std::string::npos);
+
+    s.run(R"({"type":"Rg_ViewMode","value":"生鮮"})");
+    EXPECT_EQ(s.run(R"({"read":"Rg_ViewMode"})"),
+              "{\"control\":\"Rg_ViewMode\",\"text\":\"生鮮\",\"enabled\":true,\"visible\":true,\"readonly\":false,"
+              "\"index\":1,\"items\":[\"一般\",\"生鮮\"]}\n");
+    // No bill shown: the transfer kind has no button chosen.
+    EXPECT_EQ(s.run(R"({"read":"Rg_TrninFlag"})"),
+              "{\"control\":\"Rg_TrninFlag\",\"text\":\"\",\"enabled\":true,\"visible\":true,\"readonly\":true,"
+              "\"index\":-1}\n");
+    EXPECT_EQ(s.run(R"({"read":"Pg_Main"})"),
+              "{\"control\":\"Pg_Main\",\"text\":\"基本模式(&X)\",\"enabled\":true,\"visible\":true,\"readonly\":false}\n");
+    s.run(R"({"page":"傳票資料"})");
+    EXPECT_EQ(s.ed().controls["Pg_Main"].index, 1);
+
+    EXPECT_EQ(s.run(R"({"read":"Btn_New"})"),
+              "{\"control\":\"Btn_New\",\"text\":\"新增F5\",\"enabled\":true,\"visible\":true,\"readonly\":false}\n");
+    EXPECT_NE(s.run(R"({"read":"Btn_Save"})").find("\"enabled\":false"), std::string::npos);
+    s.run(R"({"click":"Btn_New"})");
+    EXPECT_EQ(s.ed().CDS_SaleMaster.state(), DataSetState::Insert) << "a named toolbar button presses its caption";
+    EXPECT_NE(s.run(R"({"read":"Btn_Save"})").find("\"enabled\":true"), std::string::npos);
+
+    const std::string grid = s.run(R"({"read":"bsSkinDBGrid1"})");
+    EXPECT_NE(grid.find(R"("columns":[{"field":"RECID","title":"序","width":24},{"field":"TEMPPRODID",)"), std::string::npos)
+        << grid;
+    EXPECT_EQ(grid.find(R"("field":"B_PRICE")"), std::string::npos) << "the fresh mode hides the price columns";
+}
+
+TEST(ScriptRunner, FocusNamesTheControlOrTheGridCell) {
+    ScriptRun s;
+    s.start();
+    EXPECT_EQ(s.run(R"({"focus":true})"), "{\"focus\":null}\n");
+    s.ed().prompter.focus("Ed_ProjId");
+    EXPECT_EQ(s.run(R"({"focus":true})"), "{\"focus\":\"Ed_ProjId\"}\n") << "the editor's requests move it";
+    s.ed().prompter.focus("CDS_SaleMaster.SALES_ID");
+    EXPECT_EQ(s.run(R"({"focus":true})"), "{\"focus\":\"Cmb_Sales\"}\n") << "a bound box by its control name";
+    s.ed().CDS_SaleMaster.append();
+    s.run(R"({"set":"CDS_SaleSub.V_QTY","value":2})");
+    EXPECT_EQ(s.run(R"({"focus":true})"), "{\"focus\":\"bsSkinDBGrid1\",\"column\":\"V_QTY\"}\n");
+    s.run(R"({"click":"Ed_NextDate"})");
+    EXPECT_EQ(s.run(R"({"focus":true})"), "{\"focus\":\"Ed_NextDate\"}\n");
+    s.run(R"({"click":"bsSkinDBGrid1"})");
+    EXPECT_EQ(s.run(R"({"focus":true})"), "{\"focus\":\"bsSkinDBGrid1\",\"column\":\"V_QTY\"}\n")
+        << "a click into the grid keeps its current column";
+}
+
+TEST(ScriptRunner, NewCommandsThatNameNothingStopTheScript) {
+    ScriptRun s;
+    s.start();
+    for (const char* bad : {R"({"page":"沒有這頁"})", R"({"title":"NOPE"})", R"({"type":"Rg_TrninFlag","value":"7"})",
+                            R"({"type":"Rg_FrFlag","value":"快遞"})", R"({"read":"Btn_Nope"})"}) {
+        EXPECT_THROW(s.run(bad), script::ScriptError) << bad;
+    }
+}
+
+// Every example of --help is a command the runner knows, and every window command it lists is one the
+// window runs: the help is printed from the same tables.
+TEST(ScriptProgram, HelpExamplesAreCommandsTheRunnerKnows) {
+    ScriptRun s;
+    s.start();
+    std::istringstream help(script::helpText());
+    std::string line;
+    int commands = 0;
+    bool inWindow = false;
+    while (std::getline(help, line)) {
+        if (line.rfind("Window commands", 0) == 0) inWindow = true;
+        if (line.rfind("  {", 0) != 0) continue;
+        // The first example of the line, up to its closing brace at depth zero.
+        size_t end = 2;
+        for (int depth = 0; end < line.size(); ++end) {
+            depth += line[end] == '{' ? 1 : line[end] == '}' ? -1 : 0;
+            if (depth == 0) break;
+        }
+        const std::string example = line.substr(2, end - 1);
+        const std::string verb = json::parseObject(example).front().first;
+        ++commands;
+        if (inWindow) {
+            EXPECT_NE(WindowScript::findVerb(verb), nullptr) << example;
+            continue;
+        }
+        try {
+            s.run(example);
+        } catch (const script::ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).rfind("no command", 0), 0u) << example;
+        }
+    }
+    EXPECT_GT(commands, 30);
+}
+
+// Inside a window: a click puts the cursor into a control that takes it, a key goes to the focused
+// control's own handler before the window's.
+TEST(WindowCommands, ClicksFocusAndKeysGoWhereTheFocusIs) {
+    ScriptedPrompter prompter;
+    WindowScript windows;
+    std::vector<std::string> out;
+    windows.out = [&](const std::string& l) { out.push_back(l); };
+    windows.attach(prompter);
+    Window w("視窗");
+    w.controls["ListBox1"].items = {"A", "B"};
+    w.controls["Edit1"];
+    w.controls["Edit2"].enabled = false;
+    int listDelete = 0, windowDelete = 0;
+    w.controlKeys["ListBox1"]["Delete"] = [&] { ++listDelete; };
+    w.keys["Delete"] = [&] { ++windowDelete; };
+    windows.queueCommands({{"key", "Delete", ""},
+                           {"click", "ListBox1", ""},
+                           {"key", "Delete", ""},
+                           {"click", "Edit2", ""},
+                           {"focus", "", ""},
+                           {"type", "Edit1", "x"},
+                           {"focus", "", ""},
+                           {"key", "F9", ""},
+                           {"read", "ListBox1", ""}});
+    w.execute(prompter);
+    EXPECT_EQ(windowDelete, 1);
+    EXPECT_EQ(listDelete, 1);
+    EXPECT_EQ(out, (std::vector<std::string>{
+                       "{\"dialog\":\"視窗\",\"rows\":0}",
+                       "{\"focus\":\"ListBox1\"}",
+                       "{\"focus\":\"Edit1\"}",
+                       "{\"error\":\"視窗: no key F9\"}",
+                       "{\"control\":\"ListBox1\",\"text\":\"\",\"enabled\":true,\"visible\":true,\"readonly\":false,"
+                       "\"items\":[\"A\",\"B\"]}",
+                   }));
 }

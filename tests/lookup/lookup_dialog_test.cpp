@@ -128,6 +128,38 @@ TEST_F(LookupTest, TypedQueryInLowerCaseIsNotTakenAsAQuery) {
     EXPECT_EQ(column(*dlg.rows(), "CUST_ID"), (std::vector<std::string>{"D001", "D002"}));
 }
 
+// A typed query given alone is typed into the query box and searched with the column choice as it
+// stands: the remembered column runs it, no column chosen refuses it as every search is refused.
+TEST_F(LookupTest, TypedQueryAloneKeepsTheDialogsColumnChoice) {
+    const char* query = "SELECT CUST_ID FROM CUSTOMER WHERE CUST_ID STARTING WITH 'C'";
+    {
+        IniFile ini(fx.file("Search.ini"));
+        ini.writeInteger("CUSTOMER", "Combo", 1);
+        ini.writeInteger("CUSTOMER", "Radio", 0);
+        ini.save();
+        LookupDialog dlg(ed(), customers());
+        windows.queueSearch({"", 2, "", query});
+        commands({{"read", lctl::Column, ""}, {"read", lctl::Mode, ""}});
+        accept();
+        ASSERT_TRUE(dlg.Execute());
+        EXPECT_EQ(column(*dlg.rows(), "CUST_ID"), (std::vector<std::string>{"C001", "C002", "C003"}));
+        ASSERT_EQ(output.size(), 3u);
+        EXPECT_NE(output[1].find("\"text\":\"客戶名稱\""), std::string::npos) << output[1];
+        EXPECT_NE(output[2].find("\"index\":0"), std::string::npos) << "the mode stays exact: " << output[2];
+    }
+    {
+        IniFile ini(fx.file("Search.ini"));
+        ini.writeInteger("CUSTOMER", "Combo", -1);
+        ini.save();
+        LookupDialog dlg(ed(), customers());
+        windows.queueSearch({"", 2, "", query});
+        accept();
+        ASSERT_TRUE(dlg.Execute());
+        EXPECT_TRUE(saw(lookup::msg::NoColumn));
+        EXPECT_EQ(dlg.rows(), &dlg.base());
+    }
+}
+
 struct TypedCase {
     const char* name;
     const char* sql;

@@ -83,7 +83,7 @@ TEST_F(Picker, ResetListsAllMerchandiseWithTheSearchColumns) {
     EXPECT_EQ(column(*picker->rows(), "PROD_ID"), (std::vector<std::string>{"P001", "P002", "P003", "P010"}));
     EXPECT_NE(picker->rows()->findField("STD_COST"), nullptr) << "SearchFields * brings the cost columns";
     EXPECT_EQ(picker->rows()->field("STD_COST").caption, "標準成本");
-    EXPECT_EQ(output.back(), "{\"control\":\"Edit1\",\"text\":\"\",\"enabled\":true}");
+    EXPECT_EQ(output.back(), "{\"control\":\"Edit1\",\"text\":\"\",\"enabled\":true,\"visible\":true,\"readonly\":false}");
 }
 
 // ---- Collecting.
