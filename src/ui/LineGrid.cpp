@@ -206,7 +206,7 @@ QString cellText(QWidget* cell) {
 
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
-/// A key that types a character (what the grid's stop-entry rule counts).
+/// A key that types a character.
 bool typesCharacter(const QKeyEvent* k) {
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString t = k->text();
@@ -461,6 +461,13 @@ bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
         step([this] { views::cancelLine(editor_); });
         setFocus();
         return true;
+    case Qt::Key_Delete:
+        if (mods != Qt::ControlModifier) return false;
+        // The line goes whatever was being typed in it; No to the question leaves the cell as it was.
+        if (!editor_.prompter.question(views::msg::DeleteRecordQuestion)) return true;
+        dropCell(cell);
+        step([this] { views::removeLine(editor_); });
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
         if (qobject_cast<QComboBox*>(cell)) return false;  // the unit list's own choices
@@ -471,18 +478,6 @@ bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
     }
     default:
         break;
-    }
-    if (typesCharacter(key) && views::wrapsAfterKey(views::gridState(editor_).column, views::stopColumn(editor_))) {
-        // Past the stop-entry column the character goes in, then the cursor goes to the line below.
-        QPointer<QWidget> guard(cell);
-        QMetaObject::invokeMethod(
-            this,
-            [this, guard] {
-                if (guard && !commitCell(guard)) return;
-                if (guard) closeEditor(guard, QAbstractItemDelegate::NoHint);
-                step([this] { views::afterCharacterKey(editor_); });
-            },
-            Qt::QueuedConnection);
     }
     return false;
 }
@@ -525,12 +520,8 @@ bool LineGridView::gridKey(QKeyEvent* key) {
     default:
         break;
     }
-    if (typesCharacter(key) && !(model_->flags(currentIndex()) & Qt::ItemIsEditable)) {
-        // A read-only cell takes no character, but past the stop-entry column the key still wraps.
-        if (views::wrapsAfterKey(views::gridState(editor_).column, views::stopColumn(editor_)))
-            step([this] { views::afterCharacterKey(editor_); });
-        return true;
-    }
+    // A read-only cell takes no character.
+    if (typesCharacter(key) && !(model_->flags(currentIndex()) & Qt::ItemIsEditable)) return true;
     return false;
 }
 
