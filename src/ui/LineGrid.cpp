@@ -204,7 +204,11 @@ QString cellText(QWidget* cell) {
     return {};
 }
 
-bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+/// Enter, also as a scanner's or a typing tool's line feed ends a code.
+bool isEnter(const QKeyEvent* k) {
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
+    return k->text() == QLatin1String("\n") || k->text() == QLatin1String("\r");
+}
 
 /// A key that types a character.
 bool typesCharacter(const QKeyEvent* k) {
