@@ -241,6 +241,8 @@ QWidget* GridButtonDelegate::makeEditor(QWidget* parent, const QStyleOptionViewI
     }
     if (!col.editButton) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* cell = new ButtonCellEditor(parent);
+    // The line edit inside takes the keys first (Ctrl+Delete would delete a word there).
+    cell->edit->installEventFilter(const_cast<GridButtonDelegate*>(this));
     const int fi = model_.fieldIndex(index.column());
     cell->edit->setReadOnly(col.readOnly || (fi >= 0 && model_.dataSet().fieldAt(fi).readOnly));
     const std::string handler = ctl::gridButton(col.field);
@@ -298,6 +300,7 @@ bool GridButtonDelegate::eventFilter(QObject* object, QEvent* event) {
         return true;
     if (event->type() == QEvent::KeyPress && model_.isBillLines()) {
         auto* cell = qobject_cast<QWidget*>(object);
+        if (cell && dynamic_cast<ButtonCellEditor*>(cell->parentWidget())) cell = cell->parentWidget();
         auto* view = qobject_cast<LineGridView*>(parent());
         if (cell && view && view->cellKey(cell, static_cast<QKeyEvent*>(event))) return true;
     }
@@ -323,6 +326,18 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
                     QAbstractItemView::AnyKeyPressed);
     connect(model, &LineGridModel::currentRowChanged, this, &LineGridView::followRecordSet);
     connect(model, &QAbstractItemModel::modelReset, this, &LineGridView::syncColumns);
+    // Lines reloaded under an open cell (a bill cancelled or saved) take its editor away: the cursor
+    // stays in the grid instead of going nowhere.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        QWidget* f = QApplication::focusWidget();
+        keepFocus_ = f && (f == this || isAncestorOf(f));
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!keepFocus_) return;
+        keepFocus_ = false;
+        // The released cell editor still has the focus until it is deleted, and then nobody would.
+        if (QApplication::focusWidget() != this) setFocus(Qt::OtherFocusReason);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!billLines()) return;
         bool sorted = false;
@@ -397,7 +412,12 @@ void LineGridView::showCursor() {
     setCurrentIndex(target);
     following_ = false;
     scrollTo(target);
-    if (state() != QAbstractItemView::EditingState && (model_->flags(target) & Qt::ItemIsEditable)) edit(target);
+    // A cell left open when the cursor went to the header (F12 coming back) takes the cursor again.
+    if (state() == QAbstractItemView::EditingState) {
+        if (QWidget* cell = openCell(); cell && hasFocus()) cell->setFocus(Qt::OtherFocusReason);
+    } else if (model_->flags(target) & Qt::ItemIsEditable) {
+        edit(target);
+    }
 }
 
 void LineGridView::focusCell(const std::string& field) {

@@ -142,6 +142,7 @@ private:
     LineGridModel* model_;
     QPointer<QWidget> cell_;
     bool following_ = false;
+    bool keepFocus_ = false;
 };
 
 }  // namespace ui
