@@ -7,12 +7,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "platform/recordset/DisplayFormat.h"
 #include "ui/Text.h"
 #include "lines/LineState.h"
 #include "views/GridKeys.h"
@@ -20,6 +23,19 @@
 #include "views/messages.h"
 
 namespace morvel::ui {
+
+namespace {
+/// The smallest face a figure is drawn in when its column is too narrow for it at the grid's own.
+constexpr int kSmallestFigurePixels = 7;
+
+/// Room for a cell's text: the cell less the margins the style draws text within.
+int textRoom(const QWidget* view, int cellWidth) {
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return cellWidth - 2 * margin - 1;
+}
+
+bool isFigure(FieldType t) { return t == FieldType::Number || t == FieldType::Integer; }
+}  // namespace
 
 // ---- LineGridModel ----------------------------------------------------------------------------
 
@@ -258,6 +274,22 @@ QWidget* GridButtonDelegate::makeEditor(QWidget* parent, const QStyleOptionViewI
     return cell;
 }
 
+void GridButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const int fi = model_.fieldIndex(index.column());
+    auto* view = qobject_cast<LineGridView*>(parent());
+    if (fi < 0 || !view || !isFigure(model_.dataSet().fieldAt(fi).type())) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // A figure is read whole: smaller when it does not fit, never with an ellipsis.
+    QStyleOptionViewItem figure(option);
+    figure.font = view->figureFont(index);
+    figure.fontMetrics = QFontMetrics(figure.font);
+    figure.textElideMode = Qt::ElideNone;
+    QStyledItemDelegate::paint(painter, figure, index);
+}
+
 void GridButtonDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     if (auto* cell = dynamic_cast<ButtonCellEditor*>(editor)) {
         cell->edit->setText(index.data(Qt::EditRole).toString());
@@ -347,20 +379,52 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
     syncColumns();
 }
 
+
+QFont fitFont(const QFont& font, const QString& text, int width) {
+    QFont f = font;
+    if (f.pixelSize() <= 0) f.setPixelSize(QFontInfo(font).pixelSize());
+    while (f.pixelSize() > kSmallestFigurePixels && QFontMetrics(f).horizontalAdvance(text) > width)
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
+QString LineGridView::widestFigure(int column) const {
+    const int fi = model_->fieldIndex(column);
+    if (fi < 0) return {};
+    const Field& field = model_->dataSet().fieldAt(fi);
+    if (field.type() != FieldType::Number) return {};
+    // The largest amount a bill may hold, in the column's own format, or with the prices' decimals.
+    constexpr double largest = -2147483647.0;
+    if (!field.displayFormat.empty()) return qs(formatForDisplay(Value(largest), field.type(), field.displayFormat));
+    const int decimals = std::clamp(editor_.settings.PRICE_DOT, 0, 3);
+    return qs(formatNumber(largest)) + (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('9')) : QString());
+}
+
 void LineGridView::syncColumns() {
+    QFont smallest = font();
+    smallest.setPixelSize(kSmallestFigurePixels);
+    const QFontMetrics small(smallest);
     for (int c = 0; c < model_->columnCount(); ++c) {
         const GridColumn& col = model_->column(c);
         setColumnHidden(c, !col.visible);
-        // A column without a width of its own is as wide as its title. A number column is at least as
-        // wide as a five-figure amount, whatever width it is given, so that a price or a line's total
-        // is read whole in this font.
+        // A column without a width of its own is as wide as its title. A column of amounts is at least
+        // as wide as a five-figure amount in the grid's face, and as the largest amount a bill may
+        // hold in the smallest face, so that no figure is ever cut: one too wide is drawn smaller.
         int fit = std::max(48, fontMetrics().horizontalAdvance(qs(col.title)) + 16);
         int width = col.width > 0 ? col.width : fit;
-        if (const int fi = model_->fieldIndex(c); fi >= 0 && model_->dataSet().fieldAt(fi).type() == FieldType::Number)
+        // Whole-number columns (the line number, pack counts) keep their widths and shrink instead.
+        if (const int fi = model_->fieldIndex(c); fi >= 0 && model_->dataSet().fieldAt(fi).type() == FieldType::Number) {
             width = std::max(width, fontMetrics().horizontalAdvance(QStringLiteral("99,999.99")) + 10);
+            while (small.horizontalAdvance(widestFigure(c)) > textRoom(this, width)) ++width;
+        }
         if (columnWidth(c) != width) setColumnWidth(c, width);
     }
     emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, model_->columnCount() - 1));
+}
+
+QFont LineGridView::figureFont(const QModelIndex& index) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    return fitFont(font(), text, textRoom(this, columnWidth(index.column())));
 }
 
 void LineGridView::followRecordSet(int row) {
