@@ -23,11 +23,15 @@ RunningTotals runningTotals(Editor& editor) {
     if (sub.active()) {
         const int code = l.TEMPPRODID.index(), amt = l.AMT.index(), freeAmt = l.FREE_AMT.index();
         const int pending = sub.isEditing() ? sub.recNo() - 1 : -1;
+        // Read at every key: stored values are read in place, so a long bill costs little.
+        auto at = [&](int row, int field) {
+            return sub.fieldAt(field).calculated() ? sub.valueAt(row, field) : sub.storedAt(row, field);
+        };
         for (int row = 0, n = sub.recordCount(); row < n; ++row) {
             const bool open = row == pending;
-            if (!(open ? l.TEMPPRODID.text() : sub.valueAt(row, code).toText()).empty()) ++t.lines;
-            a += number(open ? l.AMT.value() : sub.valueAt(row, amt));
-            f += number(open ? l.FREE_AMT.value() : sub.valueAt(row, freeAmt));
+            if (!(open ? l.TEMPPRODID.text() : at(row, code).toText()).empty()) ++t.lines;
+            a += number(open ? l.AMT.value() : at(row, amt));
+            f += number(open ? l.FREE_AMT.value() : at(row, freeAmt));
         }
     }
 

@@ -114,6 +114,22 @@ class LineEntryTest : public QObject {
         return inGrid(w);
     }
 
+    /// The window on the folder with the stop-entry column `stop`, a new bill for C005 walked into
+    /// the grid.
+    static bool startInTheGrid(WindowFixture& w, int stop) {
+        choose(w, stop);
+        if (!w.start()) return false;
+        w.showActive();
+        return startBillByEnterWalk(*w.window, QStringLiteral("C005"));
+    }
+
+    /// Types a product code and walks on with Enter to its quantity.
+    static bool codeToQuantity(ui::EditorWindow& w, const QString& code) {
+        typeText(code);
+        for (int i = 0; i < 10 && gridField(w) != "V_QTY"; ++i) key(Qt::Key_Return);
+        return gridField(w) == "V_QTY";
+    }
+
     static ui::TotalsStrip* strip(ui::EditorWindow& w) { return w.findChild<ui::TotalsStrip*>(); }
 
 private slots:
@@ -166,12 +182,8 @@ private slots:
 
     void enterInOrPastTheStopColumnGoesToTheNextCodeAndTypingEditsTheCell() {
         WindowFixture w(demo(), 0);
-        choose(w, gridcol::V_QTY);
-        QVERIFY(w.start());
-        w.showActive();
-        QVERIFY(startBillByEnterWalk(*w.window, QStringLiteral("C005")));
-        typeText(QStringLiteral("D0001"));
-        for (int i = 0; i < 10 && gridField(*w.window) != "V_QTY"; ++i) key(Qt::Key_Return);
+        QVERIFY(startInTheGrid(w, gridcol::V_QTY));
+        QVERIFY(codeToQuantity(*w.window, QStringLiteral("D0001")));
         typeText(QStringLiteral("3"));
         // Tab walks on past the stop-entry column; a price typed there keeps every digit.
         key(Qt::Key_Tab);
@@ -219,13 +231,9 @@ private slots:
 
     void ctrlDeleteDeletesTheLineWithTheCellOpen() {
         WindowFixture w(demo(), 0);
-        choose(w, gridcol::V_QTY);
-        QVERIFY(w.start());
-        w.showActive();
-        QVERIFY(startBillByEnterWalk(*w.window, QStringLiteral("C005")));
+        QVERIFY(startInTheGrid(w, gridcol::V_QTY));
         for (const char* code : {"D0001", "D0002"}) {
-            typeText(QString::fromLatin1(code));
-            for (int i = 0; i < 10 && gridField(*w.window) != "V_QTY"; ++i) key(Qt::Key_Return);
+            QVERIFY(codeToQuantity(*w.window, QString::fromLatin1(code)));
             typeText(QStringLiteral("2"));
             key(Qt::Key_Return);
         }
@@ -251,12 +259,9 @@ private slots:
 
     void totalsStripFollowsTheLineBeingTyped() {
         WindowFixture w(demo(), 0);
-        choose(w, gridcol::V_QTY);
-        QVERIFY(w.start());
-        w.showActive();
+        QVERIFY(startInTheGrid(w, gridcol::V_QTY));
         ui::TotalsStrip* s = strip(*w.window);
         QVERIFY(s);
-        QVERIFY(startBillByEnterWalk(*w.window, QStringLiteral("C005")));
         QVERIFY2(s->text().startsWith(QStringLiteral("筆數 0 ")), qPrintable(s->text()));
         typeText(QStringLiteral("D0001"));
         key(Qt::Key_Return);
