@@ -110,8 +110,14 @@ void lineDown(Editor& editor) {
 
 void lineUp(Editor& editor) {
     RecordSet& s = editor.CDS_SaleSub;
-    if (!s.active() || s.isEmpty()) return;
-    // An untouched new line goes away as the cursor leaves it.
+    if (!s.active() || (s.isEmpty() && !s.isEditing())) return;
+    // An untouched new line goes away as the cursor leaves it. Made below the last line, its going
+    // leaves the cursor on the line above already.
+    if (s.state() == DataSetState::Insert && !s.modified()) {
+        const bool belowTheLast = s.recNo() >= s.recordCount();
+        s.cancel();
+        if (belowTheLast) return;
+    }
     s.prior();
 }
 

@@ -150,6 +150,25 @@ TEST_F(GridKeys, F12GoesToTheCodeOfTheLineBeingEntered) {
     EXPECT_FALSE(lines().isEditing());
 }
 
+TEST_F(GridKeys, UpFromAnUntouchedNewLineGoesToTheLineAboveIt) {
+    typeLine("D0001", 1);
+    typeLine("D0002", 2);
+    typeLine("D0003", 3);
+    // Below the last line: the new line goes and the last one is current.
+    ed().key("Down");
+    ASSERT_EQ(lines().state(), DataSetState::Insert);
+    ed().key("Up");
+    EXPECT_EQ(lines().recordCount(), 3);
+    EXPECT_EQ(lines().field("PROD_ID").text(), "D0003");
+    // Inserted between two lines: the one above it.
+    ed().key("Up");
+    ed().key("Insert");
+    ASSERT_EQ(lines().state(), DataSetState::Insert);
+    ed().key("Up");
+    EXPECT_EQ(lines().recordCount(), 3);
+    EXPECT_EQ(lines().field("PROD_ID").text(), "D0001");
+}
+
 TEST_F(GridKeys, DownAppendsBelowTheLastLineButNotBelowAnUntouchedNewOne) {
     typeLine("D0001", 2);
     ed().key("Down");
