@@ -368,7 +368,12 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
         if (!keepFocus_) return;
         keepFocus_ = false;
         // The released cell editor still has the focus until it is deleted, and then nobody would.
-        if (QApplication::focusWidget() != this) setFocus(Qt::OtherFocusReason);
+        // Only kept: arriving in the grid (a first line, the code cell) is for the operator's moves.
+        if (QApplication::focusWidget() != this) {
+            keepingFocus_ = true;
+            setFocus(Qt::OtherFocusReason);
+            keepingFocus_ = false;
+        }
     });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!billLines()) return;
@@ -621,7 +626,7 @@ void LineGridView::keyPressEvent(QKeyEvent* event) {
 
 void LineGridView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
-    if (!billLines()) return;
+    if (!billLines() || keepingFocus_) return;
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
     if (openCell()) return;

@@ -152,6 +152,7 @@ private:
     QPointer<QWidget> cell_;
     bool following_ = false;
     bool keepFocus_ = false;
+    bool keepingFocus_ = false;
 };
 
 }  // namespace ui

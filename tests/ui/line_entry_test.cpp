@@ -162,6 +162,7 @@ private slots:
                 QVERIFY(startBillByEnterWalk(*w.window, QStringLiteral("C005")));
             }
             QVERIFY2(inOpenCodeCell(*w.window), qPrintable(at + "cursor in " + qs(gridField(*w.window))));
+            QVERIFY2(w.ed().CDS_SaleSub.recordCount() == 1, qPrintable(at + "one line, the one being entered"));
             // The code typed goes into the code and nowhere else.
             typeText(QStringLiteral("D0003"));
             key(Qt::Key_Return);
