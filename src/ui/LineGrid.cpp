@@ -384,7 +384,6 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
     syncColumns();
 }
 
-
 QFont fitFont(const QFont& font, const QString& text, int width) {
     QFont f = font;
     if (f.pixelSize() <= 0) f.setPixelSize(QFontInfo(font).pixelSize());
@@ -398,7 +397,8 @@ QString LineGridView::widestFigure(int column) const {
     if (fi < 0) return {};
     const Field& field = model_->dataSet().fieldAt(fi);
     if (field.type() != FieldType::Number) return {};
-    // The largest amount a bill may hold, in the column's own format, or with the prices' decimals.
+    // The largest amount a bill may hold (its sign included), in the column's own format, or with
+    // the prices' decimals.
     constexpr double largest = -2147483647.0;
     if (!field.displayFormat.empty()) return qs(formatForDisplay(Value(largest), field.type(), field.displayFormat));
     const int decimals = std::clamp(editor_.settings.PRICE_DOT, 0, 3);
@@ -420,7 +420,8 @@ void LineGridView::syncColumns() {
         // Whole-number columns (the line number, pack counts) keep their widths and shrink instead.
         if (const int fi = model_->fieldIndex(c); fi >= 0 && model_->dataSet().fieldAt(fi).type() == FieldType::Number) {
             width = std::max(width, fontMetrics().horizontalAdvance(QStringLiteral("99,999.99")) + 10);
-            while (small.horizontalAdvance(widestFigure(c)) > textRoom(this, width)) ++width;
+            const int widest = small.horizontalAdvance(widestFigure(c));
+            while (widest > textRoom(this, width)) ++width;
         }
         if (columnWidth(c) != width) setColumnWidth(c, width);
     }
