@@ -57,6 +57,7 @@ inline constexpr int BOX_PACKQTY = of("BOX_PACKQTY");
 inline constexpr int BOX_QTY = of("BOX_QTY");
 inline constexpr int ITEM_COUNT = of("ITEM_COUNT");
 inline constexpr int ITEM_UNIT = of("ITEM_UNIT");
+inline constexpr int V_QTY = of("V_QTY");
 inline constexpr int V_UNIT = of("V_UNIT");
 inline constexpr int B_PRICE = of("B_PRICE");
 inline constexpr int U_DIS = of("U_DIS");

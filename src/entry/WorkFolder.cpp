@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "entry/GridColumns.h"
 #include "platform/db/Database.h"
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
@@ -109,6 +110,8 @@ void writeBillIni(const fs::path& dir) {
     ini.writeBool("FormMorvel", "acc_check", false);
     ini.writeBool("FormMorvel", "title_check", false);
     ini.writeBool("FormMorvel", "post_insert", false);
+    // Enter after the quantity starts the next line: prices and the rest come from the product.
+    ini.writeInteger("FormMorvel", "SUBGRID_INDEX", gridcol::V_QTY);
     ini.save();
 }
 

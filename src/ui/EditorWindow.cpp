@@ -33,6 +33,7 @@
 #include "ui/HeaderKeys.h"
 #include "ui/LineGrid.h"
 #include "ui/Text.h"
+#include "ui/TotalsStrip.h"
 #include "views/GridKeys.h"
 #include "views/info.h"
 
@@ -109,6 +110,14 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
         menu(unit ? QStringLiteral("unit") : QStringLiteral("grid"))->popup(grid_->viewport()->mapToGlobal(p));
     });
     basicLayout->addWidget(grid_, 1);
+    basicLayout->addWidget(new TotalsStrip(editor_, basic));
+    // F12 from the header or the lower pages: the code cell of the line being entered. A box whose
+    // text is refused keeps the cursor.
+    auto* toLines = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    toLines->setContext(Qt::WindowShortcut);
+    connect(toLines, &QShortcut::activated, this, [this] {
+        if (commitFocused()) pressKey(QStringLiteral("F12"));
+    });
     basicLayout->addWidget(buildLowerPages());
     mainPages_->addTab(basic, QStringLiteral("基本模式(&X)"));
     mainPages_->addTab(buildVoucherPage(), QStringLiteral("傳票資料"));

@@ -7,12 +7,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "platform/recordset/DisplayFormat.h"
 #include "ui/Text.h"
 #include "lines/LineState.h"
 #include "views/GridKeys.h"
@@ -20,6 +23,19 @@
 #include "views/messages.h"
 
 namespace morvel::ui {
+
+namespace {
+/// The smallest face a figure is drawn in when its column is too narrow for it at the grid's own.
+constexpr int kSmallestFigurePixels = 7;
+
+/// Room for a cell's text: the cell less the margins the style draws text within.
+int textRoom(const QWidget* view, int cellWidth) {
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return cellWidth - 2 * margin - 1;
+}
+
+bool isFigure(FieldType t) { return t == FieldType::Number || t == FieldType::Integer; }
+}  // namespace
 
 // ---- LineGridModel ----------------------------------------------------------------------------
 
@@ -204,9 +220,13 @@ QString cellText(QWidget* cell) {
     return {};
 }
 
-bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+/// Enter, also as a scanner's or a typing tool's line feed ends a code.
+bool isEnter(const QKeyEvent* k) {
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
+    return k->text() == QLatin1String("\n") || k->text() == QLatin1String("\r");
+}
 
-/// A key that types a character (what the grid's stop-entry rule counts).
+/// A key that types a character.
 bool typesCharacter(const QKeyEvent* k) {
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString t = k->text();
@@ -237,6 +257,8 @@ QWidget* GridButtonDelegate::makeEditor(QWidget* parent, const QStyleOptionViewI
     }
     if (!col.editButton) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* cell = new ButtonCellEditor(parent);
+    // The line edit inside takes the keys first (Ctrl+Delete would delete a word there).
+    cell->edit->installEventFilter(const_cast<GridButtonDelegate*>(this));
     const int fi = model_.fieldIndex(index.column());
     cell->edit->setReadOnly(col.readOnly || (fi >= 0 && model_.dataSet().fieldAt(fi).readOnly));
     const std::string handler = ctl::gridButton(col.field);
@@ -250,6 +272,22 @@ QWidget* GridButtonDelegate::makeEditor(QWidget* parent, const QStyleOptionViewI
         if (h != ed->controls.onChange.end() && h->second) ed->run(h->second);
     });
     return cell;
+}
+
+void GridButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const int fi = model_.fieldIndex(index.column());
+    auto* view = qobject_cast<LineGridView*>(parent());
+    if (fi < 0 || !view || !isFigure(model_.dataSet().fieldAt(fi).type())) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // A figure is read whole: smaller when it does not fit, never with an ellipsis.
+    QStyleOptionViewItem figure(option);
+    figure.font = view->figureFont(index);
+    figure.fontMetrics = QFontMetrics(figure.font);
+    figure.textElideMode = Qt::ElideNone;
+    QStyledItemDelegate::paint(painter, figure, index);
 }
 
 void GridButtonDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -294,6 +332,7 @@ bool GridButtonDelegate::eventFilter(QObject* object, QEvent* event) {
         return true;
     if (event->type() == QEvent::KeyPress && model_.isBillLines()) {
         auto* cell = qobject_cast<QWidget*>(object);
+        if (cell && dynamic_cast<ButtonCellEditor*>(cell->parentWidget())) cell = cell->parentWidget();
         auto* view = qobject_cast<LineGridView*>(parent());
         if (cell && view && view->cellKey(cell, static_cast<QKeyEvent*>(event))) return true;
     }
@@ -319,6 +358,23 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
                     QAbstractItemView::AnyKeyPressed);
     connect(model, &LineGridModel::currentRowChanged, this, &LineGridView::followRecordSet);
     connect(model, &QAbstractItemModel::modelReset, this, &LineGridView::syncColumns);
+    // Lines reloaded under an open cell (a bill cancelled or saved) take its editor away: the cursor
+    // stays in the grid instead of going nowhere.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        QWidget* f = QApplication::focusWidget();
+        keepFocus_ = f && (f == this || isAncestorOf(f));
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!keepFocus_) return;
+        keepFocus_ = false;
+        // The released cell editor still has the focus until it is deleted, and then nobody would.
+        // Only kept: arriving in the grid (a first line, the code cell) is for the operator's moves.
+        if (QApplication::focusWidget() != this) {
+            keepingFocus_ = true;
+            setFocus(Qt::OtherFocusReason);
+            keepingFocus_ = false;
+        }
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!billLines()) return;
         bool sorted = false;
@@ -328,20 +384,53 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
     syncColumns();
 }
 
+QFont fitFont(const QFont& font, const QString& text, int width) {
+    QFont f = font;
+    if (f.pixelSize() <= 0) f.setPixelSize(QFontInfo(font).pixelSize());
+    while (f.pixelSize() > kSmallestFigurePixels && QFontMetrics(f).horizontalAdvance(text) > width)
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
+QString LineGridView::widestFigure(int column) const {
+    const int fi = model_->fieldIndex(column);
+    if (fi < 0) return {};
+    const Field& field = model_->dataSet().fieldAt(fi);
+    if (field.type() != FieldType::Number) return {};
+    // The largest amount a bill may hold (its sign included), in the column's own format, or with
+    // the prices' decimals.
+    constexpr double largest = -2147483647.0;
+    if (!field.displayFormat.empty()) return qs(formatForDisplay(Value(largest), field.type(), field.displayFormat));
+    const int decimals = std::clamp(editor_.settings.PRICE_DOT, 0, 3);
+    return qs(formatNumber(largest)) + (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('9')) : QString());
+}
+
 void LineGridView::syncColumns() {
+    QFont smallest = font();
+    smallest.setPixelSize(kSmallestFigurePixels);
+    const QFontMetrics small(smallest);
     for (int c = 0; c < model_->columnCount(); ++c) {
         const GridColumn& col = model_->column(c);
         setColumnHidden(c, !col.visible);
-        // A column without a width of its own is as wide as its title. A number column is at least as
-        // wide as a five-figure amount, whatever width it is given, so that a price or a line's total
-        // is read whole in this font.
+        // A column without a width of its own is as wide as its title. A column of amounts is at least
+        // as wide as a five-figure amount in the grid's face, and as the largest amount a bill may
+        // hold in the smallest face, so that no figure is ever cut: one too wide is drawn smaller.
         int fit = std::max(48, fontMetrics().horizontalAdvance(qs(col.title)) + 16);
         int width = col.width > 0 ? col.width : fit;
-        if (const int fi = model_->fieldIndex(c); fi >= 0 && model_->dataSet().fieldAt(fi).type() == FieldType::Number)
+        // Whole-number columns (the line number, pack counts) keep their widths and shrink instead.
+        if (const int fi = model_->fieldIndex(c); fi >= 0 && model_->dataSet().fieldAt(fi).type() == FieldType::Number) {
             width = std::max(width, fontMetrics().horizontalAdvance(QStringLiteral("99,999.99")) + 10);
+            const int widest = small.horizontalAdvance(widestFigure(c));
+            while (widest > textRoom(this, width)) ++width;
+        }
         if (columnWidth(c) != width) setColumnWidth(c, width);
     }
     emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, model_->columnCount() - 1));
+}
+
+QFont LineGridView::figureFont(const QModelIndex& index) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    return fitFont(font(), text, textRoom(this, columnWidth(index.column())));
 }
 
 void LineGridView::followRecordSet(int row) {
@@ -393,7 +482,12 @@ void LineGridView::showCursor() {
     setCurrentIndex(target);
     following_ = false;
     scrollTo(target);
-    if (state() != QAbstractItemView::EditingState && (model_->flags(target) & Qt::ItemIsEditable)) edit(target);
+    // A cell left open when the cursor went to the header (F12 coming back) takes the cursor again.
+    if (state() == QAbstractItemView::EditingState) {
+        if (QWidget* cell = openCell(); cell && hasFocus()) cell->setFocus(Qt::OtherFocusReason);
+    } else if (model_->flags(target) & Qt::ItemIsEditable) {
+        edit(target);
+    }
 }
 
 void LineGridView::focusCell(const std::string& field) {
@@ -461,6 +555,13 @@ bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
         step([this] { views::cancelLine(editor_); });
         setFocus();
         return true;
+    case Qt::Key_Delete:
+        if (mods != Qt::ControlModifier) return false;
+        // The line goes whatever was being typed in it; No to the question leaves the cell as it was.
+        if (!editor_.prompter.question(views::msg::DeleteRecordQuestion)) return true;
+        dropCell(cell);
+        step([this] { views::removeLine(editor_); });
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
         if (qobject_cast<QComboBox*>(cell)) return false;  // the unit list's own choices
@@ -471,18 +572,6 @@ bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
     }
     default:
         break;
-    }
-    if (typesCharacter(key) && views::wrapsAfterKey(views::gridState(editor_).column, views::stopColumn(editor_))) {
-        // Past the stop-entry column the character goes in, then the cursor goes to the line below.
-        QPointer<QWidget> guard(cell);
-        QMetaObject::invokeMethod(
-            this,
-            [this, guard] {
-                if (guard && !commitCell(guard)) return;
-                if (guard) closeEditor(guard, QAbstractItemDelegate::NoHint);
-                step([this] { views::afterCharacterKey(editor_); });
-            },
-            Qt::QueuedConnection);
     }
     return false;
 }
@@ -525,12 +614,8 @@ bool LineGridView::gridKey(QKeyEvent* key) {
     default:
         break;
     }
-    if (typesCharacter(key) && !(model_->flags(currentIndex()) & Qt::ItemIsEditable)) {
-        // A read-only cell takes no character, but past the stop-entry column the key still wraps.
-        if (views::wrapsAfterKey(views::gridState(editor_).column, views::stopColumn(editor_)))
-            step([this] { views::afterCharacterKey(editor_); });
-        return true;
-    }
+    // A read-only cell takes no character.
+    if (typesCharacter(key) && !(model_->flags(currentIndex()) & Qt::ItemIsEditable)) return true;
     return false;
 }
 
@@ -542,7 +627,7 @@ void LineGridView::keyPressEvent(QKeyEvent* event) {
 
 void LineGridView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
-    if (!billLines()) return;
+    if (!billLines() || keepingFocus_) return;
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
     if (openCell()) return;

@@ -82,6 +82,7 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
@@ -95,6 +96,9 @@ private:
     LineGridModel& model_;
 };
 
+/// `font`, made smaller (down to a 7-pixel face) until `text` fits `width` pixels.
+QFont fitFont(const QFont& font, const QString& text, int width);
+
 class LineGridView : public QTableView {
     Q_OBJECT
 public:
@@ -102,6 +106,11 @@ public:
     LineGridModel* gridModel() const { return model_; }
     /// Applies the columns' titles, widths and visibility.
     void syncColumns();
+    /// The widest figure a column of amounts, quantities or prices may have to show: the largest
+    /// amount a bill may hold, in the column's format; empty for other columns.
+    QString widestFigure(int column) const;
+    /// The face a number cell is drawn in: the grid's own, or smaller until the figure fits.
+    QFont figureFont(const QModelIndex& index) const;
 
     /// A key of the line grid pressed in the open cell editor `cell`; false leaves the key to it.
     bool cellKey(QWidget* cell, QKeyEvent* key);
@@ -142,6 +151,8 @@ private:
     LineGridModel* model_;
     QPointer<QWidget> cell_;
     bool following_ = false;
+    bool keepFocus_ = false;
+    bool keepingFocus_ = false;
 };
 
 }  // namespace ui

@@ -86,7 +86,7 @@ int priorVisibleColumn(const std::vector<GridColumn>& columns, int column) {
     return visibleColumnFrom(columns, column, -1);
 }
 
-bool wrapsAfterKey(int column, int stopColumn) { return stopColumn >= 0 && column > stopColumn; }
+bool enterWraps(int column, int stopColumn) { return stopColumn >= 0 && column >= stopColumn; }
 
 int stopColumn(Editor& editor) {
     const int chosen = editor.controls[ctl::SubGridIndex].index;
@@ -110,14 +110,20 @@ void lineDown(Editor& editor) {
 
 void lineUp(Editor& editor) {
     RecordSet& s = editor.CDS_SaleSub;
-    if (!s.active() || s.isEmpty()) return;
-    // An untouched new line goes away as the cursor leaves it.
+    if (!s.active() || (s.isEmpty() && !s.isEditing())) return;
+    // An untouched new line goes away as the cursor leaves it. Made below the last line, its going
+    // leaves the cursor on the line above already.
+    if (s.state() == DataSetState::Insert && !s.modified()) {
+        const bool belowTheLast = s.recNo() >= s.recordCount();
+        s.cancel();
+        if (belowTheLast) return;
+    }
     s.prior();
 }
 
 void enterKey(Editor& editor) {
     GridState& g = gridState(editor);
-    if (wrapsAfterKey(g.column, stopColumn(editor))) {
+    if (enterWraps(g.column, stopColumn(editor))) {
         toLineBelow(editor);
         return;
     }
@@ -140,10 +146,18 @@ void backTabKey(Editor& editor) {
     if (prior >= 0) g.column = prior;
 }
 
-bool afterCharacterKey(Editor& editor) {
-    if (!wrapsAfterKey(gridState(editor).column, stopColumn(editor))) return false;
-    toLineBelow(editor);
-    return true;
+void toEntryLine(Editor& editor) {
+    RecordSet& s = editor.CDS_SaleSub;
+    if (!editor.CDS_SaleMaster.isEditing() || !s.active()) return;
+    if (s.isEmpty() && !s.isEditing()) {
+        s.append();
+    } else {
+        // Moving to the last line stores a line being edited elsewhere, as any move does.
+        if (s.recNo() != s.recordCount()) s.last();
+        if (!s.field("TEMPPRODID").text().empty()) s.append();
+    }
+    gridState(editor).column = gridcol::TEMPPRODID;
+    editor.prompter.focus("CDS_SaleSub.TEMPPRODID");
 }
 
 void refreshLineViews(Editor& editor) {
@@ -161,6 +175,12 @@ void deleteLine(Editor& editor, const char* question) {
     RecordSet& s = editor.CDS_SaleSub;
     if (!s.active() || (s.isEmpty() && !s.isEditing())) return;
     if (!editor.prompter.question(question)) return;
+    removeLine(editor);
+}
+
+void removeLine(Editor& editor) {
+    RecordSet& s = editor.CDS_SaleSub;
+    if (!s.active() || (s.isEmpty() && !s.isEditing())) return;
     if (s.state() == DataSetState::Insert) {
         s.cancel();
         return;
@@ -276,6 +296,11 @@ void installGrid(Editor& editor) {
     sub.on(Ev::AfterOpen, [](RecordSet& s) {
         if (s.indexFieldNames() != "KEYINTIME") s.setIndexFieldNames("KEYINTIME");
     });
+    // Every bill starts entering in the code cell, whatever column the last bill ended in.
+    for (Ev ev : {Ev::AfterOpen, Ev::AfterClose})
+        sub.on(ev, [e](RecordSet&) { gridState(*e).column = gridcol::TEMPPRODID; });
+    for (Ev ev : {Ev::AfterInsert, Ev::AfterCancel, Ev::AfterScroll})
+        editor.CDS_SaleMaster.on(ev, [e](RecordSet&) { gridState(*e).column = gridcol::TEMPPRODID; });
 
     auto& keys = editor.keyHandlers;
     keys["Enter"] = [e] { enterKey(*e); };
@@ -292,6 +317,7 @@ void installGrid(Editor& editor) {
     keys["Insert"] = [e] { insertLine(*e); };
     keys["Ctrl+Delete"] = [e] { deleteLine(*e, msg::DeleteRecordQuestion); };
     keys["Escape"] = [e] { cancelLine(*e); };
+    keys["F12"] = [e] { toEntryLine(*e); };
     keys["F4"] = [e] {
         if (gridState(*e).column != gridcol::TEMPPRODID) return;
         RecordSet& s = e->CDS_SaleSub;

@@ -31,9 +31,9 @@ GridState& gridState(Editor& editor);
 int nextVisibleColumn(const std::vector<GridColumn>& columns, int column);
 /// The previous visible column before `column`; -1 before the first.
 int priorVisibleColumn(const std::vector<GridColumn>& columns, int column);
-/// Whether a character key (Enter included) in `column` sends the cursor to the line below: it is
-/// past the stop-entry column.
-bool wrapsAfterKey(int column, int stopColumn);
+/// Whether Enter in `column` sends the cursor to the next line's code: it is the stop-entry column or
+/// one right of it. Other keys there edit the cell as anywhere else.
+bool enterWraps(int column, int stopColumn);
 /// The stop-entry column chosen on the page "介面設定".
 int stopColumn(Editor& editor);
 
@@ -42,16 +42,16 @@ int stopColumn(Editor& editor);
 void lineDown(Editor& editor);
 /// Up: the line above.
 void lineUp(Editor& editor);
-/// Enter: Tab to the next visible column; from the last column, or past the stop-entry column, to
+/// Enter: Tab to the next visible column; from the stop-entry column or any column right of it, to
 /// the line below and there to the code column.
 void enterKey(Editor& editor);
 /// Tab: the next visible column, from the last one the line below's code column.
 void tabKey(Editor& editor);
 /// Shift+Tab: the previous visible column, stopping at the first.
 void backTabKey(Editor& editor);
-/// After a character key typed in the current column: past the stop-entry column, the line below.
-/// True when the cursor moved.
-bool afterCharacterKey(Editor& editor);
+/// F12: the code cell of the line being entered: the last line when its code is still empty, else a
+/// new line at the end. Only while a bill is entered or edited.
+void toEntryLine(Editor& editor);
 /// The history and product information of the line now current (cell click, Up, Down).
 void refreshLineViews(Editor& editor);
 
@@ -59,6 +59,8 @@ void refreshLineViews(Editor& editor);
 void insertLine(Editor& editor);
 /// "刪除明細" (asks its question) and Ctrl+Delete (asks the grid's own); No leaves the line.
 void deleteLine(Editor& editor, const char* question);
+/// The current line goes without a question (a new line is cancelled, a stored one deleted).
+void removeLine(Editor& editor);
 /// Esc / "取消編輯": the current line's changes are dropped.
 void cancelLine(Editor& editor);
 

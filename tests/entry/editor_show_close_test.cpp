@@ -191,7 +191,7 @@ TEST(EditorRun, ActionsByCaptionAndShortcut) {
     EXPECT_TRUE(e.key("F3"));
     EXPECT_EQ(runs, 1) << "its shortcut still acts";
     EXPECT_FALSE(e.press("沒有"));
-    EXPECT_FALSE(e.key("F12"));
+    EXPECT_FALSE(e.key("Ctrl+F12"));
 }
 
 TEST(EditorClose, BrowsingAsksNothingAndWritesTheSixPreferences) {

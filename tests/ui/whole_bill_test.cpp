@@ -114,8 +114,7 @@ private slots:
         typeText(QStringLiteral("D0001"));
         QVERIFY(gridEnterUntil(*w.window, "V_QTY"));
         typeText(QStringLiteral("3"));
-        key(Qt::Key_Return);  // to the unit
-        key(Qt::Key_Return);  // past the stop-entry column: the next line's code
+        key(Qt::Key_Return);  // in the stop-entry column: the next line's code
         QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
         QCOMPARE(w.ed().CDS_SaleSub.recNo(), 2);
 
@@ -129,14 +128,13 @@ private slots:
         QVERIFY(gridEnterUntil(*w.window, "V_QTY"));
         typeText(QStringLiteral("2"));
         key(Qt::Key_Return);
-        key(Qt::Key_Return);
         QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
 
         // Line 3: a code, a quantity, then the unit menu (Ctrl+Enter in the unit cell) for the pack.
         typeText(QStringLiteral("F0001"));
         QVERIFY(gridEnterUntil(*w.window, "V_QTY"));
         typeText(QStringLiteral("4"));
-        key(Qt::Key_Return);
+        key(Qt::Key_Tab);  // Tab walks on past the stop-entry column
         QCOMPARE(gridField(*w.window), std::string("V_UNIT"));
         const std::string pack = w.ed().CDS_SaleSub.field("PACK1_NAME").text();
         QVERIFY2(!pack.empty(), "F0001 has an inner pack");

@@ -68,6 +68,12 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, closed);
         WindowFixture w;
+        // Only the close writes the preferences back: start from a folder without them.
+        {
+            IniFile bill(w.f.file("Bill.ini"));
+            bill.eraseSection("FormMorvel");
+            bill.save();
+        }
         QVERIFY(w.start());
         w.window->show();
         if (!key.isEmpty()) w.window->pressKey(key);

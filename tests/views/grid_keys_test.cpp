@@ -83,7 +83,7 @@ struct WrapCase {
 
 class GridWrap : public GridKeys, public ::testing::WithParamInterface<WrapCase> {};
 
-TEST_P(GridWrap, EnterPastTheStopColumnGoesToTheNextLinesCode) {
+TEST_P(GridWrap, EnterInOrPastTheStopColumnGoesToTheNextLinesCode) {
     const WrapCase& c = GetParam();
     setStop(c.stopField ? columnOf(ed(), c.stopField) : static_cast<int>(ed().gridColumns.size()) - 1);
     typeLine("D0001", 2);
@@ -103,21 +103,70 @@ TEST_P(GridWrap, EnterPastTheStopColumnGoesToTheNextLinesCode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GridWrap,
     ::testing::Values(WrapCase{"stopAtLastColumnNeverWrapsInPrice", nullptr, "B_PRICE", false},
-                      WrapCase{"stopAtQuantityEnterInQuantityMovesOn", "V_QTY", "V_QTY", false},
+                      WrapCase{"stopAtQuantityEnterInCodeMovesOn", "V_QTY", "TEMPPRODID", false},
+                      WrapCase{"stopAtQuantityEnterInQuantityWraps", "V_QTY", "V_QTY", true},
                       WrapCase{"stopAtQuantityEnterInPriceWraps", "V_QTY", "B_PRICE", true},
                       WrapCase{"stopAtQuantityEnterInUnitWraps", "V_QTY", "V_UNIT", true},
+                      WrapCase{"stopAtCodeEnterInCodeWraps", "TEMPPRODID", "TEMPPRODID", true},
                       WrapCase{"lastColumnWrapsWhateverTheStop", nullptr, "PD_SERIAL_NO", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GridKeys, CharacterKeyWrapsOnlyPastTheStopColumn) {
-    setStop(columnOf(ed(), "V_QTY"));
+TEST_F(GridKeys, EveryNewBillStartsInTheCodeColumn) {
     typeLine("D0001", 2);
-    grid().column = columnOf(ed(), "V_QTY");
-    EXPECT_FALSE(views::afterCharacterKey(ed()));
-    grid().column = columnOf(ed(), "REMARK");
-    EXPECT_TRUE(views::afterCharacterKey(ed()));
-    EXPECT_EQ(lines().recNo(), 2);
+    grid().column = columnOf(ed(), "B_PRICE");
+    ASSERT_TRUE(ed().key("F9"));
+    ASSERT_FALSE(ed().CDS_SaleMaster.isEditing());
+    EXPECT_EQ(grid().column, gridcol::TEMPPRODID) << "a cancelled bill leaves the code column current";
+    grid().column = columnOf(ed(), "V_NAME");
+    ASSERT_TRUE(ed().key("F5"));
+    EXPECT_EQ(grid().column, gridcol::TEMPPRODID) << "a new bill starts in the code column";
+}
+
+TEST_F(GridKeys, F12GoesToTheCodeOfTheLineBeingEntered) {
+    // No line yet: the first one is made.
+    ed().key("F12");
+    EXPECT_EQ(lines().recordCount(), 1);
+    EXPECT_EQ(lines().state(), DataSetState::Insert);
     EXPECT_EQ(grid().column, gridcol::TEMPPRODID);
+    // Its code still empty: F12 stays on it.
+    grid().column = columnOf(ed(), "V_QTY");
+    ed().key("F12");
+    EXPECT_EQ(lines().recordCount(), 1);
+    EXPECT_EQ(grid().column, gridcol::TEMPPRODID);
+    // With a code the line is stored and a new one starts below, also from an earlier line.
+    ed().run([&] { lines().field("TEMPPRODID").setText("D0001"); });
+    typeLine("F0001", 1);
+    ed().run([&] { lines().post(); lines().first(); });
+    ed().key("F12");
+    EXPECT_EQ(lines().recordCount(), 3);
+    EXPECT_EQ(lines().recNo(), 3);
+    EXPECT_EQ(lines().state(), DataSetState::Insert);
+    EXPECT_TRUE(lines().field("TEMPPRODID").text().empty());
+    // Only while a bill is entered.
+    ed().key("F9");
+    const int count = lines().recordCount();
+    ed().key("F12");
+    EXPECT_EQ(lines().recordCount(), count);
+    EXPECT_FALSE(lines().isEditing());
+}
+
+TEST_F(GridKeys, UpFromAnUntouchedNewLineGoesToTheLineAboveIt) {
+    typeLine("D0001", 1);
+    typeLine("D0002", 2);
+    typeLine("D0003", 3);
+    // Below the last line: the new line goes and the last one is current.
+    ed().key("Down");
+    ASSERT_EQ(lines().state(), DataSetState::Insert);
+    ed().key("Up");
+    EXPECT_EQ(lines().recordCount(), 3);
+    EXPECT_EQ(lines().field("PROD_ID").text(), "D0003");
+    // Inserted between two lines: the one above it.
+    ed().key("Up");
+    ed().key("Insert");
+    ASSERT_EQ(lines().state(), DataSetState::Insert);
+    ed().key("Up");
+    EXPECT_EQ(lines().recordCount(), 3);
+    EXPECT_EQ(lines().field("PROD_ID").text(), "D0001");
 }
 
 TEST_F(GridKeys, DownAppendsBelowTheLastLineButNotBelowAnUntouchedNewOne) {
