@@ -40,6 +40,11 @@ struct LineState {
     /// header's warehouse looks it up once. Empty when none was found yet.
     std::string warehouseFound;
 
+    /// An import that found its codes itself is making lines (see ImportedLines): codes resolve by
+    /// any product code or sale barcode, and the line rules' messages end with `importPlace`.
+    bool importedLines = false;
+    std::string importPlace;
+
     /// What one code resolution has read and its later steps need again, forgotten when it ends:
     /// the customer's class (the quotation and the promotion step) and the product's whole row
     /// (the fill that setting `PROD_ID` runs).
