@@ -55,7 +55,8 @@ void decompose(double x, Raw& mantissa, int& exponent) {
     exponent = 0;
     if (!std::isfinite(x) || x == 0) return;
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, x);
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, x);
+    *res.ptr = '\0';  // the exponent is read up to the end of the text
     const char* p = buf;
     const char* end = res.ptr;
     bool negative = false;
@@ -102,17 +103,22 @@ std::string Decimal::text() const {
     Raw r = raw_;
     const bool negative = r < 0;
     if (negative) r = -r;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(r % 10)));
+    // Digits from the last; at least one before the point.
+    char buf[64];
+    int n = 0;
+    while (r > 0 || n <= kDecimals) {
+        buf[n++] = static_cast<char>('0' + static_cast<int>(r % 10));
         r /= 10;
-    } while (r > 0);
-    if (digits.size() <= static_cast<size_t>(kDecimals)) digits.insert(0, kDecimals + 1 - digits.size(), '0');
-    std::string whole = digits.substr(0, digits.size() - kDecimals);
-    std::string frac = digits.substr(digits.size() - kDecimals);
-    while (!frac.empty() && frac.back() == '0') frac.pop_back();
-    std::string out = (negative ? "-" : "") + whole;
-    if (!frac.empty()) out += "." + frac;
+    }
+    int first = 0;  // trailing zeros of the fraction are dropped
+    while (first < kDecimals && buf[first] == '0') ++first;
+    std::string out;
+    if (negative) out += '-';
+    for (int i = n - 1; i >= kDecimals; --i) out += buf[i];
+    if (first < kDecimals) {
+        out += '.';
+        for (int i = kDecimals - 1; i >= first; --i) out += buf[i];
+    }
     return out;
 }
 

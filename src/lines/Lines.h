@@ -53,6 +53,10 @@ inline constexpr int64_t kAmountLimit = 2147483647;
 /// Whether an amount lies within ±kAmountLimit.
 bool amountInRange(Decimal x);
 
+/// Refuses with "數值超出範圍..!" a bill whose lines as they stand (every line's `AMT` and `B_AMT`)
+/// or whose totals leave ±kAmountLimit: for lines that arrive whole, without their rules running.
+void requireBillInRange(Editor& editor);
+
 /// The lines' amounts summed exactly: `AMT`, `FREE_AMT`, `B_AMT`, `HEA_AMT`.
 struct BillSums {
     Decimal a, f, b, h;

@@ -148,6 +148,22 @@ void detail::requireAmountsInRange(Editor& e, Decimal amt, Decimal bAmt) {
     throw Abort{};
 }
 
+void requireBillInRange(Editor& e) {
+    RecordSet& sub = e.CDS_SaleSub;
+    const LineFields& l = lineFields(e);
+    bool ok = true;
+    for (int row = 0, n = sub.active() ? sub.recordCount() : 0; ok && row < n; ++row)
+        ok = amountInRange(Decimal::of(num(sub.valueAt(row, l.AMT.index())))) &&
+             amountInRange(Decimal::of(num(sub.valueAt(row, l.B_AMT.index()))));
+    if (ok) {
+        const BillSums sums = sumLines(e, PendingLine::AsPosted);
+        const BillTotals t = billTotals(sums, headFields(e).TAX_KIND.text(), e.settings.TAX_SAL, e.settings.TOTAL_DOT);
+        ok = amountInRange(sums.a) && amountInRange(sums.b) && amountInRange(t.TOTAL_AMT) &&
+             amountInRange(t.TOTAL_TAX) && amountInRange(t.TOTAL_MONEY);
+    }
+    if (!ok) e.refuse(msg::kOutOfRange);
+}
+
 void recomputeTotals(Editor& e) {
     if (!e.CDS_SaleMaster.isEditing() || !e.CDS_SaleSub.active()) return;
     // The lines are summed where they lie in memory; the cursor stays on the current line.
