@@ -299,3 +299,51 @@ TEST_F(BillPost, TotalsSharesAndNumeralsDoNotDependOnTheOrderOfTheLines) {
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(orders, 24);
 }
+
+// The line still being entered when the bill is saved is posted like every other line of the save:
+// its stock and cost are not judged again, so a cost warning does not show and a line over the stock
+// does not block the save. The give-quantity question still asks, and No stops the save.
+TEST_F(BillPost, PendingLineIsSavedWithoutItsStockAndCostChecks) {
+    fx.sql().execute("UPDATE PRODUCT SET STOCK_QTY = 'Y', STD_COST = 80 WHERE PROD_ID = 'P001'");
+    fx.sql().execute("INSERT INTO STORE_QTY (PROD_ID, STOCK_ID, NOW_QTY, SAFE_QTY) VALUES ('P001', '01', 1, 0)");
+    struct Case {
+        const char* name;
+        int lowerQty, lowerCost;
+        double qty, price, give;
+        const char* answer;  // to the give-quantity question
+        bool saved;
+    } cases[] = {
+        {"price below cost, warned", 0, 1, 1, 50, 0, nullptr, true},
+        {"price below cost, refused", 0, 2, 1, 50, 0, nullptr, true},
+        {"over the stock, refused", 2, 0, 5, 100, 0, nullptr, true},
+        {"large give-away answered No", 0, 0, 1, 100, 10000, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ed().settings.LOWER_QTY = c.lowerQty;
+        ed().settings.LOWER_COST = c.lowerCost;
+        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+        fillHeader();
+        ASSERT_TRUE(ed().run([&] {
+            lines().append();
+            lines().field("TEMPPRODID").setText("P001");
+            lines().field("V_QTY").setNumber(c.qty);
+            lines().field("V_PRICE").setNumber(c.price);
+            lines().field("V_GIVE_QTY").setNumber(c.give);
+        })) << shownTexts();
+        fx.prompter.take();
+        if (c.answer) fx.prompter.queue(c.answer);
+        const int64_t before = count("SELECT COUNT(*) FROM SAL_MASTER");
+        EXPECT_EQ(ed().run([this] { bill::saveBill(ed()); }), c.saved) << shownTexts();
+        auto shown = fx.prompter.take();
+        if (c.give > 9999) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].kind, PromptKind::Question);
+            EXPECT_EQ(lines().state(), DataSetState::Insert);
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown[0].text;
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), before + (c.saved ? 1 : 0));
+        if (!c.saved) ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+    }
+}
