@@ -1,6 +1,7 @@
 // Net price and amounts of a line as its prices change, the amounts finished at post, and the
 // bill totals by tax kind.
 #include <algorithm>
+#include <cmath>
 
 #include "lines/detail.h"
 #include "lines/handlers.h"
@@ -128,8 +129,36 @@ BillTotals billTotals(const BillSums& sums, const std::string& taxKind, double t
 
 bool amountInRange(Decimal x) { return x.abs() <= Decimal::ofWhole(kAmountLimit); }
 
+namespace {
+
+/// Whether the bill is plainly within the range with these amounts on the line being entered: the
+/// lines' amounts by size (the tax-free part counted twice: it is taken off the subtotal and added to
+/// the total), with the tax at its rate and a unit for every rounding, stay clear of the
+/// limit. Binary sums are close enough for that; only a bill near the limit needs the exact sums.
+bool plainlyInRange(Editor& e, Decimal amt, Decimal bAmt) {
+    RecordSet& sub = e.CDS_SaleSub;
+    const LineFields& l = lineFields(e);
+    const int cols[] = {l.AMT.index(), l.B_AMT.index(), l.FREE_AMT.index()};
+    for (int c : cols)
+        if (sub.fieldAt(c).calculated()) return false;
+    const int pendingRow = sub.isEditing() ? sub.recNo() - 1 : -1;
+    double a = std::fabs(amt.toDouble()), b = std::fabs(bAmt.toDouble()), f = std::fabs(num(l.FREE_AMT));
+    for (int row = 0, n = sub.recordCount(); row < n; ++row) {
+        if (row == pendingRow) continue;
+        a += std::fabs(num(sub.storedAt(row, cols[0])));
+        b += std::fabs(num(sub.storedAt(row, cols[1])));
+        f += std::fabs(num(sub.storedAt(row, cols[2])));
+    }
+    const double rate = std::fabs(e.settings.TAX_SAL);
+    const double limit = static_cast<double>(kAmountLimit) * (1 - 1e-9) - 16;
+    return std::isfinite(a + b + f + rate) && b < limit && (a + 2 * f) * (1 + rate) < limit;
+}
+
+}  // namespace
+
 void detail::requireAmountsInRange(Editor& e, Decimal amt, Decimal bAmt) {
     bool ok = amountInRange(amt) && amountInRange(bAmt);
+    if (ok && (!e.CDS_SaleMaster.isEditing() || plainlyInRange(e, amt, bAmt))) return;
     // The bill as it would stand with these amounts on the line being entered; a bill whose header
     // is only browsed has no totals to keep.
     if (ok && e.CDS_SaleMaster.isEditing()) {
