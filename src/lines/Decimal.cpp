@@ -85,7 +85,7 @@ Decimal Decimal::of(double x) {
     // Most amounts have six decimals or fewer: below 2^31 two such decimals lie further apart than
     // two doubles, so the one that reads back as x is its shortest text, found without formatting.
     if (std::fabs(x) < 2147483648.0) {
-        const double scaledUp = std::nearbyint(x * 1e6);
+        const double scaledUp = std::round(x * 1e6);
         if (scaledUp / 1e6 == x) return Decimal(static_cast<Raw>(static_cast<int64_t>(scaledUp)) * pow10(6));
     }
     Raw m;

@@ -17,9 +17,14 @@ void priceRule(Editor& e, Field& f) {
     double b = num(f);
     const double vPrice = netPrice(num(l.U_DIS), b);
     const double qty = num(l.V_QTY);
-    requireAmountsInRange(e, Decimal::product(qty, vPrice), Decimal::product(qty, b));
-    l.V_PRICE.set(vPrice);
-    l.B_AMT.set(Decimal::product(qty, b).toDouble());
+    const Decimal amt = Decimal::product(qty, vPrice), bAmt = Decimal::product(qty, b);
+    requireAmountsInRange(e, amt, bAmt);
+    {
+        // The net price's own rule judges the same amounts once more: they were just judged.
+        ApprovedAmounts approved(e, amt, bAmt);
+        l.V_PRICE.set(vPrice);
+    }
+    l.B_AMT.set(bAmt.toDouble());
 }
 
 void discountRule(Editor& e, Field& f) {
@@ -154,23 +159,29 @@ bool plainlyInRange(Editor& e, Decimal amt, Decimal bAmt) {
     return std::isfinite(a + b + f + rate) && b < limit && (a + 2 * f) * (1 + rate) < limit;
 }
 
+/// Whether the sums and the totals they give all lie within the range.
+bool billInRange(Editor& e, const BillSums& sums) {
+    const BillTotals t = billTotals(sums, headFields(e).TAX_KIND.text(), e.settings.TAX_SAL, e.settings.TOTAL_DOT);
+    for (Decimal x : {sums.a, sums.b, sums.f, t.TB_AMT, t.TFREE_AMT, t.TOTAL_AMT, t.TOTAL_TAX, t.TOTAL_MONEY})
+        if (!amountInRange(x)) return false;
+    return true;
+}
+
 }  // namespace
 
 void detail::requireAmountsInRange(Editor& e, Decimal amt, Decimal bAmt) {
+    // Inside the rule that judged this line amount with its pre-discount amount (which it assigns
+    // next), the line amount alone arrives here again.
+    if (const auto& approved = state(e).approvedAmounts; approved && approved->first == amt) return;
     bool ok = amountInRange(amt) && amountInRange(bAmt);
-    if (ok && (!e.CDS_SaleMaster.isEditing() || plainlyInRange(e, amt, bAmt))) return;
     // The bill as it would stand with these amounts on the line being entered; a bill whose header
     // is only browsed has no totals to keep.
-    if (ok && e.CDS_SaleMaster.isEditing()) {
+    if (ok && e.CDS_SaleMaster.isEditing() && !plainlyInRange(e, amt, bAmt)) {
         BillSums sums = sumLines(e, PendingLine::Left);
         const LineFields& l = lineFields(e);
         sums.a += amt, sums.b += bAmt;
         sums.f += Decimal::of(num(l.FREE_AMT)), sums.h += Decimal::of(num(l.HEA_AMT));
-        const HeadFields& m = headFields(e);
-        const BillTotals t = billTotals(sums, m.TAX_KIND.text(), e.settings.TAX_SAL, e.settings.TOTAL_DOT);
-        ok = amountInRange(sums.a) && amountInRange(sums.b) && amountInRange(t.TB_AMT) &&
-             amountInRange(t.TOTAL_AMT) && amountInRange(t.TOTAL_TAX) && amountInRange(t.TOTAL_MONEY) &&
-             amountInRange(t.TFREE_AMT);
+        ok = billInRange(e, sums);
     }
     if (ok) return;
     e.prompter.warning(lineMessage(e, msg::kOutOfRange));
@@ -184,12 +195,7 @@ void requireBillInRange(Editor& e) {
     for (int row = 0, n = sub.active() ? sub.recordCount() : 0; ok && row < n; ++row)
         ok = amountInRange(Decimal::of(num(sub.valueAt(row, l.AMT.index())))) &&
              amountInRange(Decimal::of(num(sub.valueAt(row, l.B_AMT.index()))));
-    if (ok) {
-        const BillSums sums = sumLines(e, PendingLine::AsPosted);
-        const BillTotals t = billTotals(sums, headFields(e).TAX_KIND.text(), e.settings.TAX_SAL, e.settings.TOTAL_DOT);
-        ok = amountInRange(sums.a) && amountInRange(sums.b) && amountInRange(t.TOTAL_AMT) &&
-             amountInRange(t.TOTAL_TAX) && amountInRange(t.TOTAL_MONEY);
-    }
+    if (ok) ok = billInRange(e, sumLines(e, PendingLine::AsPosted));
     if (!ok) e.refuse(msg::kOutOfRange);
 }
 
