@@ -69,8 +69,14 @@ void lineAmountsB(Editor& e) {
     const LineFields& l = lineFields(e);
     if (e.settings.SAL_CACUFREE == 0 && l.TAX_KIND.text() == "免稅") l.FREE_TAX.set(num(l.U_PRICE));
     double qty = num(l.QTY);
-    l.FREE_AMT.set(Decimal::product(qty, num(l.FREE_TAX)).toDouble());
-    l.HEA_AMT.set(Decimal::product(qty, num(l.HEA_TAX)).toDouble());
+    const Decimal freeAmt = Decimal::product(qty, num(l.FREE_TAX)), heaAmt = Decimal::product(qty, num(l.HEA_TAX));
+    // A give-away line has no amount to hold its quantity back; its levy still must fit.
+    if (!amountInRange(freeAmt) || !amountInRange(heaAmt)) {
+        e.prompter.warning(lineMessage(e, msg::kOutOfRange));
+        throw Abort{};
+    }
+    l.FREE_AMT.set(freeAmt.toDouble());
+    l.HEA_AMT.set(heaAmt.toDouble());
 }
 
 BillSums sumLines(Editor& e, PendingLine pending) {

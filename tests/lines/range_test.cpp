@@ -96,3 +96,17 @@ TEST_F(LinesTest, EditedLineIsJudgedWithItsNewAmountOnly) {
     EXPECT_EQ(head("TOTAL_MONEY"), 2.1e9);
     EXPECT_TRUE(shown().empty());
 }
+
+// A line priced 0 may carry any quantity, but its levy is an amount like the others.
+TEST_F(LinesTest, LevyBeyondTheRangeRefusesThePost) {
+    product("P1", {{"HEA_TAX", 0.5}, {"PSALE_PRICE", 0.0}});
+    openBill();
+    ASSERT_TRUE(scan("P1"));
+    ASSERT_TRUE(set("V_QTY", 1e10));
+    EXPECT_FALSE(post());
+    EXPECT_EQ(shown(), std::vector<std::string>{msg::kOutOfRange});
+    EXPECT_EQ(sub().state(), DataSetState::Insert);
+    ASSERT_TRUE(set("V_QTY", 1e9));
+    EXPECT_TRUE(post());
+    EXPECT_EQ(num("HEA_AMT"), 5e8);
+}
