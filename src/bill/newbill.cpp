@@ -1,5 +1,7 @@
 #include "bill/newbill.h"
 
+#include <utility>
+
 #include "bill/Bill.h"
 #include "bill/BillState.h"
 #include "bill/guards.h"
@@ -9,6 +11,13 @@
 namespace morvel::bill {
 
 namespace {
+
+/// The bill on screen when a new one was begun: dropping the new bill gives the screen back to it,
+/// not to whichever bill the list happens to end with (the last one read, in a list read in packets).
+struct BillBeforeNew {
+    Bookmark bill;
+    bool cancellingInsert = false;
+};
 
 void setTerminalButton(Editor& editor, bool enabled) {
     if (editor.hasAction(kTerminalButton)) editor.action(kTerminalButton).enabled = enabled;
@@ -92,6 +101,12 @@ void installNewBill(Editor& editor) {
         set.field("TOTAL_MONEY").setNumber(0);
     });
     m.on(E::AfterEdit, [&editor](RecordSet&) { setTerminalButton(editor, true); });
+    m.on(E::BeforeInsert, [&editor](RecordSet& set) {
+        editor.part<BillBeforeNew>().bill = set.isEmpty() ? Bookmark() : set.bookmark();
+    });
+    m.on(E::BeforeCancel, [&editor](RecordSet& set) {
+        editor.part<BillBeforeNew>().cancellingInsert = set.state() == DataSetState::Insert;
+    });
     m.on(E::AfterCancel, [&editor](RecordSet& set) {
         auto& lines = editor.CDS_SaleSub;
         if (lines.active()) {
@@ -100,6 +115,11 @@ void installNewBill(Editor& editor) {
         }
         setTerminalButton(editor, false);
         if (auto& release = steps(editor).releaseInvoice) release();
+        // Moving back loads that bill's lines as any move in the list does.
+        auto& before = editor.part<BillBeforeNew>();
+        const Bookmark back = std::exchange(before.bill, Bookmark());
+        if (std::exchange(before.cancellingInsert, false) && back && set.bookmarkValid(back) && set.bookmark() != back)
+            set.gotoBookmark(back);
         editor.controls[ctl::BillDate].text = set.isEmpty() ? "" : set.field("BILL_DATE").text();
         editor.controls.notify(ctl::BillDate);
     });

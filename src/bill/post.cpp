@@ -1,5 +1,6 @@
 #include "bill/post.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -110,8 +111,11 @@ void allocateShares(Editor& editor) {
                                        {"TOTAL_DISCOUNT2", "DIS2_MILUS", false},
                                        {"TOTAL_MONEY", "TAMT", false}}};
     // The totals as they stand before the walk: the line posts below may recompute the header.
-    std::array<double, 4> total{}, remainder{};
-    for (size_t k = 0; k < shares.size(); ++k) remainder[k] = total[k] = m.field(shares[k].total).number();
+    // Shares are worked in exact decimals, so they follow the amounts, never their binary sums.
+    using lines::Decimal;
+    std::array<Decimal, 4> total{}, remainder{};
+    for (size_t k = 0; k < shares.size(); ++k)
+        remainder[k] = total[k] = Decimal::of(m.field(shares[k].total).value().toNumberOr(0));
 
     // Each line's part is its own amount (for the tax, its taxable part) over the sum of these on all
     // lines: so equal lines get equal parts whatever the bill's tax kind, and the tax never goes to
@@ -120,11 +124,11 @@ void allocateShares(Editor& editor) {
     const int amt = s.field("AMT").index(), freeAmt = s.field("FREE_AMT").index();
     const int rows = s.recordCount();
     auto weight = [&](int row, const Share& share) {
-        double w = s.valueAt(row, amt).toNumberOr(0);
-        if (share.taxable) w -= s.valueAt(row, freeAmt).toNumberOr(0);
+        Decimal w = Decimal::of(s.valueAt(row, amt).toNumberOr(0));
+        if (share.taxable) w -= Decimal::of(s.valueAt(row, freeAmt).toNumberOr(0));
         return w;
     };
-    std::array<double, 4> base{};
+    std::array<Decimal, 4> base{};
     for (int row = 0; row < rows; ++row)
         for (size_t k = 0; k < shares.size(); ++k) base[k] += weight(row, shares[k]);
 
@@ -133,10 +137,10 @@ void allocateShares(Editor& editor) {
     std::vector<std::array<double, 4>> value(rows);
     for (int row = 0; row < rows; ++row)
         for (size_t k = 0; k < shares.size(); ++k) {
-            const double share = base[k] == 0 ? 0
-                : static_cast<double>(lines::roundInt(weight(row, shares[k]) / base[k] * total[k]));
-            value[row][k] = remainder[k] > 0 ? std::min(share, remainder[k]) : 0;
-            remainder[k] -= value[row][k];
+            const Decimal share = (weight(row, shares[k]) * total[k]).dividedBy(base[k], 0);
+            const Decimal given = remainder[k] > Decimal() ? std::min(share, remainder[k]) : Decimal();
+            value[row][k] = given.toDouble();
+            remainder[k] -= given;
         }
 
     // Every line gets its share afresh: a share left from an earlier post of other totals would
@@ -164,8 +168,15 @@ void beforePost(Editor& editor) {
     const lines::LineFields& l = lines::lineFields(editor);
     const bool isNew = m.state() == DataSetState::Insert;
 
-    // The line still being entered is posted first, with its own checks and questions, before the
-    // posting flag quiets them.
+    lines::HeaderPosting posting(editor);
+
+    if (!h.INVOICE_NUM.text().empty() && !isValidDateText(h.INVOICE_DATE.text()))
+        editor.refuse(msg::kInvoiceDateBad);
+    if (h.SEND_YN.text() != "Y") h.SEND_YN.setText("N");
+
+    // The line still being entered is posted under the posting flag: its stock and cost were judged
+    // as it was entered, and the save does not judge them again; its amounts, units, remark and the
+    // give-quantity question still run.
     if (s.active() && s.isEditing()) {
         if (trimmed(l.TEMPPRODID.text()).empty()) {
             s.cancel();
@@ -180,12 +191,6 @@ void beforePost(Editor& editor) {
             s.post();
         }
     }
-
-    lines::HeaderPosting posting(editor);
-
-    if (!h.INVOICE_NUM.text().empty() && !isValidDateText(h.INVOICE_DATE.text()))
-        editor.refuse(msg::kInvoiceDateBad);
-    if (h.SEND_YN.text() != "Y") h.SEND_YN.setText("N");
 
     const std::string nextDate = trimmed(editor.controls[ctl::NextDate].text);
     if (utf8Length(nextDate) == 10) h.NEXT_DATE.setText(nextDate);
@@ -212,10 +217,13 @@ void beforePost(Editor& editor) {
     stampLines(editor);
 
     h.CHG_DATE.setText(editor.clock.today());
-    auto R = [&editor](const Field& f) { return lines::roundTotal(editor, f.number()); };
-    h.SURPLUS.setNumber(R(h.TOTAL_MONEY) - R(h.TOTAL_DISCOUNT) - R(h.NOW_REC) - R(h.TOTAL_DISCOUNT2));
-    h.RECED_AMT.setNumber(h.TOTAL_MONEY.number() - h.SURPLUS.number() - R(h.TOTAL_DISCOUNT) -
-                          R(h.TOTAL_DISCOUNT2));
+    // Received and unpaid money are worked in exact decimals, like the totals they come from.
+    const int dot = std::clamp(editor.settings.TOTAL_DOT, 0, 3);
+    auto D = [](const Field& f) { return lines::Decimal::of(f.value().toNumberOr(0)); };
+    auto R = [&](const Field& f) { return D(f).rounded(dot); };
+    const lines::Decimal surplus = R(h.TOTAL_MONEY) - R(h.TOTAL_DISCOUNT) - R(h.NOW_REC) - R(h.TOTAL_DISCOUNT2);
+    h.SURPLUS.setNumber(surplus.toDouble());
+    h.RECED_AMT.setNumber((D(h.TOTAL_MONEY) - surplus - R(h.TOTAL_DISCOUNT) - R(h.TOTAL_DISCOUNT2)).toDouble());
     h.CMONEY.setText(lines::chineseMoney(Value(h.TOTAL_MONEY.text()).toNumberOr(0)));
 
     allocateShares(editor);

@@ -1,5 +1,7 @@
 #include "header/sources.h"
 
+#include "lines/Decimal.h"
+
 #include <algorithm>
 #include <set>
 
@@ -147,7 +149,9 @@ void copyRows(Editor& editor, const std::vector<SourceRow>& rows) {
             lines.field("V_QTY").set(row.qty);
             lines.field("U_DIS").set(row.dis);
             lines.field("B_PRICE").set(row.price);
-            lines.field("V_PRICE").setNumber(row.price.toNumberOr(0) * row.dis.toNumberOr(0) / 100);
+            lines.field("V_PRICE").setNumber(lines::Decimal::product(row.price.toNumberOr(0), row.dis.toNumberOr(0))
+                                                  .dividedBy(lines::Decimal::ofWhole(100), lines::Decimal::kDecimals)
+                                                  .toDouble());
             lines.field("V_GIVE_QTY").set(row.give);
         }
         if (!row.stock.empty()) lines.field("STOCK_ID").setText(row.stock);

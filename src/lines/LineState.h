@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "lines/Decimal.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Clock.h"
 
@@ -39,6 +41,15 @@ struct LineState {
     /// The warehouse found in `STOCK_ITEM` during this header post: stamping every line with the
     /// header's warehouse looks it up once. Empty when none was found yet.
     std::string warehouseFound;
+
+    /// An import that found its codes itself is making lines (see ImportedLines): codes resolve by
+    /// any product code or sale barcode, and the line rules' messages end with `importPlace`.
+    bool importedLines = false;
+    std::string importPlace;
+
+    /// Amounts of the current line just judged in range, while the rule that judged them assigns a
+    /// field whose own rule would judge them again (see detail::ApprovedAmounts).
+    std::optional<std::pair<Decimal, Decimal>> approvedAmounts;
 
     /// What one code resolution has read and its later steps need again, forgotten when it ends:
     /// the customer's class (the quotation and the promotion step) and the product's whole row

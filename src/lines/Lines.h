@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lines/Decimal.h"
+
 namespace morvel {
 class Editor;
 }
@@ -45,6 +47,30 @@ std::string packBreakdown(double qty, double pack1Qty, const std::string& pack1N
 void checkLinePost(Editor& editor);
 /// The stock conversion: `QTY`, `GIVE_QTY` and `U_PRICE` from the sale quantity and unit.
 void convertStock(Editor& editor);
+/// The largest amount a line or a bill may hold, either way: what the suite's 32-bit money columns
+/// and the integer rounding of shares can carry.
+inline constexpr int64_t kAmountLimit = 2147483647;
+/// Whether an amount lies within ±kAmountLimit.
+bool amountInRange(Decimal x);
+
+/// Refuses with "數值超出範圍..!" a bill whose lines as they stand (every line's `AMT` and `B_AMT`)
+/// or whose totals leave ±kAmountLimit: for lines that arrive whole, without their rules running.
+void requireBillInRange(Editor& editor);
+
+/// The lines' amounts summed exactly: `AMT`, `FREE_AMT`, `B_AMT`, `HEA_AMT`.
+struct BillSums {
+    Decimal a, f, b, h;
+};
+/// The header totals the sums give.
+struct BillTotals {
+    Decimal TB_AMT, TFREE_AMT, TOTAL_AMT, TOTAL_TAX, TOTAL_MONEY, THEA_AMT;
+    /// False for a tax kind other than "0" to "3": the subtotal, tax and total stay as they are.
+    bool taxKindKnown = false;
+};
+/// The totals by the tax kind ("0" tax added, "1" included, "2" exempt, "3" zero-rated) and rate,
+/// rounded to `totalDot` decimals (clamped to 0..3) half away from zero, in exact decimals.
+BillTotals billTotals(const BillSums& sums, const std::string& taxKind, double taxRate, int totalDot);
+
 /// Sums the lines of `CDS_SaleSub` into the header totals (`TB_AMT`, `TFREE_AMT`, `TOTAL_AMT`,
 /// `TOTAL_TAX`, `TOTAL_MONEY`, `THEA_AMT`) by the header's `TAX_KIND`. Walks memory only, keeps
 /// the current line and suspends the views while it walks. The header must be in insert or edit.
@@ -69,6 +95,22 @@ bool headerPosting(Editor& editor);
 /// Inside the header post: sums the bill once if a line was posted since the last sum. Each walk
 /// of the post over the lines ends with it, so the totals are those the last line's post gives.
 void settleTotals(Editor& editor);
+
+/// While one lives, the lines being made come from an import that looked their codes up itself (in
+/// `PRODUCT` by any of its codes, or as a sale barcode of `PROD_SALE`): a code is resolved by any of
+/// those whatever the product selection mode, and the line rules' messages end with `place` (the
+/// file's line and the code, "第2行 4718000120012"), set anew for each line with setPlace.
+class ImportedLines {
+public:
+    explicit ImportedLines(Editor& editor);
+    ~ImportedLines();
+    ImportedLines(const ImportedLines&) = delete;
+    ImportedLines& operator=(const ImportedLines&) = delete;
+    void setPlace(std::string place);
+
+private:
+    Editor& editor_;
+};
 
 /// Presses a unit menu item: 0 `N11` (base unit), 1 `N21` (inner pack), 2 `N31` (outer pack).
 /// Puts the current line into edit state and assigns the item's caption to `V_UNIT`.

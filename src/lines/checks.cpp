@@ -18,7 +18,7 @@ bool warns(int setting) { return setting == 1 || setting == 2; }
 
 /// Shows a check's message; refuses the line when the check is set to refuse.
 void failCheck(Editor& e, int setting, const char* text) {
-    e.prompter.skinned(text);
+    e.prompter.skinned(lineMessage(e, text));
     if (setting == 2) throw Abort{};
 }
 
@@ -77,7 +77,7 @@ void checkLinePost(Editor& e) {
     lineAmountsB(e);
     if (l.V_NAME.text().empty()) l.V_NAME.set(l.PROD_NAME.value());
     l.PACK_REMARK.set(packRemark(l));
-    if (num(l.GIVE_QTY) > 9999 && !e.prompter.question(msg::kGiveQtyQuestion)) throw Abort{};
+    if (num(l.GIVE_QTY) > 9999 && !e.prompter.question(lineMessage(e, msg::kGiveQtyQuestion))) throw Abort{};
 }
 
 HeaderPosting::HeaderPosting(Editor& editor) : editor_(editor) {

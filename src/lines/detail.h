@@ -61,6 +61,35 @@ void quotationStep(Editor& e);
 void promotionStep(Editor& e);
 double scheme1ProductPrice(PricingRule rule, const db::Query& product, bool& set);
 void lineAmountsA(Editor& e);
+/// The net price `U_DIS` × `B_PRICE` / 100, in exact decimals.
+double netPrice(double discount, double price);
+/// How sumLines counts the line being entered: as it was last posted (the totals), or not at all
+/// (a rule that is about to give it new amounts).
+enum class PendingLine { AsPosted, Left };
+BillSums sumLines(Editor& e, PendingLine pending);
+/// Refuses with "數值超出範圍..!" new amounts of the current line (`AMT`, `B_AMT`) that leave
+/// ±kAmountLimit, or with which the bill's sums or totals would. Nothing is assigned before it.
+void requireAmountsInRange(Editor& e, Decimal amt, Decimal bAmt);
+/// While one lives, requireAmountsInRange passes these amounts of the current line without judging
+/// them again (a rule that judged them and then assigns the field whose rule would).
+class ApprovedAmounts {
+public:
+    ApprovedAmounts(Editor& e, Decimal amt, Decimal bAmt) : st_(state(e)), saved_(st_.approvedAmounts) {
+        st_.approvedAmounts = {amt, bAmt};
+    }
+    ~ApprovedAmounts() { st_.approvedAmounts = saved_; }
+    ApprovedAmounts(const ApprovedAmounts&) = delete;
+    ApprovedAmounts& operator=(const ApprovedAmounts&) = delete;
+
+private:
+    LineState& st_;
+    std::optional<std::pair<Decimal, Decimal>> saved_;
+};
+/// A line rule's message text, with the import's place of the line appended while one names it.
+inline std::string lineMessage(Editor& e, const std::string& text) {
+    const LineState& st = state(e);
+    return st.importPlace.empty() ? text : text + " " + st.importPlace;
+}
 void lineAmountsB(Editor& e);
 void appendMemo(Editor& e, const std::string& line);
 

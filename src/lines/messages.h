@@ -12,6 +12,8 @@ inline constexpr const char* kStockShort = "庫存量不足";
 inline constexpr const char* kSafetyStockShort = "安全庫存量不足";
 inline constexpr const char* kBelowCost = "售價低於成本..!";
 inline constexpr const char* kAtOrBelowCost = "售價低於等於成本..!";
+/// A quantity or price whose line amount or bill total would leave ±2,147,483,647.
+inline constexpr const char* kOutOfRange = "數值超出範圍..!";
 inline constexpr const char* kGiveQtyQuestion = "贈量大於 9999 是否繼續..?";
 // Lines appended to the information memo.
 inline constexpr const char* kQuotationUsed = "報價取用";

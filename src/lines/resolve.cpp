@@ -46,9 +46,31 @@ void checkStopList(Editor& e) {
     auto q = e.read().query(kStopList,
                             {{"PROD_ID", lineFields(e).PROD_ID.text()}, {"CUST_ID", headFields(e).CUST_ID.text()}});
     if (q->eof()) return;
-    e.prompter.warning(msg::kProductStopped);
+    e.prompter.warning(lineMessage(e, msg::kProductStopped));
     e.CDS_SaleSub.cancel();
     throw Abort{};
+}
+
+/// A sale barcode of `PROD_SALE` read in scheme 0, for an import that found its code there: the
+/// product of the sale row, sold in the product's unit of that name, else in the unit holding the
+/// row's pack quantity of base units, else in its base unit.
+bool saleBarcodeUnit(Editor& e, const std::string& c, std::string& product) {
+    auto sale = e.read().query(kSaleBarcode, {{"CODE", c}});
+    if (sale->eof() || sale->text("PROD_ID").empty()) return false;
+    auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
+    if (prod->eof()) return false;
+    product = prod->text("PROD_ID");
+    const std::string name = sale->text("SAL_UNITNAME");
+    const double packQty = num(sale->value("PACK_QTY"), 1);
+    const double pack1 = num(prod->value("PACK1_QTY"), 1), pack2 = num(prod->value("PACK2_QTY"), 1);
+    std::string unit;
+    for (const char* column : {"UNITNAME", "PACK1", "PACK2"})
+        if (unit.empty() && !name.empty() && prod->text(column) == name) unit = name;
+    if (unit.empty() && packQty == pack1 * pack2 && !prod->text("PACK2").empty()) unit = prod->text("PACK2");
+    if (unit.empty() && packQty == pack1 && !prod->text("PACK1").empty()) unit = prod->text("PACK1");
+    if (unit.empty()) unit = prod->text("UNITNAME");
+    state(e).resolvedUnit = unit;
+    return true;
 }
 
 void resolveScheme0(Editor& e, const std::string& c) {
@@ -57,6 +79,9 @@ void resolveScheme0(Editor& e, const std::string& c) {
     st.resolvedUnit.clear();
     int mode = e.prefs.PID_CLASS;
     if (mode < 0 || mode > 3) mode = 0;  // only a hand-edited Bill.ini holds another value
+    // The selection mode says how the clerk's typing is read; a code an import found itself is
+    // taken by whichever of the product's codes it is.
+    if (st.importedLines) mode = 3;
     auto q = e.read().query(kProductByMode[mode], codeParams(c, mode));
     bool packCode = false;
     if (!q->eof() && !q->text("PROD_ID").empty()) {
@@ -77,10 +102,11 @@ void resolveScheme0(Editor& e, const std::string& c) {
             packProduct = p2->text("PROD_ID");
         }
         packCode = !p1->eof() || !p2->eof();
+        if (!packCode && st.importedLines) packCode = saleBarcodeUnit(e, c, packProduct);
         if (packCode) l.PROD_ID.set(packProduct);
         if (st.resolvedUnit.empty()) {
             // The code stays in the cell for the operator to correct; the steps below still run.
-            e.prompter.warning(msg::kWrongProductCode);
+            e.prompter.warning(lineMessage(e, msg::kWrongProductCode));
             e.prompter.focus("CDS_SaleSub.TEMPPRODID");
         }
     }
@@ -103,7 +129,7 @@ void resolveScheme1(Editor& e, const std::string& c) {
     if (!project.empty()) {
         auto q = e.read().query(kProjectItems, {{"CODE", c}, {"PROJ_ID", project}});
         if (q->integer("ITEMS") > 0 && q->integer("HITS") == 0) {
-            e.refuse(msg::kNotProjectItem);
+            e.refuse(lineMessage(e, msg::kNotProjectItem));
         }
     }
     auto& st = state(e);
@@ -125,7 +151,7 @@ void resolveScheme1(Editor& e, const std::string& c) {
     } else {
         auto sale = e.read().query(kSaleBarcode, {{"CODE", c}});
         if (sale->eof()) {
-            e.refuse(msg::kNoSuchBarcode);
+            e.refuse(lineMessage(e, msg::kNoSuchBarcode));
         }
         auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
         keepProductRow(e, *prod);
@@ -159,6 +185,13 @@ void resolveScheme1(Editor& e, const std::string& c) {
 }
 
 }  // namespace
+
+ImportedLines::ImportedLines(Editor& editor) : editor_(editor) { state(editor_).importedLines = true; }
+ImportedLines::~ImportedLines() {
+    state(editor_).importedLines = false;
+    state(editor_).importPlace.clear();
+}
+void ImportedLines::setPlace(std::string place) { state(editor_).importPlace = std::move(place); }
 
 void resolveCode(Editor& e) {
     // What the steps below read for each other lasts as long as this resolution, however it ends.

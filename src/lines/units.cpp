@@ -44,9 +44,11 @@ void unitRule(Editor& e, Field& f) {
 
 void quantityRule(Editor& e, Field& f) {
     const LineFields& l = lineFields(e);
-    double q = num(f.value());
-    l.AMT.set(mul(num(l.V_PRICE), q));
-    l.B_AMT.set(mul(num(l.B_PRICE), q));
+    const double q = num(f.value());
+    const Decimal amt = Decimal::product(num(l.V_PRICE), q), bAmt = Decimal::product(num(l.B_PRICE), q);
+    requireAmountsInRange(e, amt, bAmt);
+    l.AMT.set(amt.toDouble());
+    l.B_AMT.set(bAmt.toDouble());
 }
 
 void boxRule(Editor& e, Field&) {
@@ -65,7 +67,7 @@ void warehouseRule(Editor& e, Field& f) {
         if (st.headerPosting) st.warehouseFound = id;
         return;
     }
-    e.prompter.warning(msg::kWrongWarehouse);
+    e.prompter.warning(lineMessage(e, msg::kWrongWarehouse));
     throw Abort{};
 }
 

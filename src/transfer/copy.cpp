@@ -1,5 +1,7 @@
 #include "transfer/copy.h"
 
+#include "lines/Lines.h"
+
 #include <memory>
 #include <sstream>
 
@@ -50,6 +52,9 @@ void copyBill(Editor& editor) {
         m.field("NOTE").set(note);
         auto rows = copied.rowSource();
         s.openFrom(*rows);
+        // The lines come over whole, without their rules: a bill stored before amounts were held
+        // to their range must not be copied into a new one that then cannot be saved right.
+        lines::requireBillInRange(editor);
     } catch (...) {
         // Half a copy is no copy: the operator is back on the bill he copied.
         m.cancel();

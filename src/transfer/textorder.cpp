@@ -8,6 +8,7 @@
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "lines/Lines.h"
 #include "platform/files/FileText.h"
 #include "transfer/messages.h"
 #include "transfer/snapshot.h"
@@ -96,7 +97,11 @@ void importTextOrder(Editor& editor, const std::string& path) {
             RecordSet& s;
             ~Enable() { s.enableControls(); }
         } enable{s};
+        // The codes were found above, each in the table its price width follows: the lines take them
+        // whatever the selection mode, and a refusal names the file's line and code to mend.
+        lines::ImportedLines imported(editor);
         for (const Take& t : takes) {
+            imported.setPlace("第" + std::to_string(t.line->line + 1) + "行 " + t.line->code);
             s.append();
             s.field("TEMPPRODID").set(t.line->code);
             s.field("V_QTY").set(t.line->qty);

@@ -54,7 +54,7 @@ void DataLink::refresh() {
 void DataLink::setEditable(bool editable) { widget_->setProperty("linkEditable", editable); }
 
 void DataLink::touched(bool writeNow) {
-    if (loading_) return;
+    if (loading_ || committing_) return;
     pending_ = true;
     if (writeNow) commit();
 }
@@ -68,7 +68,9 @@ bool DataLink::commit() {
         return true;
     }
     const Value v = entered();
+    committing_ = true;
     const bool ok = editor_.run([&] { f->set(v); });
+    committing_ = false;
     if (!ok) refresh();
     return ok;
 }

@@ -68,6 +68,9 @@ protected:
     QPointer<QWidget> widget_;
     bool pending_ = false;
     bool loading_ = false;  // show() in progress: widget signals are ours, not the operator's
+    // A write in progress: what the box does meanwhile (an editable combo box that loses the focus
+    // to the refusal's message box "activates" the typed text) is not a second entry of it.
+    bool committing_ = false;
 };
 
 /// One-line edit. Numbers show through the field's display format except while being edited.

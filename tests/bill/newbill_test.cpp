@@ -95,3 +95,53 @@ TEST_F(NewBill, CancelBringsBackTheLinesAsLoaded) {
     EXPECT_EQ(qty, (std::vector<double>{1, 2, 3}));
 }
 
+
+// 1,200 stored bills, read in packets of 500: a new bill begins after the bills read so far. Each
+// bill has one line of its own, so the lines shown tell which bill is current.
+class NewBillOnAPacketedList : public BillTest {
+public:
+    static std::string billId(int n) {
+        char id[32];
+        std::snprintf(id, sizeof id, "S20080101%04d", n);
+        return id;
+    }
+    void arrange() override {
+        for (int n = 1; n <= 1200; ++n) {
+            fx.sql().execute("INSERT INTO SAL_MASTER (MASTERBILLID, BILL_DATE, CUST_ID, PD_DEPID, AGREE, STOCK_ID) "
+                             "VALUES (:ID, '2008/01/01', 'C001', '', 'N', '01')", {{"ID", billId(n)}});
+            fx.sql().execute("INSERT INTO SAL_SUB (MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, V_QTY, QTY) "
+                             "VALUES (:ID, '080101-090000 001', 'P001', 'P001', :Q, :Q)",
+                             {{"ID", billId(n)}, {"Q", static_cast<double>(n)}});
+        }
+    }
+    /// The current bill and the quantity of the line shown with it (its own number).
+    std::pair<std::string, double> shownBill() {
+        return {text("MASTERBILLID"), lines().isEmpty() ? -1 : lines().field("V_QTY").number()};
+    }
+};
+
+TEST_F(NewBillOnAPacketedList, CancelGivesBackTheBillShownBefore) {
+    struct Case { const char* name; int bill; } cases[] = {
+        {"the first bill", 1}, {"inside the first packet", 37}, {"the last bill read so far", 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(master().locate("MASTERBILLID", billId(c.bill)));
+        const auto before = shownBill();
+        ASSERT_EQ(before, std::make_pair(billId(c.bill), static_cast<double>(c.bill)));
+        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); })) << shownTexts();
+        fillHeader();
+        ASSERT_TRUE(ed().run([this] { addLine({"P002", 9, 50}); })) << shownTexts();
+        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); })) << shownTexts();
+        EXPECT_EQ(master().state(), DataSetState::Browse);
+        EXPECT_EQ(shownBill(), before);
+        EXPECT_EQ(lines().recordCount(), 1);
+    }
+    // An edited bill stays current when its edit is cancelled, with its lines as stored.
+    ASSERT_TRUE(master().locate("MASTERBILLID", billId(42)));
+    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+    ASSERT_TRUE(ed().run([this] { addLine({"P002", 9, 50}); })) << shownTexts();
+    ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); })) << shownTexts();
+    EXPECT_EQ(shownBill(), std::make_pair(billId(42), 42.0));
+    EXPECT_EQ(lines().recordCount(), 1);
+}

@@ -3,6 +3,8 @@
 #include "bill/post.h"
 #include "lines/Lines.h"
 
+#include <algorithm>
+#include <map>
 #include <utility>
 
 using namespace morvel;
@@ -257,4 +259,91 @@ TEST_F(BillPost, PendingLineWithAnUnknownCodeStopsTheSaveAndStays) {
     ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE PROD_ID = 'P002'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB"), 2);
+}
+
+// Four lines of 645.50 in all (204.14 + 198.51 + 18.15 + 224.70): summed as binary fractions they
+// fall below the half in some orders and on it in others. Saved in every one of the 24 orders, the
+// bill is the same: subtotal 646, tax 32, total 678, the same numerals and each line the same shares.
+TEST_F(BillPost, TotalsSharesAndNumeralsDoNotDependOnTheOrderOfTheLines) {
+    ed().settings.TAX_SAL = 0.05;
+    ed().settings.TOTAL_DOT = 0;
+    std::vector<LineSpec> specs = {{"P001", 2, 102.07}, {"P001", 3, 66.17}, {"P001", 3, 6.05}, {"P001", 0.7, 321.00}};
+    // Each line's tax and total share by its amount, in whole units of 32 and 678 over 645.5.
+    const std::map<std::string, std::pair<double, double>> sharesByAmount = {
+        {"204.14", {10, 214}}, {"198.51", {10, 209}}, {"18.15", {1, 19}}, {"224.7", {11, 236}}};
+    std::vector<int> order = {0, 1, 2, 3};
+    int orders = 0;
+    do {
+        std::vector<LineSpec> lines;
+        std::string name;
+        for (int i : order) lines.push_back(specs[i]), name += std::to_string(i);
+        SCOPED_TRACE("order " + name);
+        const std::string id = saveNewBill(lines);
+        const db::Params p{{"ID", id}};
+        auto head = fx.sql().query("SELECT TOTAL_AMT, TOTAL_TAX, TOTAL_MONEY, TB_AMT, SURPLUS, CMONEY FROM SAL_MASTER "
+                                   "WHERE MASTERBILLID = :ID", p);
+        ASSERT_FALSE(head->eof());
+        EXPECT_EQ(head->value("TOTAL_AMT").toNumberOr(-1), 646);
+        EXPECT_EQ(head->value("TOTAL_TAX").toNumberOr(-1), 32);
+        EXPECT_EQ(head->value("TOTAL_MONEY").toNumberOr(-1), 678);
+        EXPECT_EQ(head->value("SURPLUS").toNumberOr(-1), 678);
+        EXPECT_EQ(head->text("CMONEY"), "陸佰柒拾捌");
+        for (auto q = fx.sql().query("SELECT AMT, TAX_PLUS, TAMT FROM SAL_SUB WHERE MASTERBILLID = :ID", p); !q->eof();
+             q->next()) {
+            const std::string amount = morvel::lines::Decimal::of(q->value("AMT").toNumberOr(0)).text();
+            ASSERT_TRUE(sharesByAmount.count(amount)) << amount;
+            EXPECT_EQ(q->value("TAX_PLUS").toNumberOr(-1), sharesByAmount.at(amount).first) << amount;
+            EXPECT_EQ(q->value("TAMT").toNumberOr(-1), sharesByAmount.at(amount).second) << amount;
+        }
+        ++orders;
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(orders, 24);
+}
+
+// The line still being entered when the bill is saved is posted like every other line of the save:
+// its stock and cost are not judged again, so a cost warning does not show and a line over the stock
+// does not block the save. The give-quantity question still asks, and No stops the save.
+TEST_F(BillPost, PendingLineIsSavedWithoutItsStockAndCostChecks) {
+    fx.sql().execute("UPDATE PRODUCT SET STOCK_QTY = 'Y', STD_COST = 80 WHERE PROD_ID = 'P001'");
+    fx.sql().execute("INSERT INTO STORE_QTY (PROD_ID, STOCK_ID, NOW_QTY, SAFE_QTY) VALUES ('P001', '01', 1, 0)");
+    struct Case {
+        const char* name;
+        int lowerQty, lowerCost;
+        double qty, price, give;
+        const char* answer;  // to the give-quantity question
+        bool saved;
+    } cases[] = {
+        {"price below cost, warned", 0, 1, 1, 50, 0, nullptr, true},
+        {"price below cost, refused", 0, 2, 1, 50, 0, nullptr, true},
+        {"over the stock, refused", 2, 0, 5, 100, 0, nullptr, true},
+        {"large give-away answered No", 0, 0, 1, 100, 10000, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ed().settings.LOWER_QTY = c.lowerQty;
+        ed().settings.LOWER_COST = c.lowerCost;
+        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+        fillHeader();
+        ASSERT_TRUE(ed().run([&] {
+            lines().append();
+            lines().field("TEMPPRODID").setText("P001");
+            lines().field("V_QTY").setNumber(c.qty);
+            lines().field("V_PRICE").setNumber(c.price);
+            lines().field("V_GIVE_QTY").setNumber(c.give);
+        })) << shownTexts();
+        fx.prompter.take();
+        if (c.answer) fx.prompter.queue(c.answer);
+        const int64_t before = count("SELECT COUNT(*) FROM SAL_MASTER");
+        EXPECT_EQ(ed().run([this] { bill::saveBill(ed()); }), c.saved) << shownTexts();
+        auto shown = fx.prompter.take();
+        if (c.give > 9999) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].kind, PromptKind::Question);
+            EXPECT_EQ(lines().state(), DataSetState::Insert);
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown[0].text;
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), before + (c.saved ? 1 : 0));
+        if (!c.saved) ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+    }
 }

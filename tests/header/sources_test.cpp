@@ -3,6 +3,7 @@
 #include "header/HeaderState.h"
 #include "header/customer.h"
 #include "header/sources.h"
+#include "lines/messages.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -106,6 +107,37 @@ TEST_F(SourceTransfer, RefusedHalfWayLeavesTheBillAsItWas) {
     EXPECT_EQ(text("CUST_ID"), "");
     EXPECT_EQ(text("STOCK_ID"), ed().settings.stockid);
     EXPECT_FALSE(lines().isEditing());
+}
+
+// An order line whose quantity or price takes its amount or the bill out of ±2,147,483,647 stops the
+// transfer with the range message: none of the order's lines comes over.
+TEST_F(SourceTransfer, AmountsBeyondTheRangeStopTheTransfer) {
+    struct Case { const char* name; double qty, price; } cases[] = {
+        {"quantity", 1e12, 100}, {"price", 3, 1e9}, {"the bill's total with tax", 1, 2.1e9},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "R" + std::to_string(++n);
+        fx.sql().execute("INSERT INTO ORDER_MASTER (MASTERBILLID, CUST_ID, DISABLE_FLAG, REMARK, STOCK_ID) VALUES "
+                         "(:I, 'C001', 'False', '大單', '')", {{"I", id}});
+        fx.sql().execute("INSERT INTO ORDER_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID, PROD_ID, QTY, OUT_QTY, GIVE_QTY, "
+                         "V_UNIT, V_QTY, B_PRICE, U_DIS, V_GIVE_QTY) VALUES (:I, '090101-090000 001', 'P002', 'P002', 1, "
+                         "0, 0, '串', 1, 50, 100, 0)", {{"I", id}});
+        fx.sql().execute("INSERT INTO ORDER_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID, PROD_ID, QTY, OUT_QTY, GIVE_QTY, "
+                         "V_UNIT, V_QTY, B_PRICE, U_DIS, V_GIVE_QTY) VALUES (:I, '090101-090000 002', 'P001', 'P001', :Q, "
+                         "0, 0, '個', :Q, :P, 100, 0)", {{"I", id}, {"Q", c.qty}, {"P", c.price}});
+        newBill();
+        fillHeader();
+        addLine({"P002", 1, 50});
+        fx.prompter.take();
+        const auto keysBefore = column("KEYINTIME");
+        EXPECT_FALSE(take(id));
+        EXPECT_TRUE(saw(lines::msg::kOutOfRange)) << shownTexts();
+        EXPECT_EQ(column("KEYINTIME"), keysBefore);
+        EXPECT_LE(master().field("TOTAL_MONEY").number(), 2147483647.0);
+        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+    }
 }
 
 TEST_F(SourceTransfer, RefusedCustomerLeavesTheHeaderAsItWas) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "lines/Lines.h"
@@ -74,4 +75,51 @@ TEST(LineTexts, MarginAndPackRemark) {
     EXPECT_EQ(packBreakdown(24, 12, "箱", "個"), "2箱");
     EXPECT_EQ(packBreakdown(25, 12, "箱", "個"), "2箱1個");
     EXPECT_EQ(packBreakdown(5, 12, "箱", "個"), "");
+}
+
+TEST(ExactDecimal, ReadsADoubleAsTheDecimalItStandsFor) {
+    struct Case { const char* name; double x; const char* want; } cases[] = {
+        {"a tenth", 0.1, "0.1"},
+        {"a typed price", 102.07, "102.07"},
+        {"negative", -12.5, "-12.5"},
+        {"large", 2147483647.0, "2147483647"},
+        {"below the twelfth decimal rounds away", 1e-13, "0"},
+        {"a half at the twelfth decimal", 5e-13, "0.000000000001"},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), "0"},
+    };
+    for (auto c : cases) EXPECT_EQ(Decimal::of(c.x).text(), c.want) << c.name;
+}
+
+TEST(ExactDecimal, ProductsSumsAndRoundingAreExact) {
+    EXPECT_EQ(Decimal::product(3, 0.1).text(), "0.3");
+    EXPECT_EQ(Decimal::product(3, 100.0 / 3).text(), "100");  // 33.333333333333336: the 17th digit rounds off
+    EXPECT_EQ(Decimal::product(0.7, 321).text(), "224.7");
+    // 204.14 + 198.51 + 18.15 + 224.7 in binary is 645.4999… in some orders.
+    EXPECT_EQ((Decimal::of(18.15) + Decimal::of(224.7) + Decimal::of(204.14) + Decimal::of(198.51)).text(), "645.5");
+    struct Case { const char* name; double x; int decimals; const char* want; } rounding[] = {
+        {"half up", 645.5, 0, "646"}, {"half down", -2.5, 0, "-3"}, {"two decimals", 10.125, 2, "10.13"},
+        {"1.005 is taken as typed", 1.005, 2, "1.01"}, {"below the half", 10.124999, 2, "10.12"},
+    };
+    for (auto c : rounding) EXPECT_EQ(Decimal::of(c.x).rounded(c.decimals).text(), c.want) << c.name;
+    EXPECT_EQ(Decimal::of(1050).dividedBy(Decimal::of(1.05), 0).text(), "1000");
+    EXPECT_EQ(Decimal::of(100).dividedBy(Decimal::of(1.05), 0).text(), "95");
+    EXPECT_EQ(Decimal::of(1).dividedBy(Decimal(), 2).text(), "0");
+    // Far beyond any amount: saturates instead of wrapping round to a small or negative number.
+    EXPECT_GT(Decimal::product(1e15, 4e16), Decimal::ofWhole(kAmountLimit));
+    EXPECT_LT(Decimal::product(-1e300, 1e300), -Decimal::ofWhole(kAmountLimit));
+    EXPECT_GT(Decimal::of(1e30) * Decimal::of(1e30), Decimal::ofWhole(kAmountLimit));
+}
+
+TEST(ExactDecimal, BillTotalsByTaxKind) {
+    BillSums sums{Decimal::of(645.5), Decimal(), Decimal::of(645.5), Decimal()};
+    struct Case { const char* kind; const char* amt; const char* tax; const char* money; } cases[] = {
+        {"0", "646", "32", "678"}, {"1", "615", "31", "646"}, {"2", "0", "0", "646"}, {"3", "646", "0", "646"},
+    };
+    for (auto c : cases) {
+        const BillTotals t = billTotals(sums, c.kind, 0.05, 0);
+        EXPECT_EQ(t.TOTAL_AMT.text(), c.amt) << c.kind;
+        EXPECT_EQ(t.TOTAL_TAX.text(), c.tax) << c.kind;
+        EXPECT_EQ(t.TOTAL_MONEY.text(), c.money) << c.kind;
+    }
+    EXPECT_FALSE(billTotals(sums, "9", 0.05, 0).taxKindKnown);
 }

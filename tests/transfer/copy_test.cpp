@@ -1,6 +1,8 @@
 #include "TransferFixture.h"
 #include "entry/WindowScript.h"
 #include "platform/files/DataPacket.h"
+#include "entry/Records.h"
+#include "lines/messages.h"
 #include "transfer/copy.h"
 #include "transfer/export.h"
 #include "transfer/messages.h"
@@ -165,4 +167,17 @@ TEST_F(BillCopy, CountOrderPickShowsTheChosenNumber) {
     ASSERT_TRUE(ed().press("盤點訂購匯入"));
     EXPECT_EQ(texts(), std::vector<std::string>{"C0002"});
     EXPECT_EQ(billText(), before);
+}
+
+// A bill stored with a line beyond ±2,147,483,647 (before amounts were held to that range) is not
+// copied into a new bill: the copy is refused and the operator stays on the stored bill.
+TEST_F(BillCopy, CopyOfABillWithAnAmountBeyondTheRangeIsRefused) {
+    fx.sql().execute("UPDATE SAL_SUB SET AMT = 4E16, V_QTY = 1E15 WHERE MASTERBILLID = :ID AND PROD_ID = 'P001'",
+                     {{"ID", source}});
+    loadLines(ed());
+    fx.prompter.take();
+    ASSERT_TRUE(ed().press("單據覆製"));
+    EXPECT_EQ(texts(), std::vector<std::string>{lines::msg::kOutOfRange});
+    EXPECT_EQ(master().state(), DataSetState::Browse);
+    EXPECT_EQ(text("MASTERBILLID"), source);
 }

@@ -2,6 +2,7 @@
 #include "entry/WindowScript.h"
 #include "header/messages.h"
 #include "transfer/messages.h"
+#include "lines/messages.h"
 #include "transfer/pos.h"
 
 using namespace morvel;
@@ -191,4 +192,28 @@ TEST_F(PosImport, MenuEntryImportsTheChosenTransaction) {
     ASSERT_EQ(lines().recordCount(), 1);
     EXPECT_EQ(lineText(0, "PROD_ID"), "P002");
     EXPECT_EQ(text("SAL_NO"), "0002");
+}
+
+// A till's quantity or price that takes a line out of ±2,147,483,647 stops the import with the range
+// message, and the bill is as it was.
+TEST_F(PosImport, AmountsBeyondTheRangeAreRefused) {
+    struct Case { const char* name; PosLine line; } cases[] = {
+        {"list-price quantity", {"2", "P001", "", 1e15, 35, 1e15, 70, 0}},
+        {"amount line", {"2", "P002", "*", 3, 50, 3, 9e9, 0}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string no = "000" + std::to_string(++n);
+        stagePos("2008/02/27", no, "M01");
+        stagePosLine("2008/02/27", no, {"1", "P001", "", 2, 35, 2, 70, 0});
+        stagePosLine("2008/02/27", no, c.line);
+        startBill("M01");
+        const std::string before = billText();
+        fx.prompter.take();
+        EXPECT_FALSE(import("2008/02/27", no));
+        EXPECT_EQ(texts(), std::vector<std::string>{lines::msg::kOutOfRange});
+        EXPECT_EQ(billText(), before);
+        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "TransferFixture.h"
 #include "platform/files/FileText.h"
+#include "lines/messages.h"
 #include "transfer/messages.h"
 #include "transfer/textorder.h"
 #include "transfer/textorder_parse.h"
@@ -153,9 +154,47 @@ INSTANTIATE_TEST_SUITE_P(
         OrderRefusal{"HeaderOnTheThirdLine",
                      header("A") + "\n" + detail("P001", "1", "100") + "\n" + header("B") + "\n",
                      std::string(transfer::msg::kSingleBillOnly) + " 3"},
-        OrderRefusal{"LineRefusedByItsRules", header("A") + "\n" + detail("P001", "1", "100") + "\n" +
-                                                  detail("P002", "1", "100") + "\n", ""}),
+        // The rule's own message, with the file's line and code for the clerk to mend.
+        OrderRefusal{"LineRefusedByItsRules",
+                     header("A") + "\n" + detail("P001", "1", "100") + "\n" + detail("P002", "1", "100") + "\n",
+                     std::string(lines::msg::kProductStopped) + " 第3行 P002"},
+        OrderRefusal{"QuantityBeyondTheAmountRange",
+                     header("A") + "\n" + detail("P001", "99999999", "000000009999900") + "\n",
+                     std::string(lines::msg::kOutOfRange) + " 第2行 P001"},
+        OrderRefusal{"PriceBeyondTheAmountRange",
+                     detail("P001", "1", "000000000100") + "\n" + detail("P001", "3", "999999999999999") + "\n",
+                     std::string(lines::msg::kOutOfRange) + " 第2行 P001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The file's codes were found by the import itself: a sale barcode and an international barcode
+// become lines also when the clerk's selection mode reads only product codes.
+TEST_F(TextOrderImport, CodesTheImportFoundResolveWhateverTheSelectionMode) {
+    fx.sql().execute("UPDATE PRODUCT SET PROD_BARCODE = '4710000000002' WHERE PROD_ID = 'P002'");
+    ed().settings.PROD_CODE = 0;
+    ed().prefs.PID_CLASS = 0;  // 商品編號
+    startBill();
+    const std::string path = write(header("CERT2") + "\n" + detail("P001", "2", "10000") + "\n" +
+                                   detail("8800001", "3", "00000000009900") + "\n" +
+                                   detail("4710000000002", "1", "5000") + "\n");
+    ASSERT_TRUE(import(path)) << shownTexts() << billText();
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(text("SECBILLID"), "CERT2");
+    ASSERT_EQ(lines().recordCount(), 3);
+    EXPECT_EQ(lineText(1, "TEMPPRODID"), "8800001");
+    EXPECT_EQ(lineText(1, "PROD_ID"), "P001");
+    EXPECT_EQ(lineText(1, "V_UNIT"), "個");
+    EXPECT_EQ(lineNum(1, "V_QTY"), 3);
+    EXPECT_DOUBLE_EQ(lineNum(1, "B_PRICE"), 99);
+    EXPECT_EQ(lineText(2, "PROD_ID"), "P002");
+    EXPECT_EQ(errorFile(), "");
+    // What the clerk types is still read by the mode.
+    ASSERT_TRUE(ed().run([this] {
+        lines().append();
+        lines().field("TEMPPRODID").setText("4710000000002");
+    }));
+    EXPECT_EQ(lines().field("PROD_ID").text(), "");
+    EXPECT_EQ(texts(), std::vector<std::string>{lines::msg::kWrongProductCode});
+}
 
 TEST_F(TextOrderImport, ButtonAsksForTheFileAndACancelDoesNothing) {
     startBill();
