@@ -18,6 +18,7 @@
 #include "ui/PdfPrinter.h"
 #include "ui/QtPrompter.h"
 #include "ui/Text.h"
+#include "ui/Translations.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void) {
         std::fprintf(stderr, "ShowForm: the host has not started a QApplication\n");
         return 0;
     }
+    // A host that did not load Qt's Chinese texts still gets Chinese buttons and file dialogs.
+    ui::installChineseTranslations(*QCoreApplication::instance());
     const char* shot = std::getenv("MORVEL_SCREENSHOT");
     const bool screenshot = shot && *shot;
     try {
