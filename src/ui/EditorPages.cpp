@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QTextCursor>
 #include <QValidator>
@@ -82,6 +83,35 @@ private:
     std::function<void(QEvent*)> step_;
 };
 
+/// F4 in a box opens its pick dialog, as its double-click or button does (the drop-down's own
+/// list stays on Alt+Down). What was typed in the box is not written first: a cancelled pick leaves
+/// it in the box as it was.
+class PickKey : public QObject {
+public:
+    PickKey(Editor& editor, QWidget* box, std::string handler)
+        : QObject(box), pick_([&editor, handler] {
+              auto h = editor.controls.onChange.find(handler);
+              if (h != editor.controls.onChange.end() && h->second) editor.run(h->second);
+          }) {
+        box->installEventFilter(this);
+        for (QWidget* child : box->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_F4 || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        pick_();
+        return true;
+    }
+
+private:
+    std::function<void()> pick_;
+};
+
 QWidget* inGroup(const QString& title, QWidget* content) {
     auto* box = new QGroupBox(title);
     auto* l = new QVBoxLayout(box);
@@ -157,6 +187,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     controls_->add(ctl::CustomerBox, cust, ControlLinks::Kind::Bound);
     cust->setValidator(new UpperCase(cust));
     onDoubleClick(cust->lineEdit(), ctl::doubleClick(ctl::CustomerBox).c_str());
+    new PickKey(editor_, cust, ctl::doubleClick(ctl::CustomerBox));
     // Leaving the box: the code goes into the bill first, then the box's own exit step runs.
     new EventHook(cust, [this, cust](QEvent* e) {
         // Its own list dropping down, or another window taking the focus, is not leaving the box.
@@ -298,6 +329,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     controls_->add(ctl::ProjId, project, ControlLinks::Kind::Bound);
     r7->addWidget(project);
     r7->addWidget(handlerButton(ctl::ProjButton, QStringLiteral("…"), QStringLiteral("專案代號")));
+    new PickKey(editor_, project, ctl::ProjButton);
     QLineEdit* projName = controlEdit(ctl::ProjName, 8 * em);
     projName->setReadOnly(true);
     r7->addWidget(projName);

@@ -50,6 +50,7 @@ protected:
     /// A control of the window changed: the widget follows.
     virtual void controlChanged(const std::string& name);
     void reject() override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void refreshNavigation();
 
