@@ -45,8 +45,15 @@ FocusReturn::~FocusReturn() {
         // The cell editor opens again once the step that showed the box has finished with the lines.
         QPointer<LineGridView> g = grid_;
         QTimer::singleShot(0, g, [g] {
-            // The grid itself has the cursor, not a cell editor of it.
-            if (g && QApplication::focusWidget() == g.data()) g->showCursor();
+            // The grid itself has the cursor, not a cell editor of it: the open editor takes it (the
+            // window's activation came after the editor opened), else the cell's editor opens.
+            if (!g || QApplication::focusWidget() != g.data()) return;
+            for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible()) {
+                    e->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            g->showCursor();
         });
     }
     if (!refusal_) return;

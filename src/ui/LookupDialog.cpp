@@ -53,6 +53,14 @@ LookupDialog::LookupDialog(Window& window, QWidget* parent) : SearchDialog(dynam
     resize(860, 520);
 }
 
+void LookupDialog::bindRows() {
+    // A use that names its columns shows just those, under its titles.
+    std::vector<RecordSetModel::Column> columns;
+    for (const auto& c : logic(window_).shownColumns()) columns.push_back({c.name, c.caption, 0});
+    model_->setColumns(columns);
+    SearchDialog::bindRows();
+}
+
 void LookupDialog::gridEnter() { window_.run([this] { window_.accept(); }); }
 
 void LookupDialog::controlChanged(const std::string& name) {

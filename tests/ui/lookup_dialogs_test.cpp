@@ -205,8 +205,8 @@ private slots:
         whileOpen([&](QDialog& d) {
             QTableView* grid = gridOf(d);
             const int nameColumn = 1;
-            QCOMPARE(grid->model()->headerData(nameColumn, Qt::Horizontal).toString(),
-                     QString::fromStdString(cust.field("CUST_NAME").caption.empty() ? "CUST_NAME" : cust.field("CUST_NAME").caption));
+            // The use names its columns: the caller's record set shows under the use's titles.
+            QCOMPARE(grid->model()->headerData(nameColumn, Qt::Horizontal).toString(), QStringLiteral("客戶名稱"));
             QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
                               QPoint(grid->horizontalHeader()->sectionViewportPosition(nameColumn) + 5, 5));
             QCOMPARE(focusName(), QString(lctl::Incremental));
