@@ -88,8 +88,8 @@ QLineEdit* focusedBox() {
 class DialogKeysTest : public QObject {
     Q_OBJECT
 private slots:
-    /// F4 on a half-typed code opens the picker with it as the search text; after Esc the cursor is
-    /// back in the grid on the code cell of the same line.
+    /// F4 on a half-typed code opens the picker with it as the search text; after Esc the code cell's
+    /// editor is open again with the text in it, and the next keys finish the code.
     void cancelledPickLeavesTheTypedCodeInTheOpenCell() {
         WindowFixture w(demo(), 0);
         QVERIFY(w.start());
@@ -105,9 +105,17 @@ private slots:
         whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
         key(Qt::Key_F4);
         QApplication::processEvents();
+        // The window system gives the window back when it likes; the operator's next key comes later.
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get(), 1000));
+        QTest::qWait(20);
         QCOMPARE(searched, std::string("D00"));
         QVERIFY2(inGrid(*w.window), qPrintable("after the picker the cursor is in " + focusName()));
         QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
+        QVERIFY2(focusedBox(), qPrintable("the code cell's editor is open again, not " + focusName()));
+        QCOMPARE(focusedBox()->text(), QStringLiteral("D00"));
+        typeText(QStringLiteral("01"));
+        key(Qt::Key_Return);
+        QCOMPARE(w.ed().CDS_SaleSub.field("PROD_ID").text(), std::string("D0001"));
         w.f.prompter.onWindow = nullptr;
     }
 
