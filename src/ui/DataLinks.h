@@ -68,6 +68,7 @@ protected:
     QPointer<QWidget> widget_;
     bool pending_ = false;
     bool loading_ = false;  // show() in progress: widget signals are ours, not the operator's
+    bool windowTakesFocus_ = false;  // another window is taking the cursor from the box right now
 };
 
 /// One-line edit. Numbers show through the field's display format except while being edited.

@@ -174,8 +174,11 @@ private slots:
         w.showActive();
         std::vector<std::string> opened;
         w.f.prompter.onWindow = [&](Window& win) {
-            opened.push_back(win.kind() + ":" + std::to_string(win.rows() ? win.rows()->recordCount() : -1));
-            return false;
+            opened.push_back(win.caption());
+            // The real dialog, left with Esc.
+            whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+            ui::showWindow(win, w.window.get());
+            return true;
         };
         key(Qt::Key_F5);
         QVERIFY(enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID")));
@@ -187,6 +190,11 @@ private slots:
         // The box's own completion may run ahead of the typing: the typed part stays.
         QVERIFY2(focusedBox()->text().startsWith(QStringLiteral("C0")), qPrintable(focusedBox()->text()));
         QVERIFY2(w.f.prompter.take().empty(), "the half-typed code is not refused before the pick");
+        QVERIFY2(w.ed().CDS_SaleMaster.field("CUST_ID").text().empty(), "a cancelled pick takes no customer");
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get(), 1000));
+        QTest::qWait(20);
+        QCOMPARE(focusName(), QStringLiteral("CDS_SaleMaster.CUST_ID"));
+        QVERIFY(w.ed().CDS_SaleMaster.field("CUST_ID").text().empty());
         typeText(QStringLiteral("01"));
         QVERIFY(enterUntil(QStringLiteral("CDS_SaleMaster.PROJ_ID")));
         key(Qt::Key_F4);
