@@ -50,7 +50,7 @@ LookupDialog::LookupDialog(Window& window, QWidget* parent) : SearchDialog(dynam
         window_.run([this, field] { logic(window_).titleClicked(field); });
     });
     connect(grid_, &QTableView::doubleClicked, this, [this] { gridEnter(); });
-    resize(860, 520);
+    fitSize(860, 520);
 }
 
 void LookupDialog::bindRows() {

@@ -194,6 +194,12 @@ void SearchDialog::bindRows() {
     refreshNavigation();
 }
 
+void SearchDialog::fitSize(int width, int height) {
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (over && over->width() < width) width = std::max(over->width(), 600);
+    resize(width, height);
+}
+
 void SearchDialog::refreshNavigation() {
     window_.updateNavigation();
     for (auto& [name, b] : buttons_) {
