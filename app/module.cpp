@@ -65,6 +65,7 @@ extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void) {
     }
     // A host that did not load Qt's Chinese texts still gets Chinese buttons and file dialogs.
     ui::installChineseTranslations(*QCoreApplication::instance());
+    const ui::MissingQtTexts missingTexts;
     const char* shot = std::getenv("MORVEL_SCREENSHOT");
     const bool screenshot = shot && *shot;
     try {

@@ -68,6 +68,7 @@ FocusReturn::FocusReturn(QWidget* parent, bool refusal) : parent_(parent), refus
     QWidget* f = QApplication::focusWidget();
     if (!f || !parent || f->window() != parent->window()) return;
     focus_ = f;
+    tracking_ = true;
     for (QWidget* w = f; w; w = w->parentWidget())
         if (auto* g = qobject_cast<LineGridView*>(w)) {
             grid_ = g;
@@ -76,7 +77,9 @@ FocusReturn::FocusReturn(QWidget* parent, bool refusal) : parent_(parent), refus
 }
 
 FocusReturn::~FocusReturn() {
-    if (!parent_) return;
+    // A box over another of the editor's dialogs (a search that found nothing) gives the cursor back
+    // to that dialog by itself; only the editor window's own cursor is brought back here.
+    if (!parent_ || !tracking_) return;
     QWidget* top = parent_->window();
     if (!top->isVisible()) return;
     top->activateWindow();

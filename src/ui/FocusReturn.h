@@ -26,6 +26,7 @@ private:
     QPointer<QWidget> focus_;
     QPointer<LineGridView> grid_;
     bool refusal_;
+    bool tracking_ = false;  // the cursor was in the window's own controls when the box opened
 };
 
 }  // namespace morvel::ui

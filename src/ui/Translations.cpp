@@ -7,6 +7,18 @@
 
 namespace morvel::ui {
 
+QString MissingQtTexts::translate(const char* context, const char* source, const char*, int) const {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileSystemModel") != 0) return {};
+    static const struct {
+        const char* english;
+        const char* chinese;
+    } texts[] = {{"Folder", "資料夾"}, {"Drive", "磁碟機"}, {"File", "檔案"}, {"%1 File", "%1 檔案"},
+                 {"File Folder", "檔案資料夾"}, {"Alias", "捷徑"}, {"Shortcut", "捷徑"}, {"Unknown", "未知"}};
+    for (const auto& t : texts)
+        if (qstrcmp(source, t.english) == 0) return QString::fromUtf8(t.chinese);
+    return {};
+}
+
 bool installChineseTranslations(QCoreApplication& app) {
     // The host may have loaded them already; a second set would only shadow the first.
     static const char* kLoaded = "morvelChineseTranslations";

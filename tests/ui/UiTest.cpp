@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     defaultHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     morvel::ui::installChineseTranslations(app);
+    const morvel::ui::MissingQtTexts missingTexts;
     const char* only = std::getenv("MORVEL_UI_TEST");
     int failed = 0;
     for (auto& make : morvel::test::uiTests()) {

@@ -4,6 +4,7 @@
 // Qt's own buttons speak Chinese, and the status line names the bill just saved. Every key goes to
 // QApplication::focusWidget().
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -332,6 +333,8 @@ private slots:
         for (auto* l : files.findChildren<QLabel*>())
             if (l->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))) english << l->text();
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('|'))));
+        // The file list's kind of a folder, which Qt's own set leaves in English.
+        QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(QStringLiteral("/tmp"))), QStringLiteral("資料夾"));
 
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", "/nonexistent");
