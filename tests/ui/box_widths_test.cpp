@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include "UiTest.h"
 #include "ui/Text.h"
+#include "views/history.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -28,6 +30,12 @@ QLineEdit* boxOf(ui::EditorWindow& w, const char* name) {
     QWidget* c = w.findChild<QWidget*>(QString::fromLatin1(name));
     if (auto* combo = qobject_cast<QComboBox*>(c)) return combo->lineEdit();
     return qobject_cast<QLineEdit*>(c);
+}
+
+InitOptions operatorDemo() {
+    InitOptions o;
+    o.demo = true;
+    return o;
 }
 
 }  // namespace
@@ -80,6 +88,46 @@ private slots:
         auto* source = w.window->findChild<QComboBox*>(QStringLiteral("CDS_SaleMaster.SOURCEID"));
         QVERIFY(source->view()->minimumWidth() >= QFontMetrics(source->font()).horizontalAdvance(QStringLiteral("O2008020500010000456")));
         QCOMPARE(source->view()->textElideMode(), Qt::ElideNone);
+    }
+
+    /// The customer's recent sales under the lines show each bill number, code and amount whole.
+    void historyGridShowsNumbersWhole() {
+        WindowFixture w(operatorDemo(), 0);
+        w.f.sql().execute(
+            "insert into SAL_MASTER (MASTERBILLID, BILL_DATE, CUST_ID, AGREE, FLAG) values "
+            "('S2027010300010000123', '2027/01/02', 'C001', 'N', '銷貨')");
+        w.f.sql().execute(
+            "insert into SAL_SUB (MASTERBILLID, CUST_ID, BILL_DATE, FLAG, TEMPPRODID, PROD_ID, PROD_NAME, V_QTY, V_UNIT, "
+            "B_PRICE, AMT, KEYINTIME) values ('S2027010300010000123', 'C001', '2027/01/02', '銷貨', 'D0001', 'D0001', "
+            "'無糖綠茶', 123456, '瓶', 1234567.5, 2147483647, '2027/01/02 10:00:00')");
+        QVERIFY(w.start());
+        w.window->resize(1024, 768);
+        w.showActive();
+        w.window->lowerPages()->setCurrentIndex(2);
+        RecordSet& m = w.ed().CDS_SaleMaster;
+        RecordSet& l = w.ed().CDS_SaleSub;
+        QVERIFY(w.ed().key("F5"));
+        QVERIFY(w.ed().run([&] {
+            m.field("CUST_ID").setText("C001");
+            l.append();
+            l.field("TEMPPRODID").setText("D0001");
+            views::refreshRecentSales(w.ed());  // as the grid's keys do when the line changes
+        }));
+        QApplication::processEvents();
+        auto* grid = w.window->findChild<QTableView*>(QStringLiteral("Grid_History"));
+        QVERIFY(grid);
+        QVERIFY2(grid->model()->rowCount() >= 1, "the earlier sale is shown");
+        const QFontMetrics fm(grid->font());
+        bool sawBill = false;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QString text = grid->model()->index(0, c).data().toString();
+            if (text == QStringLiteral("S2027010300010000123")) sawBill = true;
+            if (text == QStringLiteral("無糖綠茶")) continue;  // names keep their width
+            QVERIFY2(fm.horizontalAdvance(text) + 8 <= grid->columnWidth(c),
+                     qPrintable(QStringLiteral("column %1 cuts \"%2\"").arg(c).arg(text)));
+        }
+        QVERIFY(sawBill);
+        w.ed().key("F9");
     }
 };
 
