@@ -5,7 +5,8 @@ pkgs=(build-essential cmake pkg-config git ccache
       firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2
       qt6-base-dev qt6-base-dev-tools libqt6sql6 libgl-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-wqy-microhei xvfb xauth poppler-utils
+      fonts-wqy-microhei xvfb xauth
+      poppler-utils  # the print test reads the printed pages back as text
       qt6-translations-l10n  # Qt's own dialogs and buttons in Traditional Chinese
       clang-14 libclang-rt-14-dev)  # the fuzz targets: clang with -fsanitize=fuzzer
 missing=()
