@@ -19,6 +19,7 @@
 #include "ui/QtPrompter.h"
 #include "ui/Text.h"
 #include "ui/Translations.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void) {
     } catch (const std::exception& e) {
         showError(e.what(), screenshot);
     } catch (...) {
-        showError("unknown error", screenshot);
+        showError(uimsg::kUnknownError, screenshot);
     }
     return 0;
 }
