@@ -18,6 +18,8 @@
 #include "ui/PdfPrinter.h"
 #include "ui/QtPrompter.h"
 #include "ui/Text.h"
+#include "ui/Translations.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -62,6 +64,9 @@ extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void) {
         std::fprintf(stderr, "ShowForm: the host has not started a QApplication\n");
         return 0;
     }
+    // A host that did not load Qt's Chinese texts still gets Chinese buttons and file dialogs.
+    ui::installChineseTranslations(*QCoreApplication::instance());
+    const ui::MissingQtTexts missingTexts;
     const char* shot = std::getenv("MORVEL_SCREENSHOT");
     const bool screenshot = shot && *shot;
     try {
@@ -92,7 +97,7 @@ extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void) {
     } catch (const std::exception& e) {
         showError(e.what(), screenshot);
     } catch (...) {
-        showError("unknown error", screenshot);
+        showError(uimsg::kUnknownError, screenshot);
     }
     return 0;
 }

@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +60,13 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // The suite speaks Traditional Chinese: Qt's own buttons and dialogs too.
+    const QLocale taiwan(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    QLocale::setDefault(taiwan);
+    QTranslator qtTexts;
+    if (qtTexts.load(taiwan, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
+    app.setProperty("morvelChineseTranslations", !qtTexts.isEmpty());
     const std::string module = ownFolder() + "/libMorvel.so";
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

@@ -6,6 +6,8 @@ pkgs=(build-essential cmake pkg-config git ccache
       qt6-base-dev qt6-base-dev-tools libqt6sql6 libgl-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       fonts-wqy-microhei xvfb xauth
+      poppler-utils  # the print test reads the printed pages back as text
+      qt6-translations-l10n  # Qt's own dialogs and buttons in Traditional Chinese
       clang-14 libclang-rt-14-dev)  # the fuzz targets: clang with -fsanitize=fuzzer
 pkgs+=(fp-compiler fp-units-fcl)  # the record-set cross-check against Free Pascal's TBufDataset
 missing=()

@@ -15,7 +15,7 @@ namespace {
 /// scripts never need fonts.
 class LazyPdfPrinter : public morvel::Printer {
 public:
-    void printPdf(const std::string& html, const std::string& title, const std::string& path) override {
+    void printPdf(const morvel::PrintedTable& doc, const std::string& title, const std::string& path) override {
         if (!QCoreApplication::instance()) {
             static char name[] = "morvel";
             static char platform[] = "-platform";
@@ -24,7 +24,7 @@ public:
             static int count = 3;
             app_ = std::make_unique<QGuiApplication>(count, args);
         }
-        printer_.printPdf(html, title, path);
+        printer_.printPdf(doc, title, path);
     }
 
 private:

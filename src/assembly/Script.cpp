@@ -578,8 +578,8 @@ namespace {
 class ReportingPrinter : public Printer {
 public:
     ReportingPrinter(Printer& inner, std::ostream& out) : inner_(inner), out_(out) {}
-    void printPdf(const std::string& html, const std::string& title, const std::string& path) override {
-        inner_.printPdf(html, title, path);
+    void printPdf(const PrintedTable& doc, const std::string& title, const std::string& path) override {
+        inner_.printPdf(doc, title, path);
         emit(out_, json::ObjectWriter().str("printed", path).done());
     }
 

@@ -55,6 +55,13 @@ void writeQuorvanIni(const fs::path& dir, const InitOptions& o) {
     ini.writeString("privite", "storeid", o.storeid);
     ini.writeString("privite", "stockid", o.stockid);
     ini.writeString("privite", "PD_DEPID", o.pdDepid);
+    if (o.demo) {
+        // The seller printed at the top of every page of a bill.
+        ini.writeString("company", "name", "德恆示範商行有限公司");
+        ini.writeString("company", "address", "台北市中正區示範路一段 100 號 5 樓");
+        ini.writeString("company", "phone", "(02) 2345-6789");
+        ini.writeString("company", "business_num", "24536806");
+    }
     ini.save();
 }
 

@@ -49,10 +49,19 @@ void LookupDialog::opening() {
             if (Field* f = base_->findField(c.name)) f->caption = c.caption;
     if (keyColumns.empty() && base_->fieldCount() > 0) keyColumns = {base_->fieldAt(0).name()};
     std::vector<std::string> captions, names;
-    for (const auto& f : base_->fields()) {
-        if (!f->visible) continue;
-        captions.push_back(f->caption.empty() ? f->name() : f->caption);
-        names.push_back(f->name());
+    if (!ownBase_ && !spec_.columns.empty()) {
+        // The caller's record set serves other views too: its own captions stay as they are.
+        for (const auto& c : spec_.columns) {
+            if (!base_->findField(c.name)) continue;
+            captions.push_back(c.caption.empty() ? c.name : c.caption);
+            names.push_back(c.name);
+        }
+    } else {
+        for (const auto& f : base_->fields()) {
+            if (!f->visible) continue;
+            captions.push_back(f->caption.empty() ? f->name() : f->caption);
+            names.push_back(f->name());
+        }
     }
     setColumns(captions, names);
     readMemory(true);
@@ -125,6 +134,11 @@ bool LookupDialog::otherSearch() {
 }
 
 std::string LookupDialog::captionOf(const std::string& field) const {
+    for (const auto& c : spec_.columns)
+        if (!c.caption.empty() && c.name.size() == field.size() &&
+            std::equal(field.begin(), field.end(), c.name.begin(),
+                       [](unsigned char a, unsigned char b) { return std::toupper(a) == std::toupper(b); }))
+            return c.caption;
     for (const auto& f : base_->fields())
         if (f->name().size() == field.size() &&
             std::equal(field.begin(), field.end(), f->name().begin(),

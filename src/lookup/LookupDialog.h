@@ -26,7 +26,8 @@ struct LookupSpec {
     std::string TableName;
     /// The columns to load and show when the caller gives no record set of its own (the dialog then
     /// opens SELECT these FROM TableName, with SqlTail, in packets). With a record set of the caller
-    /// they are not used.
+    /// that holds more columns than the use needs, they are the ones shown, searched and selected,
+    /// under these titles; empty: all of the record set's columns.
     std::vector<LookupColumn> columns;
     /// The section of Search.ini that remembers the operator's choices (empty: the section with the
     /// empty name).
@@ -67,6 +68,8 @@ public:
     void gridEnter() { accept(); }
 
     RecordSet& base() { return *base_; }
+    /// The columns this use shows (field and title), in order; empty: every visible column.
+    const std::vector<LookupColumn>& shownColumns() const { return spec_.columns; }
 
 protected:
     void opening() override;

@@ -102,7 +102,9 @@ std::unique_ptr<ProductPicker> ProductPicker::forCodeCell(Editor& editor, int co
         q.params = {{"CODE", typed}};
     }
     q.sql += std::string(" ORDER BY ") + codeColumnOf(codeMode);
-    return std::make_unique<ProductPicker>(editor, codeMode, "*", q);
+    auto picker = std::make_unique<ProductPicker>(editor, codeMode, "*", q);
+    picker->typed_ = typed;
+    return picker;
 }
 
 std::unique_ptr<ProductPicker> ProductPicker::forSingleSearch(Editor& editor, int codeMode) {
@@ -132,6 +134,8 @@ void ProductPicker::opening() {
     }
     setColumns(captions, names);
     readMemory(false);
+    // The code begun in the cell is what the operator searches for, not the last search's text.
+    if (!typed_.empty()) controls[ctl::Text].text = typed_;
     setIncrementalColumn("PROD_ID");
     show(product_.get());
     focus(ctl::Text);

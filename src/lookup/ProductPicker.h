@@ -78,6 +78,7 @@ private:
     int codeMode_;
     std::string searchFields_;
     SqlQuery firstQuery_;
+    std::string typed_;  // what the code cell held at F4: the search text to start from
     std::unique_ptr<RecordSet> product_;
 };
 

@@ -78,7 +78,7 @@ void replaceItemFile(const std::string& path, const std::string& text) {
         if (!out) {
             std::error_code ignored;
             std::filesystem::remove(tmp, ignored);
-            throw std::runtime_error("Cannot write " + path);
+            throw std::runtime_error(msg::kCannotWrite + path);
         }
     }
     std::error_code ec;
@@ -86,7 +86,7 @@ void replaceItemFile(const std::string& path, const std::string& text) {
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
-        throw std::runtime_error("Cannot write " + path + ": " + ec.message());
+        throw std::runtime_error(msg::kCannotWrite + path + ": " + ec.message());
     }
 }
 
@@ -100,12 +100,12 @@ void writePublication(Editor& editor, const std::string& text) {
 }  // namespace
 
 std::string printBillPdf(Editor& editor, const std::string& billId) {
-    if (!editor.printer) throw std::runtime_error("No PDF printer is available to print " + billId);
-    const auto html = billDocument(editor, billId);
-    if (!html) throw Abort{};
+    if (!editor.printer) throw std::runtime_error(msg::kNoPrinter + billId);
+    const auto doc = billDocument(editor, billId);
+    if (!doc) throw Abort{};
     const std::string path = billPdfPath(editor, billId);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    editor.printer->printPdf(*html, msg::kPrintTitle + std::string(" ") + billId, path);
+    editor.printer->printPdf(*doc, msg::kPrintTitle + std::string(" ") + billId, path);
     return path;
 }
 

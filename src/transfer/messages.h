@@ -44,5 +44,15 @@ inline constexpr const char* kResaveRefused = "未存檔單據: ";
 
 // The printed bill.
 inline constexpr const char* kPrintTitle = "銷貨單";
+inline constexpr const char* kPrintBillId = "單據編號";
+/// Quorvan.ini section of the seller printed at the top of every page.
+inline constexpr const char* kCompanySection = "company";
+inline constexpr const char* kSellerAddress = "地址: ";
+inline constexpr const char* kSellerPhone = "電話: ";
+inline constexpr const char* kSellerBusinessNum = "統一編號: ";
+/// Followed by the file's path (and ": " and the reason).
+inline constexpr const char* kCannotWrite = "無法寫入檔案 ";
+/// Followed by the bill number.
+inline constexpr const char* kNoPrinter = "沒有可用的 PDF 印表程式, 無法列印 ";
 
 }  // namespace morvel::transfer::msg

@@ -1,14 +1,17 @@
 #include "ui/DataLinks.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -77,9 +80,20 @@ bool DataLink::commit() {
 
 bool DataLink::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::FocusOut:
-        commit();
+    case QEvent::FocusOut: {
+        // Another window taking the cursor (a pick dialog opened with F4, a message) or the box's own
+        // list dropping down is not leaving the box: what is typed stays for the operator to finish.
+        const auto* focus = dynamic_cast<QFocusEvent*>(event);
+        const Qt::FocusReason why = focus ? focus->reason() : Qt::OtherFocusReason;
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
+            commit();
+            break;
+        }
+        // The box's own handling of this focus change follows the filter; it ends before the next turn.
+        windowTakesFocus_ = true;
+        QTimer::singleShot(0, this, [this] { windowTakesFocus_ = false; });
         break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
@@ -224,7 +238,12 @@ ComboLink::ComboLink(Editor& editor, RecordSet& set, std::string field, QComboBo
         connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { touched(false); });
         connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this] { commit(); });
     }
-    connect(combo, &QComboBox::activated, this, [this] { touched(true); });
+    connect(combo, &QComboBox::activated, this, [this, combo] {
+        // An editable box also reports a choice when another window takes the cursor while its text
+        // is in its list (a pick dialog opened with F4): that is typing not yet finished, written
+        // when the operator leaves the box. A choice made in the box or its list is written at once.
+        touched(!(combo->isEditable() && windowTakesFocus_));
+    });
     refresh();
 }
 

@@ -71,6 +71,7 @@ protected:
     // A write in progress: what the box does meanwhile (an editable combo box that loses the focus
     // to the refusal's message box "activates" the typed text) is not a second entry of it.
     bool committing_ = false;
+    bool windowTakesFocus_ = false;  // another window is taking the cursor from the box right now
 };
 
 /// One-line edit. Numbers show through the field's display format except while being edited.

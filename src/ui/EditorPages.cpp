@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QTextCursor>
 #include <QValidator>
@@ -82,6 +84,90 @@ private:
     std::function<void(QEvent*)> step_;
 };
 
+/// F4 in a box opens its pick dialog, as its double-click or button does (the drop-down's own
+/// list stays on Alt+Down). What was typed in the box is not written first: a cancelled pick leaves
+/// it in the box as it was.
+class PickKey : public QObject {
+public:
+    PickKey(Editor& editor, QWidget* box, std::string handler)
+        : QObject(box), pick_([&editor, handler] {
+              auto h = editor.controls.onChange.find(handler);
+              if (h != editor.controls.onChange.end() && h->second) editor.run(h->second);
+          }) {
+        box->installEventFilter(this);
+        for (QWidget* child : box->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_F4 || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        pick_();
+        return true;
+    }
+
+private:
+    std::function<void()> pick_;
+};
+
+/// Wide enough for a code or number of `chars` characters (bill and source numbers are 20, codes
+/// 10), the box's frame and, for a drop-down, its arrow: the longest value a column holds is read whole.
+int codeWidth(const QFontMetrics& fm, int chars, bool dropDown = false) {
+    return fm.horizontalAdvance(QString(chars, QLatin1Char('0'))) + fm.horizontalAdvance(QLatin1Char('W')) +
+           (dropDown ? 30 : 12);
+}
+
+/// A box of a 20-character number: as wide as the number where the row has room (a window of 1024
+/// pixels), narrower down to `narrow` in a small window; it takes the row's room before the row's
+/// end does.
+template <class Box>
+Box* flexible(Box* box, int narrow, int wide) {
+    box->setMinimumWidth(std::min(narrow, wide));
+    box->setMaximumWidth(wide);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return box;
+}
+/// The stretch of such a box in its row.
+constexpr int kFlexStretch = 20;
+
+/// The widest amount a total box may hold: a whole amount within ±2,147,483,647 with its decimals.
+QString widestAmount(int decimals) {
+    QString t = QStringLiteral("-2,147,483,647");
+    if (decimals > 0) t += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return t;
+}
+
+/// An amount box never cuts digits: where its width does not hold the whole text, its font shrinks
+/// until it does.
+class FitAmount : public QObject {
+public:
+    explicit FitAmount(QLineEdit* box) : QObject(box), box_(box), face_(box->font()) {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, [this] { fit(); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        const int room = box_->contentsRect().width() - 8;
+        QFont f = face_;
+        for (int px = face_.pixelSize() > 0 ? face_.pixelSize() : 12; px > 6; --px) {
+            f.setPixelSize(px);
+            if (QFontMetrics(f).horizontalAdvance(box_->text()) <= room) break;
+        }
+        if (f != box_->font()) box_->setFont(f);
+    }
+
+    QLineEdit* box_;
+    QFont face_;
+};
+
 QWidget* inGroup(const QString& title, QWidget* content) {
     auto* box = new QGroupBox(title);
     auto* l = new QVBoxLayout(box);
@@ -133,16 +219,19 @@ QWidget* EditorWindow::buildHeaderPanel() {
         r1->addWidget(place);
     }
     r1->addWidget(label(QStringLiteral("單據編號")));
-    QLineEdit* billId = fieldEdit(m, "MASTERBILLID", 9 * em);
+    QLineEdit* billId = flexible(fieldEdit(m, "MASTERBILLID"), 9 * em, codeWidth(fontMetrics(), 20));
     onDoubleClick(billId, ctl::BillIdEdit);
-    r1->addWidget(billId);
+    r1->addWidget(billId, kFlexStretch);
     r1->addWidget(handlerButton(ctl::BillIdButton, QStringLiteral("…"), QStringLiteral("單據編號")));
     r1->addWidget(label(QStringLiteral("轉入單別")));
     r1->addWidget(fieldRadio(m, "TRNIN_FLAG", {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}, 2));
     r1->addWidget(label(QStringLiteral("訂購單號")));
-    QComboBox* source = fieldCombo(m, "SOURCEID", {}, true, 9 * em);
+    QComboBox* source = flexible(fieldCombo(m, "SOURCEID", {}, true), 9 * em, codeWidth(fontMetrics(), 20, true));
+    // The list of the customer's orders shows every number whole.
+    source->view()->setTextElideMode(Qt::ElideNone);
+    source->view()->setMinimumWidth(codeWidth(fontMetrics(), 20) + 24);
     controls_->add(ctl::SourceId, source, ControlLinks::Kind::Bound);
-    r1->addWidget(source);
+    r1->addWidget(source, kFlexStretch);
     r1->addWidget(captionButton(qs(toolbar::CopyBill)));
     r1->addStretch(1);
     rows->addLayout(r1);
@@ -153,10 +242,11 @@ QWidget* EditorWindow::buildHeaderPanel() {
     onDoubleClick(custLabel, ctl::CustLabel);
     r2->addWidget(custLabel);
     QComboBox* cust = lookupBox(m, "CUST_ID", editor_.CDS_CUST, {{"CUST_ID", 10}, {"CUST_NAME", 50}, {"CHRCODE", 25}},
-                                7 * em);
+                                codeWidth(fontMetrics(), 10, true));
     controls_->add(ctl::CustomerBox, cust, ControlLinks::Kind::Bound);
     cust->setValidator(new UpperCase(cust));
     onDoubleClick(cust->lineEdit(), ctl::doubleClick(ctl::CustomerBox).c_str());
+    new PickKey(editor_, cust, ctl::doubleClick(ctl::CustomerBox));
     // Leaving the box: the code goes into the bill first, then the box's own exit step runs.
     new EventHook(cust, [this, cust](QEvent* e) {
         // Its own list dropping down, or another window taking the focus, is not leaving the box.
@@ -208,7 +298,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     left->setSpacing(2);
     auto* r3 = newRow();
     r3->addWidget(label(QStringLiteral("業務人員")));
-    QComboBox* sales = lookupBox(m, "SALES_ID", editor_.CDS_Emp, {{"EMPLOYEE_ID", 10}, {"EMPLOYEE_NAME", 20}}, 6 * em);
+    QComboBox* sales = lookupBox(m, "SALES_ID", editor_.CDS_Emp, {{"EMPLOYEE_ID", 10}, {"EMPLOYEE_NAME", 20}}, codeWidth(fontMetrics(), 10, true));
     controls_->add(ctl::Sales, sales, ControlLinks::Kind::Bound);
     r3->addWidget(sales);
     QLineEdit* salesName = fieldEdit(m, "SALES_NAME", 5 * em);
@@ -221,7 +311,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     left->addLayout(r3);
     auto* r4 = newRow();
     r4->addWidget(label(QStringLiteral("統一編號")));
-    QLineEdit* businessNum = fieldEdit(m, "BUSINESS_NUM", 7 * em);
+    QLineEdit* businessNum = fieldEdit(m, "BUSINESS_NUM", codeWidth(fontMetrics(), 10));
     controls_->add(ctl::BusinessNum, businessNum, ControlLinks::Kind::Bound);
     r4->addWidget(businessNum);
     r4->addStretch(1);
@@ -240,7 +330,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
         g->addWidget(label(QStringLiteral("收貨人")), 0, 0);
         g->addWidget(named(fieldEdit(m, "REC_MEM", 6 * em), ctl::RecMem), 0, 1);
         g->addWidget(label(QStringLiteral("電話")), 0, 2);
-        g->addWidget(named(fieldEdit(m, "REC_PHONE", 9 * em), ctl::RecPhone), 0, 3);
+        g->addWidget(named(flexible(fieldEdit(m, "REC_PHONE"), 9 * em, codeWidth(fontMetrics(), 20)), ctl::RecPhone), 0, 3);
         g->addWidget(label(QStringLiteral("收貨地址")), 1, 0);
         g->addWidget(named(fieldEdit(m, "REC_ADD"), ctl::RecAdd), 1, 1, 1, 3);
         controls_->add(ctl::ShipTo, shipTo, ControlLinks::Kind::Check);
@@ -257,7 +347,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     controls_->add(ctl::FrFlag, delivery, ControlLinks::Kind::Bound);
     r5->addWidget(delivery);
     r5->addWidget(label(QStringLiteral("憑證號碼")));
-    r5->addWidget(fieldEdit(m, "SECBILLID", 8 * em));
+    r5->addWidget(flexible(fieldEdit(m, "SECBILLID"), 8 * em, codeWidth(fontMetrics(), 20)), kFlexStretch);
     r5->addWidget(fieldCheck(m, "SEND_YN", "寄賣"));
     r5->addStretch(1);
     rows->addLayout(r5);
@@ -278,11 +368,11 @@ QWidget* EditorWindow::buildHeaderPanel() {
     invoice->setText(QStringLiteral("…"));
     invoice->setToolTip(qs(caption::TakeInvoiceNumber));
     r6->addWidget(invoice);
-    r6->addWidget(fieldEdit(m, "INVOICE_NUM", 7 * em));
+    r6->addWidget(fieldEdit(m, "INVOICE_NUM", codeWidth(fontMetrics(), 10)));
     r6->addWidget(label(QStringLiteral("宅配單號")));
-    QLineEdit* homeBill = fieldEdit(m, "HOME_BILLID", 7 * em);
+    QLineEdit* homeBill = flexible(fieldEdit(m, "HOME_BILLID"), 7 * em, codeWidth(fontMetrics(), 20));
     controls_->add(ctl::HomeBillId, homeBill, ControlLinks::Kind::Bound);
-    r6->addWidget(homeBill);
+    r6->addWidget(homeBill, kFlexStretch);
     QLineEdit* fresh = controlEdit(ctl::FreshCode, 8 * em);
     controls_->setEnterOnly(ctl::FreshCode);  // a scan ends with Enter; other keys and clicks do nothing
     fresh->setToolTip(QStringLiteral("生鮮模式"));
@@ -294,15 +384,16 @@ QWidget* EditorWindow::buildHeaderPanel() {
     // Row 7: project, accounting department, text order import.
     auto* r7 = newRow();
     r7->addWidget(label(QStringLiteral("專案代號")));
-    QLineEdit* project = fieldEdit(m, "PROJ_ID", 6 * em);
+    QLineEdit* project = flexible(fieldEdit(m, "PROJ_ID"), 6 * em, codeWidth(fontMetrics(), 20));
     controls_->add(ctl::ProjId, project, ControlLinks::Kind::Bound);
-    r7->addWidget(project);
+    r7->addWidget(project, kFlexStretch);
     r7->addWidget(handlerButton(ctl::ProjButton, QStringLiteral("…"), QStringLiteral("專案代號")));
+    new PickKey(editor_, project, ctl::ProjButton);
     QLineEdit* projName = controlEdit(ctl::ProjName, 8 * em);
     projName->setReadOnly(true);
     r7->addWidget(projName);
     r7->addWidget(label(QStringLiteral("部門代號")));
-    QComboBox* dep = lookupBox(m, "DEP_NO", editor_.CDS_AccDep, {{"DEP_NO", 10}, {"DEP_NAME", 20}}, 6 * em);
+    QComboBox* dep = lookupBox(m, "DEP_NO", editor_.CDS_AccDep, {{"DEP_NO", 10}, {"DEP_NAME", 20}}, codeWidth(fontMetrics(), 10, true));
     controls_->add(ctl::DepNo, dep, ControlLinks::Kind::Bound);
     r7->addWidget(dep);
     QLineEdit* depName = controlEdit(ctl::DepName, 7 * em);
@@ -316,7 +407,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     auto* info = new QPlainTextEdit;
     // The memo takes what the rows leave; it must not hold the window wider than a small screen.
     info->setMinimumWidth(4 * em);
-    info->setMaximumWidth(18 * em);
+    info->setMaximumWidth(11 * em);
     info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     info->setContextMenuPolicy(Qt::ActionsContextMenu);
     info->addActions(menu(QStringLiteral("edit"))->actions());
@@ -361,10 +452,20 @@ QWidget* EditorWindow::buildLowerPages() {
             if (caption) g->addWidget(label(qs(caption)), r, c * 2);
             g->addWidget(w, r, c * 2 + 1);
         };
-        QComboBox* clerk = lookupBox(m, "CHG_USER", editor_.CDS_Emp, {{"EMPLOYEE_ID", 10}, {"EMPLOYEE_NAME", 20}}, 6 * em);
+        QComboBox* clerk = lookupBox(m, "CHG_USER", editor_.CDS_Emp, {{"EMPLOYEE_ID", 10}, {"EMPLOYEE_NAME", 20}}, codeWidth(fontMetrics(), 10, true));
         controls_->add(ctl::ChgUser, clerk, ControlLinks::Kind::Bound);
         pair(0, 0, "打單人員", clerk);
-        pair(1, 0, "現收", fieldEdit(m, "NOW_REC", 6 * em));
+        // The amount boxes hold the widest amount whole; narrower, their font shrinks to fit.
+        const int amountWidth = fontMetrics().horizontalAdvance(widestAmount(editor_.settings.TOTAL_DOT)) + 14;
+        auto amount = [&](const char* field) {
+            QLineEdit* e = fieldEdit(m, field);
+            e->setMinimumWidth(std::min(amountWidth, 7 * em));
+            e->setMaximumWidth(amountWidth);
+            e->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            new FitAmount(e);
+            return e;
+        };
+        pair(1, 0, "現收", amount("NOW_REC"));
         {
             auto* acc = new QWidget;
             auto* l = new QHBoxLayout(acc);
@@ -378,17 +479,17 @@ QWidget* EditorWindow::buildLowerPages() {
         QComboBox* settlement = fieldCombo(m, "BILLAC_TYPE", {"一般", "月結現金", "現收", "寄賣", "押趟"}, true, 6 * em);
         controls_->add(ctl::BillacType, settlement, ControlLinks::Kind::Bound);
         pair(0, 1, "結帳方式", settlement);
-        QComboBox* driver = lookupBox(m, "CARTER_ID", editor_.CDS_Carter, {{"CARTER_ID", 10}, {"CARTER_NAME", 20}}, 6 * em);
+        QComboBox* driver = lookupBox(m, "CARTER_ID", editor_.CDS_Carter, {{"CARTER_ID", 10}, {"CARTER_NAME", 20}}, codeWidth(fontMetrics(), 10, true));
         controls_->add(ctl::Carter, driver, ControlLinks::Kind::Bound);
         pair(1, 1, "配送司機", driver);
-        pair(2, 1, "運費", fieldEdit(m, "FR_AMT", 6 * em));
-        pair(0, 2, "小計", fieldEdit(m, "TOTAL_AMT", 7 * em));
-        pair(1, 2, "稅額", fieldEdit(m, "TOTAL_TAX", 7 * em));
-        pair(2, 2, "免稅額", fieldEdit(m, "TFREE_AMT", 7 * em));
-        pair(0, 3, "總計", fieldEdit(m, "TOTAL_MONEY", 7 * em));
-        pair(1, 3, "折讓", fieldEdit(m, "TOTAL_DISCOUNT2", 7 * em));
-        pair(2, 3, "應收", fieldEdit(m, "SURPLUS", 7 * em));
-        QLineEdit* second = fieldEdit(m, "TOTAL_AMT", 7 * em);
+        pair(2, 1, "運費", amount("FR_AMT"));
+        pair(0, 2, "小計", amount("TOTAL_AMT"));
+        pair(1, 2, "稅額", amount("TOTAL_TAX"));
+        pair(2, 2, "免稅額", amount("TFREE_AMT"));
+        pair(0, 3, "總計", amount("TOTAL_MONEY"));
+        pair(1, 3, "折讓", amount("TOTAL_DISCOUNT2"));
+        pair(2, 3, "應收", amount("SURPLUS"));
+        QLineEdit* second = amount("TOTAL_AMT");
         second->setObjectName(QStringLiteral("CDS_SaleMaster.TOTAL_AMT.2"));
         pair(3, 3, nullptr, second);
         row->addLayout(g, 5);

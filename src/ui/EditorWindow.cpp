@@ -34,6 +34,7 @@
 #include "ui/LineGrid.h"
 #include "ui/Text.h"
 #include "ui/TotalsStrip.h"
+#include "ui/messages.h"
 #include "views/GridKeys.h"
 #include "views/info.h"
 
@@ -57,6 +58,29 @@ struct RecordWatch : RecordSetListener {
 };
 
 RecordWatch& watchOf(Editor& e) { return e.part<RecordWatch>(); }
+
+/// The number of the bill just saved, for the status line once "存檔後新增" has begun the next one:
+/// noted as the post gives the bill its number, shown after the save.
+struct SavedNote {
+    bool installed = false;
+    std::string number;
+    std::function<void(const std::string&)> show;
+};
+
+SavedNote& savedNoteOf(Editor& e) {
+    SavedNote& note = e.part<SavedNote>();
+    if (note.installed) return note;
+    note.installed = true;
+    Editor* ed = &e;
+    e.CDS_SaleMaster.on(RecordSet::Event::BeforePost, [ed](RecordSet& m) {
+        ed->part<SavedNote>().number = m.field("MASTERBILLID").text();
+    });
+    e.CDS_SaleMaster.on(RecordSet::Event::AfterPost, [ed](RecordSet&) {
+        SavedNote& n = ed->part<SavedNote>();
+        if (n.show) n.show(n.number);
+    });
+    return note;
+}
 
 // The shortcuts of the toolbar and of the Parts that hang behaviour on keys.
 const char* const kShortcuts[] = {"F1", "F2", "F5", "F6", "F7", "F8", "F9",
@@ -133,7 +157,25 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     stateLine_->setFrameShape(QFrame::StyledPanel);
     stateLine_->setFrameShadow(QFrame::Sunken);
     controls_->add(ctl::StateLine, stateLine_, ControlLinks::Kind::Label);
-    root->addWidget(stateLine_);
+    {
+        auto* statusRow = new QHBoxLayout;
+        statusRow->setSpacing(3);
+        statusRow->addWidget(stateLine_, 1);
+        auto* saved = new QLabel(this);
+        saved->setObjectName(QStringLiteral("Lbl_SavedBill"));
+        saved->setFrameShape(QFrame::StyledPanel);
+        saved->setFrameShadow(QFrame::Sunken);
+        saved->hide();
+        statusRow->addWidget(saved);
+        root->addLayout(statusRow);
+        // Only while the next bill is being entered: browsing or editing clears it.
+        savedNoteOf(editor_).show = [this, saved](const std::string& number) {
+            if (!editor_.prefs.post_insert || editor_.CDS_SaleMaster.state() != DataSetState::Insert) return;
+            saved->setText(qs(uimsg::kSavedBill + number));
+            saved->show();
+        };
+        savedLabel_ = saved;
+    }
 
     installShortcuts();
 
@@ -171,6 +213,7 @@ EditorWindow::~EditorWindow() {
     editor_.controls.changed = nullptr;
     editor_.toolbarHooks.closeWindow = nullptr;
     editor_.prompter.focusFollower = nullptr;
+    savedNoteOf(editor_).show = nullptr;
     views::gridState(editor_).popupMenu = nullptr;
     for (DataLink* l : links_) l->detach();
     if (gridModel_) gridModel_->detach();
@@ -294,6 +337,7 @@ void EditorWindow::refreshAll() {
     }
     controls_->refreshAll();
     if (grid_) grid_->syncColumns();
+    if (savedLabel_ && editor_.CDS_SaleMaster.state() != DataSetState::Insert) savedLabel_->hide();
     refreshing_ = false;
 }
 
@@ -329,6 +373,23 @@ void EditorWindow::installShortcuts() {
         const QString name = QString::fromLatin1(key);
         // Shortcuts act even while their button is shown disabled: the editor decides.
         connect(s, &QShortcut::activated, this, [this, name] { pressKey(name); });
+    }
+    // The bill list from the keyboard, as the toolbar's 首筆, 前筆, 次筆, 末筆 (the same guards).
+    const std::pair<const char*, const char*> moves[] = {
+        {"Alt+Home", toolbar::First}, {"Alt+PgUp", toolbar::Prior}, {"Alt+PgDown", toolbar::Next}, {"Alt+End", toolbar::Last}};
+    for (const auto& [key, caption] : moves) {
+        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(key)), this);
+        s->setContext(Qt::WindowShortcut);
+        const QString c = qs(caption);
+        connect(s, &QShortcut::activated, this, [this, c] { press(c); });
+    }
+    // Alt+1, Alt+2, Alt+3: the lower pages 基本資料, 介面設定, 歷史資料.
+    for (int page = 0; page < 3; ++page) {
+        auto* s = new QShortcut(QKeySequence(Qt::ALT | (Qt::Key_1 + page)), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, page] {
+            if (lowerPages_) lowerPages_->setCurrentIndex(page);
+        });
     }
 }
 

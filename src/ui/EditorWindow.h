@@ -142,6 +142,7 @@ private:
     QTabWidget* mainPages_ = nullptr;
     QTabWidget* lowerPages_ = nullptr;
     QLabel* stateLine_ = nullptr;
+    QLabel* savedLabel_ = nullptr;  // beside the state line: the bill just saved
     QWidget* followUpPage_ = nullptr;
     bool closed_ = false;
     bool refreshing_ = false;

@@ -41,8 +41,29 @@ RecordSetModel* showRows(QTableView* grid, RecordSet& set, const std::vector<vie
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     model->applyWidths(*grid);
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+    std::vector<int> base;
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         if (columns[static_cast<size_t>(i)].width > 0) grid->setColumnWidth(i, columns[static_cast<size_t>(i)].width);
+        base.push_back(grid->columnWidth(i));
+    }
+    // Bill numbers, codes and amounts are read whole: a column is never narrower than the widest of
+    // its values (names keep their width and are cut at the column's end).
+    auto fit = [grid, model, base, &set] {
+        const QFontMetrics fm(grid->font());
+        const int rows = std::min(model->rowCount(), 500);
+        for (int c = 0; c < model->columnCount() && c < static_cast<int>(base.size()); ++c) {
+            const Field* f = set.findField(model->fieldAt(c));
+            if (f && f->type() == FieldType::Text && f->size() > 20) continue;
+            int widest = base[static_cast<size_t>(c)];
+            for (int r = 0; r < rows; ++r)
+                widest = std::max(widest, fm.horizontalAdvance(model->index(r, c).data().toString()) + 14);
+            if (grid->columnWidth(c) != widest) grid->setColumnWidth(c, widest);
+        }
+    };
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, fit);
+    fit();
     QObject::connect(model, &RecordSetModel::currentRowChanged, grid, [grid](int row) {
         if (row < 0) return;
         grid->selectRow(row);

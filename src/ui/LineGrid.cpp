@@ -548,6 +548,15 @@ bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
         const std::string typed = ss(cellText(cell));
         dropCell(cell);
         step([this, typed] { views::pickForCodeCell(editor_, typed); });
+        // A cancelled picker leaves the code cell as the operator left it: open, the typed text in it.
+        if (views::gridState(editor_).column == gridcol::TEMPPRODID && !openCell() && currentIndex().isValid())
+            edit(currentIndex());
+        if (QWidget* again = openCell(); again && cellText(again).isEmpty() &&
+                                         views::gridState(editor_).column == gridcol::TEMPPRODID) {
+            QLineEdit* box = qobject_cast<QLineEdit*>(again);
+            if (auto* b = dynamic_cast<ButtonCellEditor*>(again)) box = b->edit;
+            if (box) box->setText(qs(typed));
+        }
         return true;
     }
     case Qt::Key_Escape:

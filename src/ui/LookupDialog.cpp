@@ -50,7 +50,15 @@ LookupDialog::LookupDialog(Window& window, QWidget* parent) : SearchDialog(dynam
         window_.run([this, field] { logic(window_).titleClicked(field); });
     });
     connect(grid_, &QTableView::doubleClicked, this, [this] { gridEnter(); });
-    resize(860, 520);
+    fitSize(860, 520);
+}
+
+void LookupDialog::bindRows() {
+    // A use that names its columns shows just those, under its titles.
+    std::vector<RecordSetModel::Column> columns;
+    for (const auto& c : logic(window_).shownColumns()) columns.push_back({c.name, c.caption, 0});
+    model_->setColumns(columns);
+    SearchDialog::bindRows();
 }
 
 void LookupDialog::gridEnter() { window_.run([this] { window_.accept(); }); }

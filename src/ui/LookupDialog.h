@@ -19,6 +19,7 @@ public:
 
 protected:
     void gridEnter() override;
+    void bindRows() override;
     void controlChanged(const std::string& name) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

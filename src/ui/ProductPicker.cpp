@@ -64,7 +64,7 @@ ProductPicker::ProductPicker(Window& window, QWidget* parent)
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         window_.run([this] { logic(window_).mark(); });
     });
-    resize(960, 560);
+    fitSize(960, 560);
     text_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "entry/Window.h"
+#include "ui/FocusReturn.h"
 #include "ui/Text.h"
 #include "ui/WindowDialog.h"
 
@@ -14,6 +15,7 @@ namespace morvel::ui {
 namespace {
 // Every box carries the window's caption, as the suite's boxes do.
 QString boxTitle(QWidget* parent) { return parent ? parent->windowTitle() : QString(); }
+
 }  // namespace
 
 bool QtPrompter::shownHeadless(const char* kind, const std::string& text) const {
@@ -24,27 +26,32 @@ bool QtPrompter::shownHeadless(const char* kind, const std::string& text) const 
 
 void QtPrompter::warning(const std::string& text) {
     if (shownHeadless("warning", text)) return;
+    FocusReturn back(parent_, true);
     QMessageBox::warning(parent_, boxTitle(parent_), qs(text), QMessageBox::Ok);
 }
 
 void QtPrompter::message(const std::string& text) {
     if (shownHeadless("message", text)) return;
+    FocusReturn back(parent_, true);
     QMessageBox box(QMessageBox::NoIcon, boxTitle(parent_), qs(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
 void QtPrompter::skinned(const std::string& text) {
     if (shownHeadless("skinned", text)) return;
+    FocusReturn back(parent_, true);
     QMessageBox::information(parent_, boxTitle(parent_), qs(text), QMessageBox::Ok);
 }
 
 void QtPrompter::error(const std::string& text) {
     if (shownHeadless("error", text)) return;
+    FocusReturn back(parent_, true);
     QMessageBox::critical(parent_, boxTitle(parent_), qs(text), QMessageBox::Ok);
 }
 
 bool QtPrompter::question(const std::string& text) {
     if (shownHeadless("question", text)) return false;
+    FocusReturn back(parent_, false);
     return QMessageBox::question(parent_, boxTitle(parent_), qs(text), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
@@ -52,6 +59,7 @@ bool QtPrompter::question(const std::string& text) {
 std::optional<std::string> QtPrompter::input(const std::string& caption, const std::string& prompt,
                                              const std::string& initial) {
     if (shownHeadless("input", prompt)) return std::nullopt;
+    FocusReturn back(parent_, false);
     bool ok = false;
     const QString t = QInputDialog::getText(parent_, qs(caption), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
     if (!ok) return std::nullopt;
@@ -60,6 +68,7 @@ std::optional<std::string> QtPrompter::input(const std::string& caption, const s
 
 std::optional<std::string> QtPrompter::openFile(const std::string& title, const std::string& filter) {
     if (shownHeadless("file", title)) return std::nullopt;
+    FocusReturn back(parent_, false);
     const QString f = QFileDialog::getOpenFileName(parent_, qs(title), QString(), qs(filter));
     if (f.isEmpty()) return std::nullopt;
     return ss(f);
@@ -67,6 +76,7 @@ std::optional<std::string> QtPrompter::openFile(const std::string& title, const 
 
 std::optional<std::string> QtPrompter::saveFile(const std::string& title, const std::string& filter) {
     if (shownHeadless("file", title)) return std::nullopt;
+    FocusReturn back(parent_, false);
     const QString f = QFileDialog::getSaveFileName(parent_, qs(title), QString(), qs(filter));
     if (f.isEmpty()) return std::nullopt;
     return ss(f);

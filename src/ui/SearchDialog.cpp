@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -155,6 +156,17 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
     };
     for (const char* c : {lctl::Column, lctl::Mode, lctl::Text}) controlChanged(c);
     bindRows();
+    // Tabbing into the match mode from either side lands on the mode chosen; Tab from there leaves it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!modeButtons_.contains(now) || modeButtons_.contains(old)) return;
+        QAbstractButton* chosen = mode_->checkedButton();
+        if (chosen && chosen != now) chosen->setFocus(Qt::OtherFocusReason);
+    });
+    // The operator sees where the cursor is, and starts in the search text.
+    setStyleSheet(QStringLiteral("QLineEdit:focus, QComboBox:focus { background-color: #fff4b8; border: 2px solid #2f6fd0; }"
+                                 "QRadioButton:focus, QPushButton:focus { background-color: #fff4b8; }"
+                                 "QTableView:focus { border: 2px solid #2f6fd0; }"));
+    text_->setFocus(Qt::OtherFocusReason);
 }
 
 void SearchDialog::bindRows() {
@@ -182,6 +194,12 @@ void SearchDialog::bindRows() {
     refreshNavigation();
 }
 
+void SearchDialog::fitSize(int width, int height) {
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (over && over->width() < width) width = std::max(over->width(), 600);
+    resize(width, height);
+}
+
 void SearchDialog::refreshNavigation() {
     window_.updateNavigation();
     for (auto& [name, b] : buttons_) {
@@ -206,6 +224,12 @@ void SearchDialog::controlChanged(const std::string& name) {
         if (!incremental_->hasFocus()) incremental_->setText(qs(c.text));
     }
     syncing_ = false;
+}
+
+void SearchDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Whatever the window system gives the focus to first, the operator starts in the search text.
+    if (!event->spontaneous()) text_->setFocus(Qt::OtherFocusReason);
 }
 
 void SearchDialog::reject() {

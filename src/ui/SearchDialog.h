@@ -50,8 +50,11 @@ protected:
     /// A control of the window changed: the widget follows.
     virtual void controlChanged(const std::string& name);
     void reject() override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void refreshNavigation();
+    /// Its size: `width` or, over a narrower window (800 pixels), no wider than the window.
+    void fitSize(int width, int height);
 
     lookup::SearchWindow& window_;
     RecordSetModel* model_ = nullptr;

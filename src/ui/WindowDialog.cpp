@@ -16,6 +16,7 @@
 #include <map>
 
 #include "entry/Window.h"
+#include "ui/FocusReturn.h"
 #include "ui/HistoryViews.h"
 #include "ui/LookupDialog.h"
 #include "ui/ProductPicker.h"
@@ -40,6 +41,7 @@ std::map<std::string, WindowView>& views() {
 void registerWindowView(const std::string& kind, WindowView view) { views()[kind] = std::move(view); }
 
 void showWindow(Window& window, QWidget* parent) {
+    FocusReturn back(parent, false);
     auto it = views().find(window.kind());
     if (it != views().end()) {
         it->second(window, parent);

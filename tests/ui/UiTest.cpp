@@ -1,5 +1,7 @@
 #include "UiTest.h"
 
+#include "ui/Translations.h"
+
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     defaultHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
+    morvel::ui::installChineseTranslations(app);
+    const morvel::ui::MissingQtTexts missingTexts;
     const char* only = std::getenv("MORVEL_UI_TEST");
     int failed = 0;
     for (auto& make : morvel::test::uiTests()) {

@@ -138,6 +138,10 @@ private slots:
         }
         lookup::LookupDialog dlg(c.ed(), c.customers());
         whileOpen([&](QDialog& d) {
+            // The dialog opens in the search text; the column list is two steps back.
+            QCOMPARE(focusName(), QString(lctl::Text));
+            key(Qt::Key_Backtab);
+            key(Qt::Key_Backtab);
             QCOMPARE(focusName(), QString(lctl::Column));
             for (int i = 0; i < downs; ++i) key(Qt::Key_Down);
             key(Qt::Key_Tab);
@@ -201,8 +205,8 @@ private slots:
         whileOpen([&](QDialog& d) {
             QTableView* grid = gridOf(d);
             const int nameColumn = 1;
-            QCOMPARE(grid->model()->headerData(nameColumn, Qt::Horizontal).toString(),
-                     QString::fromStdString(cust.field("CUST_NAME").caption.empty() ? "CUST_NAME" : cust.field("CUST_NAME").caption));
+            // The use names its columns: the caller's record set shows under the use's titles.
+            QCOMPARE(grid->model()->headerData(nameColumn, Qt::Horizontal).toString(), QStringLiteral("客戶名稱"));
             QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
                               QPoint(grid->horizontalHeader()->sectionViewportPosition(nameColumn) + 5, 5));
             QCOMPARE(focusName(), QString(lctl::Incremental));
@@ -237,6 +241,9 @@ private slots:
             lookup::LookupDialog dlg(c.ed(), c.customers());
             whileOpen([&](QDialog& d) {
                 QVERIFY(d.findChild<QRadioButton*>()->group()->checkedId() == 2);  // no file: contains
+                key(Qt::Key_Backtab);
+                key(Qt::Key_Backtab);
+                QCOMPARE(focusName(), QString(lctl::Column));
                 key(Qt::Key_Down);  // 客戶名稱
                 QTest::mouseClick(d.findChildren<QRadioButton*>().at(1), Qt::LeftButton);  // 字首
                 key(Qt::Key_Tab);

@@ -1,6 +1,7 @@
 #include "platform/sys/Launcher.h"
 
 #include "platform/files/FileText.h"
+#include "platform/sys/messages.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -44,9 +45,9 @@ struct LibraryHandle {
 }  // namespace
 
 std::string HostLauncher::programPath(const std::string& program) const {
-    if (!isBareName(program)) throw LaunchError("Refused to start \"" + program + "\": not a program of the host folder");
+    if (!isBareName(program)) throw LaunchError(sysmsg::kNotHostProgram + ("\"" + program + "\""));
     const std::string base = endsWithIgnoreCase(program, ".exe") ? program.substr(0, program.size() - 4) : program;
-    if (base.empty()) throw LaunchError("Refused to start \"" + program + "\": not a program of the host folder");
+    if (base.empty()) throw LaunchError(sysmsg::kNotHostProgram + ("\"" + program + "\""));
     return join(hostDir_, base);
 }
 
@@ -69,10 +70,10 @@ bool checkProgramFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return false;
-        throw LaunchError("Cannot start " + path + ": " + std::strerror(errno));
+        throw LaunchError(sysmsg::kCannotStart + path + ": " + std::strerror(errno));
     }
-    if (!S_ISREG(st.st_mode)) throw LaunchError("Cannot start " + path + ": not a program file");
-    if (::access(path.c_str(), X_OK) != 0) throw LaunchError("Cannot start " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw LaunchError(sysmsg::kCannotStart + path + ": " + sysmsg::kNotProgramFile);
+    if (::access(path.c_str(), X_OK) != 0) throw LaunchError(sysmsg::kCannotStart + path + ": " + std::strerror(errno));
     return true;
 }
 
@@ -88,7 +89,7 @@ struct FdGuard {
 // holds it.
 int takeLock(const std::string& lockFile) {
     const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) throw LaunchError("Cannot open " + lockFile + ": " + std::strerror(errno));
+    if (fd < 0) throw LaunchError(sysmsg::kCannotOpen + lockFile + ": " + std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -96,7 +97,7 @@ int takeLock(const std::string& lockFile) {
             errno = EWOULDBLOCK;
             return -1;
         }
-        throw LaunchError("Cannot lock " + lockFile + ": " + std::strerror(err));
+        throw LaunchError(sysmsg::kCannotLock + lockFile + ": " + std::strerror(err));
     }
     return fd;
 }
@@ -147,7 +148,7 @@ void HostLauncher::openForOperator(const std::string& file) {
             }
         }
     }
-    if (viewer.empty()) throw LaunchError("Cannot open " + file + ": no viewer (xdg-open) on this desktop");
+    if (viewer.empty()) throw LaunchError(sysmsg::kCannotOpen + file + sysmsg::kNoViewer);
     spawn(viewer, {std::filesystem::absolute(file).string()}, -1);
 }
 
@@ -175,7 +176,7 @@ bool HostLauncher::spawn(const std::string& path, const std::vector<std::string>
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         posix_spawnattr_destroy(&attr);
-        throw LaunchError("Cannot start " + path + ": " + std::strerror(errno));
+        throw LaunchError(sysmsg::kCannotStart + path + ": " + std::strerror(errno));
     }
 
     // The program is started by a short-lived intermediate child that exits at once, so the program
@@ -187,7 +188,7 @@ bool HostLauncher::spawn(const std::string& path, const std::vector<std::string>
         ::close(report[0]);
         ::close(report[1]);
         posix_spawnattr_destroy(&attr);
-        throw LaunchError("Cannot start " + path + ": " + std::strerror(err));
+        throw LaunchError(sysmsg::kCannotStart + path + ": " + std::strerror(err));
     }
     if (middle == 0) {
         ::close(report[0]);
@@ -212,8 +213,8 @@ bool HostLauncher::spawn(const std::string& path, const std::vector<std::string>
         n = ::read(report[0], &rc, sizeof rc);
     } while (n < 0 && errno == EINTR);
     ::close(report[0]);
-    if (n != static_cast<ssize_t>(sizeof rc)) throw LaunchError("Cannot start " + path + ": the starter failed");
-    if (rc != 0) throw LaunchError("Cannot start " + path + ": " + std::strerror(rc));
+    if (n != static_cast<ssize_t>(sizeof rc)) throw LaunchError(sysmsg::kCannotStart + path + ": " + sysmsg::kStarterFailed);
+    if (rc != 0) throw LaunchError(sysmsg::kCannotStart + path + ": " + std::strerror(rc));
     return true;
 }
 

@@ -1,0 +1,102 @@
+#include "ui/FocusReturn.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <functional>
+
+#include "ui/LineGrid.h"
+
+namespace morvel::ui {
+
+namespace {
+
+/// Runs `then` once when `window` is activated, then goes.
+class ActivationWait : public QObject {
+public:
+    ActivationWait(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+        // A window that is never given back (closed meanwhile) does not keep the wait alive.
+        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && then_) {
+            auto then = std::move(then_);
+            then_ = nullptr;
+            deleteLater();
+            then();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+/// The text box of a box the operator types into (a line edit, or an editable drop-down's).
+QLineEdit* typingBox(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
+    if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) return c->lineEdit();
+    return nullptr;
+}
+
+/// Once the step that showed the box has finished with the lines and the window is active again: a
+/// cell editor that is open takes the cursor, else the current cell's editor opens.
+void settleGrid(QPointer<LineGridView> g) {
+    QTimer::singleShot(0, g, [g] {
+        if (!g) return;
+        QWidget* f = QApplication::focusWidget();
+        if (!f) {
+            // The window system has not given the window back yet: wait for it.
+            new ActivationWait(g->window(), [g] { settleGrid(g); });
+            return;
+        }
+        if (f != g.data()) return;  // a cell editor has it, or the editor sent the cursor elsewhere
+        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) {
+                e->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        g->showCursor();
+    });
+}
+
+}  // namespace
+
+FocusReturn::FocusReturn(QWidget* parent, bool refusal) : parent_(parent), refusal_(refusal) {
+    QWidget* f = QApplication::focusWidget();
+    if (!f || !parent || f->window() != parent->window()) return;
+    focus_ = f;
+    tracking_ = true;
+    for (QWidget* w = f; w; w = w->parentWidget())
+        if (auto* g = qobject_cast<LineGridView*>(w)) {
+            grid_ = g;
+            break;
+        }
+}
+
+FocusReturn::~FocusReturn() {
+    // A box over another of the editor's dialogs (a search that found nothing) gives the cursor back
+    // to that dialog by itself; only the editor window's own cursor is brought back here.
+    if (!parent_ || !tracking_) return;
+    QWidget* top = parent_->window();
+    if (!top->isVisible()) return;
+    top->activateWindow();
+    top->raise();
+    // Nothing runs between the box closing and here: the cursor goes back to where it was (a
+    // request of the editor to put it elsewhere comes after the box, and wins).
+    if (focus_ && focus_->isVisible() && focus_->isEnabled()) focus_->setFocus(Qt::OtherFocusReason);
+    else if (grid_ && grid_->isVisible()) grid_->setFocus(Qt::OtherFocusReason);
+    if (grid_) settleGrid(grid_);
+    if (!refusal_) return;
+    selectFocused();
+    // The refused step may write the box's text again as it ends: select it then too.
+    QTimer::singleShot(0, top, [] { selectFocused(); });
+}
+
+void FocusReturn::selectFocused() {
+    if (QLineEdit* e = typingBox(QApplication::focusWidget()); e && !e->isReadOnly()) e->selectAll();
+}
+
+}  // namespace morvel::ui
