@@ -5,16 +5,29 @@
 using namespace morvel;
 using namespace morvel::test;
 
-using Amounts = LinesTest;
+namespace {
+
+/// Lines typed in the scheme that takes codes as they are.
+class TypedLines : public LinesTest {
+protected:
+    /// A new bill with one line: 3 at 200 with 15 % off.
+    void typeDiscountedLine() {
+        openBill();
+        ed().settings.PROD_CODE = 2;
+        ASSERT_TRUE(scan("X"));
+        ASSERT_TRUE(set("V_QTY", 3.0));
+        ASSERT_TRUE(set("U_DIS", 85.0));
+        ASSERT_TRUE(set("B_PRICE", 200.0));
+    }
+};
+
+}  // namespace
+
+using Amounts = TypedLines;
 using Totals = LinesTest;
 
 TEST_F(Amounts, PriceDiscountAndQuantity) {
-    openBill();
-    ed().settings.PROD_CODE = 2;
-    ASSERT_TRUE(scan("X"));
-    ASSERT_TRUE(set("V_QTY", 3.0));
-    ASSERT_TRUE(set("U_DIS", 85.0));
-    ASSERT_TRUE(set("B_PRICE", 200.0));
+    ASSERT_NO_FATAL_FAILURE(typeDiscountedLine());
     EXPECT_DOUBLE_EQ(num("V_PRICE"), 170);
     EXPECT_DOUBLE_EQ(num("AMT"), 510);
     EXPECT_DOUBLE_EQ(num("B_AMT"), 600);
@@ -29,18 +42,13 @@ struct MarginCase {
     const char* want;
 };
 
-class Margin : public LinesTest, public ::testing::WithParamInterface<MarginCase> {};
+class Margin : public TypedLines, public ::testing::WithParamInterface<MarginCase> {};
 
 }  // namespace
 
 TEST_P(Margin, IsThePriceAgainstTheStorePrice) {
     const MarginCase& c = GetParam();
-    openBill();
-    ed().settings.PROD_CODE = 2;
-    ASSERT_TRUE(scan("X"));
-    ASSERT_TRUE(set("V_QTY", 3.0));
-    ASSERT_TRUE(set("U_DIS", 85.0));
-    ASSERT_TRUE(set("B_PRICE", 200.0));
+    ASSERT_NO_FATAL_FAILURE(typeDiscountedLine());
     ASSERT_TRUE(set("SALE_PRICE", c.salePrice));
     ASSERT_TRUE(set("U_PRICE", c.uPrice));
     EXPECT_EQ(text("DISCOUNT"), c.want);
