@@ -64,74 +64,75 @@ struct Case {
     const char* customer;  // the demo bill of this customer is entered again
 };
 
-// Customers whose bills meet the pricing rules and tax kinds that compute differently.
-const Case kCases[] = {
-    {"price by the class margin on the standard cost (rule 4), tax-free kind", "C023"},
-    {"bill discount on every line, tax on top", "C906"},
-    {"prices include the tax", "C006"},
-    {"zero-rated, bulk price 2", "C008"},
-    {"class discount (rule 2)", "C012"},
-    {"last cost (rule 3), paid at once", "C013"},
-};
+class DemoBill : public ::testing::TestWithParam<Case> {};
 
-TEST(DemoBills, EnteredAgainThroughTheEditorTheyStoreTheSameAmounts) {
+TEST_P(DemoBill, EnteredAgainThroughTheEditorStoresTheSameAmounts) {
+    const Case& c = GetParam();
     InitOptions o;
     o.demo = true;
     test::EditorFixture fx(o);
     fx.open();
     Editor& e = fx.ed();
     db::Connection& sql = fx.sql();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        auto q = sql.query("SELECT FIRST 1 MASTERBILLID FROM SAL_MASTER WHERE CUST_ID = :C", {{"C", c.customer}});
-        ASSERT_FALSE(q->eof()) << "no demo bill of " << c.customer;
-        const std::string demoBill = q->text(0);
-        q.reset();
-        const std::vector<Row> demoHeader = header(sql, demoBill);
-        const std::vector<Row> demoLines = lines(sql, demoBill);
-        ASSERT_EQ(demoHeader.size(), 1u);
-        ASSERT_FALSE(demoLines.empty());
-        const Row& h = demoHeader[0];
+    auto q = sql.query("SELECT FIRST 1 MASTERBILLID FROM SAL_MASTER WHERE CUST_ID = :C", {{"C", c.customer}});
+    ASSERT_FALSE(q->eof()) << "no demo bill of " << c.customer;
+    const std::string demoBill = q->text(0);
+    q.reset();
+    const std::vector<Row> demoHeader = header(sql, demoBill);
+    const std::vector<Row> demoLines = lines(sql, demoBill);
+    ASSERT_EQ(demoHeader.size(), 1u);
+    ASSERT_FALSE(demoLines.empty());
+    const Row& h = demoHeader[0];
 
-        fx.clock.set(h.at("BILL_DATE") + " 16:00:00.000");
-        ASSERT_TRUE(e.run([&] { bill::newBill(e); }));
-        auto& m = e.CDS_SaleMaster;
-        auto& s = e.CDS_SaleSub;
+    fx.clock.set(h.at("BILL_DATE") + " 16:00:00.000");
+    ASSERT_TRUE(e.run([&] { bill::newBill(e); }));
+    auto& m = e.CDS_SaleMaster;
+    auto& s = e.CDS_SaleSub;
+    ASSERT_TRUE(e.run([&] {
+        e.controls[ctl::BillDate].text = h.at("BILL_DATE");
+        m.field("CUST_ID").setText(h.at("CUST_ID"));
+        m.field("STOCK_ID").setText(h.at("STOCK_ID"));
+        m.field("PD_DEPID").setText(h.at("PD_DEPID"));
+    }));
+    for (const Row& l : demoLines) {
+        fx.clock.advanceMs(10);
         ASSERT_TRUE(e.run([&] {
-            e.controls[ctl::BillDate].text = h.at("BILL_DATE");
-            m.field("CUST_ID").setText(h.at("CUST_ID"));
-            m.field("STOCK_ID").setText(h.at("STOCK_ID"));
-            m.field("PD_DEPID").setText(h.at("PD_DEPID"));
-        }));
-        for (const Row& l : demoLines) {
-            fx.clock.advanceMs(10);
-            ASSERT_TRUE(e.run([&] {
-                s.append();
-                s.field("TEMPPRODID").setText(l.at("TEMPPRODID"));
-                const std::string& unit = l.at("V_UNIT");
-                if (s.field("V_UNIT").text() != unit)
-                    lines::chooseUnit(e, unit == l.at("UNITNAME") ? 0 : (unit == l.at("PACK1_NAME") ? 1 : 2));
-                s.field("V_QTY").setText(l.at("V_QTY"));
-                s.field("V_GIVE_QTY").setText(l.at("V_GIVE_QTY"));
-                s.post();
-            })) << l.at("TEMPPRODID");
-        }
-        ASSERT_TRUE(e.run([&] { m.field("NOW_REC").setText(h.at("NOW_REC")); }));
-        ASSERT_TRUE(e.run([&] { bill::saveBill(e); }));
-        EXPECT_TRUE(fx.prompter.take().empty());
-        const std::string again = m.field("MASTERBILLID").text();
-        ASSERT_NE(again, demoBill);
-
-        const std::vector<Row> savedHeader = header(sql, again);
-        const std::vector<Row> savedLines = lines(sql, again);
-        ASSERT_EQ(savedHeader.size(), 1u);
-        for (const char* f : kHeaderFields) EXPECT_EQ(savedHeader[0].at(f), h.at(f)) << f;
-        ASSERT_EQ(savedLines.size(), demoLines.size());
-        for (size_t i = 0; i < demoLines.size(); ++i)
-            for (const char* f : kLineFields)
-                EXPECT_EQ(savedLines[i].at(f), demoLines[i].at(f)) << "line " << i + 1 << " " << f;
+            s.append();
+            s.field("TEMPPRODID").setText(l.at("TEMPPRODID"));
+            const std::string& unit = l.at("V_UNIT");
+            if (s.field("V_UNIT").text() != unit)
+                lines::chooseUnit(e, unit == l.at("UNITNAME") ? 0 : (unit == l.at("PACK1_NAME") ? 1 : 2));
+            s.field("V_QTY").setText(l.at("V_QTY"));
+            s.field("V_GIVE_QTY").setText(l.at("V_GIVE_QTY"));
+            s.post();
+        })) << l.at("TEMPPRODID");
     }
+    ASSERT_TRUE(e.run([&] { m.field("NOW_REC").setText(h.at("NOW_REC")); }));
+    ASSERT_TRUE(e.run([&] { bill::saveBill(e); }));
+    EXPECT_TRUE(fx.prompter.take().empty());
+    const std::string again = m.field("MASTERBILLID").text();
+    ASSERT_NE(again, demoBill);
+
+    const std::vector<Row> savedHeader = header(sql, again);
+    const std::vector<Row> savedLines = lines(sql, again);
+    ASSERT_EQ(savedHeader.size(), 1u);
+    for (const char* f : kHeaderFields) EXPECT_EQ(savedHeader[0].at(f), h.at(f)) << f;
+    ASSERT_EQ(savedLines.size(), demoLines.size());
+    for (size_t i = 0; i < demoLines.size(); ++i)
+        for (const char* f : kLineFields)
+            EXPECT_EQ(savedLines[i].at(f), demoLines[i].at(f)) << "line " << i + 1 << " " << f;
 }
+
+// Customers whose bills meet the pricing rules and tax kinds that compute differently.
+INSTANTIATE_TEST_SUITE_P(
+    DemoBills, DemoBill,
+    ::testing::Values(Case{"ClassMarginOnTheStandardCostTaxFree", "C023"},  // pricing rule 4, tax-free kind
+                      Case{"BillDiscountOnEveryLineTaxOnTop", "C906"},
+                      Case{"PricesIncludeTheTax", "C006"},
+                      Case{"ZeroRatedAtBulkPrice2", "C008"},
+                      Case{"ClassDiscount", "C012"},  // pricing rule 2
+                      Case{"LastCostPaidAtOnce", "C013"}),  // pricing rule 3
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morvel

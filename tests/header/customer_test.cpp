@@ -101,32 +101,35 @@ struct Refusal {
     PromptKind kind;
 };
 
-TEST_F(CustomerEntry, RefusedCustomerLeavesTheHeaderAsItWas) {
-    const Refusal cases[] = {
-        {"unknown code", "C999", header::msg::kWrongCustomer, PromptKind::Warning},
-        {"empty code", "", header::msg::kWrongCustomer, PromptKind::Warning},
-        {"stopped", "C300", header::msg::kCustomerStopped, PromptKind::Warning},
-        {"overdue on the cut-off day", "C400", header::msg::kPaymentOverdue, PromptKind::Warning},
-        {"stored business number fails the check", "C500", header::msg::kBusinessNumBad, PromptKind::Message},
-    };
+class CustomerRefusal : public CustomerEntry, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CustomerRefusal, LeavesTheHeaderAsItWas) {
+    const Refusal& c = GetParam();
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
     ASSERT_TRUE(choose("C100"));
-    for (const Refusal& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto was = header();
-        ed().shared.closingDay = 25;
-        fx.prompter.take();
-        EXPECT_FALSE(choose(c.code));
-        auto shown = fx.prompter.take();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, c.text);
-        EXPECT_EQ(shown[0].kind, c.kind);
-        EXPECT_EQ(header(), was) << "nothing of the refused customer reaches the header";
-        EXPECT_EQ(ed().shared.closingDay, 25);
-        EXPECT_EQ(ed().shared.promotionSwitch, 1);
-        EXPECT_EQ(fx.prompter.lastFocus, ctl::CustomerBox);
-    }
+    const auto was = header();
+    ed().shared.closingDay = 25;
+    fx.prompter.take();
+    EXPECT_FALSE(choose(c.code));
+    auto shown = fx.prompter.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, c.text);
+    EXPECT_EQ(shown[0].kind, c.kind);
+    EXPECT_EQ(header(), was) << "nothing of the refused customer reaches the header";
+    EXPECT_EQ(ed().shared.closingDay, 25);
+    EXPECT_EQ(ed().shared.promotionSwitch, 1);
+    EXPECT_EQ(fx.prompter.lastFocus, ctl::CustomerBox);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CustomerEntry, CustomerRefusal,
+    ::testing::Values(Refusal{"UnknownCode", "C999", header::msg::kWrongCustomer, PromptKind::Warning},
+                      Refusal{"EmptyCode", "", header::msg::kWrongCustomer, PromptKind::Warning},
+                      Refusal{"Stopped", "C300", header::msg::kCustomerStopped, PromptKind::Warning},
+                      Refusal{"OverdueOnTheCutOffDay", "C400", header::msg::kPaymentOverdue, PromptKind::Warning},
+                      Refusal{"StoredBusinessNumberFailsTheCheck", "C500", header::msg::kBusinessNumBad,
+                              PromptKind::Message}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CustomerEntry, UnknownCustomerDisablesTheTerminalButtonUntilOneIsChosen) {
     ed().action(bill::kTerminalButton);  // the terminal import's button, as its folder registers it
@@ -146,6 +149,7 @@ TEST_F(CustomerEntry, OverdueTestOnlyWithTheSettingAndALimit) {
     EXPECT_TRUE(choose("C400"));
     ed().settings.Sal_Acc_Chk = 0;
     for (const char* limit : {"0", "-5", "NULL"}) {
+        SCOPED_TRACE(std::string("limit ") + limit);
         fx.sql().execute(std::string("UPDATE CUSTOMER SET ACC_LIMIT_DAY = ") + limit + " WHERE CUST_ID = 'C400'");
         EXPECT_TRUE(choose("C600"));
         EXPECT_TRUE(choose("C400")) << "limit " << limit;

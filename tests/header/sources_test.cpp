@@ -111,34 +111,40 @@ TEST_F(SourceTransfer, RefusedHalfWayLeavesTheBillAsItWas) {
 
 // An order line whose quantity or price takes its amount or the bill out of ±2,147,483,647 stops the
 // transfer with the range message: none of the order's lines comes over.
-TEST_F(SourceTransfer, AmountsBeyondTheRangeStopTheTransfer) {
-    struct Case { const char* name; double qty, price; } cases[] = {
-        {"quantity", 1e12, 100}, {"price", 3, 1e9}, {"the bill's total with tax", 1, 2.1e9},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string id = "R" + std::to_string(++n);
-        fx.sql().execute("INSERT INTO ORDER_MASTER (MASTERBILLID, CUST_ID, DISABLE_FLAG, REMARK, STOCK_ID) VALUES "
-                         "(:I, 'C001', 'False', '大單', '')", {{"I", id}});
-        fx.sql().execute("INSERT INTO ORDER_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID, PROD_ID, QTY, OUT_QTY, GIVE_QTY, "
-                         "V_UNIT, V_QTY, B_PRICE, U_DIS, V_GIVE_QTY) VALUES (:I, '090101-090000 001', 'P002', 'P002', 1, "
-                         "0, 0, '串', 1, 50, 100, 0)", {{"I", id}});
-        fx.sql().execute("INSERT INTO ORDER_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID, PROD_ID, QTY, OUT_QTY, GIVE_QTY, "
-                         "V_UNIT, V_QTY, B_PRICE, U_DIS, V_GIVE_QTY) VALUES (:I, '090101-090000 002', 'P001', 'P001', :Q, "
-                         "0, 0, '個', :Q, :P, 100, 0)", {{"I", id}, {"Q", c.qty}, {"P", c.price}});
-        newBill();
-        fillHeader();
-        addLine({"P002", 1, 50});
-        fx.prompter.take();
-        const auto keysBefore = column("KEYINTIME");
-        EXPECT_FALSE(take(id));
-        EXPECT_TRUE(saw(lines::msg::kOutOfRange)) << shownTexts();
-        EXPECT_EQ(column("KEYINTIME"), keysBefore);
-        EXPECT_LE(master().field("TOTAL_MONEY").number(), 2147483647.0);
-        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
-    }
+struct RangeCase {
+    const char* name;
+    double qty, price;
+};
+
+class SourceBeyondTheRange : public SourceTransfer, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(SourceBeyondTheRange, StopsTheTransfer) {
+    const RangeCase& c = GetParam();
+    const std::string id = "R1";
+    fx.sql().execute("INSERT INTO ORDER_MASTER (MASTERBILLID, CUST_ID, DISABLE_FLAG, REMARK, STOCK_ID) VALUES "
+                     "(:I, 'C001', 'False', '大單', '')", {{"I", id}});
+    fx.sql().execute("INSERT INTO ORDER_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID, PROD_ID, QTY, OUT_QTY, GIVE_QTY, "
+                     "V_UNIT, V_QTY, B_PRICE, U_DIS, V_GIVE_QTY) VALUES (:I, '090101-090000 001', 'P002', 'P002', 1, "
+                     "0, 0, '串', 1, 50, 100, 0)", {{"I", id}});
+    fx.sql().execute("INSERT INTO ORDER_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID, PROD_ID, QTY, OUT_QTY, GIVE_QTY, "
+                     "V_UNIT, V_QTY, B_PRICE, U_DIS, V_GIVE_QTY) VALUES (:I, '090101-090000 002', 'P001', 'P001', :Q, "
+                     "0, 0, '個', :Q, :P, 100, 0)", {{"I", id}, {"Q", c.qty}, {"P", c.price}});
+    newBill();
+    fillHeader();
+    addLine({"P002", 1, 50});
+    fx.prompter.take();
+    const auto keysBefore = column("KEYINTIME");
+    EXPECT_FALSE(take(id));
+    EXPECT_TRUE(saw(lines::msg::kOutOfRange)) << shownTexts();
+    EXPECT_EQ(column("KEYINTIME"), keysBefore);
+    EXPECT_LE(master().field("TOTAL_MONEY").number(), 2147483647.0);
+    ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(SourceTransfer, SourceBeyondTheRange,
+                         ::testing::Values(RangeCase{"Quantity", 1e12, 100}, RangeCase{"Price", 3, 1e9},
+                                           RangeCase{"TheBillsTotalWithTax", 1, 2.1e9}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SourceTransfer, RefusedCustomerLeavesTheHeaderAsItWas) {
     newBill();
@@ -151,20 +157,28 @@ TEST_F(SourceTransfer, RefusedCustomerLeavesTheHeaderAsItWas) {
     EXPECT_EQ(lines().recordCount(), 0);
 }
 
-TEST_F(SourceTransfer, NothingMatchingAddsNoLine) {
-    struct Case { const char* name; const char* number; };
-    for (const Case& c : {Case{"another customer's order", "O4"}, Case{"a disabled order", "O5"},
-                          Case{"no such order", "ZZ"}}) {
-        SCOPED_TRACE(c.name);
-        newBill();
-        ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); }));
-        master().field("NOTE").setText("舊");
-        EXPECT_TRUE(take(c.number));
-        EXPECT_EQ(lines().recordCount(), 0);
-        EXPECT_EQ(text("NOTE"), "");
-        ASSERT_TRUE(ed().run([this] { master().cancel(); }));
-    }
+struct NoMatchCase {
+    const char* name;
+    const char* number;
+};
+
+class SourceNotMatching : public SourceTransfer, public ::testing::WithParamInterface<NoMatchCase> {};
+
+TEST_P(SourceNotMatching, AddsNoLine) {
+    const NoMatchCase& c = GetParam();
+    newBill();
+    ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); }));
+    master().field("NOTE").setText("舊");
+    EXPECT_TRUE(take(c.number));
+    EXPECT_EQ(lines().recordCount(), 0);
+    EXPECT_EQ(text("NOTE"), "");
+    ASSERT_TRUE(ed().run([this] { master().cancel(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(SourceTransfer, SourceNotMatching,
+                         ::testing::Values(NoMatchCase{"AnotherCustomersOrder", "O4"},
+                                           NoMatchCase{"DisabledOrder", "O5"}, NoMatchCase{"NoSuchOrder", "ZZ"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SourceTransfer, EqualLineKeysOfTwoOrdersGetTheNextFreeKey) {
     newBill();

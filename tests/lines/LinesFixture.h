@@ -3,17 +3,14 @@
 // state, ready for lines. Rows are arranged with row(), settings changed on the editor directly.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "support/EditorFixture.h"
+#include "support/Rows.h"
 #include "lines/LineState.h"
 #include "lines/Lines.h"
 
 namespace morvel::test {
-
-using Cols = std::initializer_list<std::pair<const char*, Value>>;
 
 class LinesTest : public ::testing::Test {
 protected:
@@ -27,22 +24,12 @@ protected:
         row("PROJ_ITEM", {{"PROJ_ID", "J2"}, {"PROJ_NAME", "專案二"}});
     }
 
-    /// Inserts one row; values are bound, never pasted into the text.
-    void row(const std::string& table, Cols cols) {
-        std::string names, marks;
-        db::Params params;
-        for (const auto& [name, value] : cols) {
-            if (!names.empty()) names += ", ", marks += ", ";
-            names += name;
-            marks += std::string(":") + name;
-            params.emplace_back(name, value);
-        }
-        fx.sql().execute("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", params);
-    }
+    /// Inserts one row into a table of the fixture's database.
+    void row(const std::string& table, Cols cols) { test::row(fx.sql(), table, cols); }
 
     /// A plain product: base unit 個, inner pack 盒 of 12, outer pack 箱 of 10 inner packs.
     void product(const std::string& id, Cols extra = {}) {
-        std::vector<std::pair<std::string, Value>> cols = {
+        db::Params cols = {
             {"PROD_ID", id}, {"PROD_NAME", "品" + id}, {"UNITNAME", "個"}, {"IN_PACK", "個"},
             {"PACK1", "盒"}, {"PACK1_QTY", 12.0}, {"PACK2", "箱"}, {"PACK2_QTY", 10.0},
             {"PSALE_PRICE", 5.0}, {"SALE_PRICE", 6.0}, {"U_DIS", 100.0}, {"STOCK_QTY", "N"},
@@ -53,15 +40,7 @@ protected:
                 if (c.first == name) c.second = value, replaced = true;
             if (!replaced) cols.emplace_back(name, value);
         }
-        std::string names, marks;
-        db::Params params;
-        for (const auto& [name, value] : cols) {
-            if (!names.empty()) names += ", ", marks += ", ";
-            names += name;
-            marks += ":" + name;
-            params.emplace_back(name, value);
-        }
-        fx.sql().execute("INSERT INTO PRODUCT (" + names + ") VALUES (" + marks + ")", params);
+        test::row(fx.sql(), "PRODUCT", cols);
     }
 
     /// Opens the editor and starts a new bill for customer C001 with pricing rule 0, tax added,

@@ -5,28 +5,61 @@
 using namespace morvel;
 using namespace morvel::test;
 
-using Amounts = LinesTest;
+namespace {
+
+/// Lines typed in the scheme that takes codes as they are.
+class TypedLines : public LinesTest {
+protected:
+    /// A new bill with one line: 3 at 200 with 15 % off.
+    void typeDiscountedLine() {
+        openBill();
+        ed().settings.PROD_CODE = 2;
+        ASSERT_TRUE(scan("X"));
+        ASSERT_TRUE(set("V_QTY", 3.0));
+        ASSERT_TRUE(set("U_DIS", 85.0));
+        ASSERT_TRUE(set("B_PRICE", 200.0));
+    }
+};
+
+}  // namespace
+
+using Amounts = TypedLines;
 using Totals = LinesTest;
 
-TEST_F(Amounts, PriceDiscountQuantityAndMargin) {
-    openBill();
-    ed().settings.PROD_CODE = 2;
-    ASSERT_TRUE(scan("X"));
-    ASSERT_TRUE(set("V_QTY", 3.0));
-    ASSERT_TRUE(set("U_DIS", 85.0));
-    ASSERT_TRUE(set("B_PRICE", 200.0));
+TEST_F(Amounts, PriceDiscountAndQuantity) {
+    ASSERT_NO_FATAL_FAILURE(typeDiscountedLine());
     EXPECT_DOUBLE_EQ(num("V_PRICE"), 170);
     EXPECT_DOUBLE_EQ(num("AMT"), 510);
     EXPECT_DOUBLE_EQ(num("B_AMT"), 600);
-    struct Case { double uPrice; double salePrice; const char* want; } cases[] = {
-        {45, 60, "75%"}, {1, 3, "33%"}, {5, 0, "100%"}, {2, 3, "67%"},
-    };
-    for (auto c : cases) {
-        ASSERT_TRUE(set("SALE_PRICE", c.salePrice));
-        ASSERT_TRUE(set("U_PRICE", c.uPrice));
-        EXPECT_EQ(text("DISCOUNT"), c.want);
-    }
 }
+
+namespace {
+
+struct MarginCase {
+    const char* name;
+    double uPrice;
+    double salePrice;
+    const char* want;
+};
+
+class Margin : public TypedLines, public ::testing::WithParamInterface<MarginCase> {};
+
+}  // namespace
+
+TEST_P(Margin, IsThePriceAgainstTheStorePrice) {
+    const MarginCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(typeDiscountedLine());
+    ASSERT_TRUE(set("SALE_PRICE", c.salePrice));
+    ASSERT_TRUE(set("U_PRICE", c.uPrice));
+    EXPECT_EQ(text("DISCOUNT"), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, Margin,
+                         ::testing::Values(MarginCase{"ThreeQuarters", 45, 60, "75%"},
+                                           MarginCase{"OneThirdRoundsDown", 1, 3, "33%"},
+                                           MarginCase{"NoStorePriceIsAHundredPercent", 5, 0, "100%"},
+                                           MarginCase{"TwoThirdsRoundUp", 2, 3, "67%"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Amounts, WholeNumberAmountsAtPost) {
     openBill();
@@ -47,44 +80,50 @@ struct LineSpec {
     double amount;
     double taxFree;  // the part of the amount that is tax-free (a tax-free product line)
 };
+
+struct TotalsCase {
+    const char* name;
+    const char* kind;
+    std::vector<LineSpec> lines;
+    double amt, tax, money, free;
+};
+
+class TotalsByTaxKind : public LinesTest, public ::testing::WithParamInterface<TotalsCase> {};
+
 }  // namespace
 
-TEST_F(Totals, ByTaxKind) {
+TEST_P(TotalsByTaxKind, SumTheLines) {
+    const TotalsCase& c = GetParam();
     openBill();
     ed().settings.PROD_CODE = 2;
-    struct Case {
-        const char* kind;
-        std::vector<LineSpec> lines;
-        double amt, tax, money, free;
-    } cases[] = {
-        {"0", {{600.4, 0}, {400, 0}}, 1000, 50, 1050, 0},
-        {"1", {{1050, 0}, {100, 100}}, 1000, 50, 1150, 100},
-        {"1", {{100, 0}}, 95, 5, 100, 0},
-        {"2", {{1000.4, 0}, {100, 100}}, 0, 0, 1100, 1100},
-        {"3", {{600.4, 0}, {400, 0}}, 1000, 0, 1000, 0},
-        {"0", {{1000, 0}, {50.4, 50.4}}, 1000, 50, 1100, 50},
-    };
-    for (auto& c : cases) {
-        while (!sub().isEmpty()) ASSERT_TRUE(ed().run([&] { sub().deleteRecord(); }));
-        setHead("TAX_KIND", c.kind);
-        for (auto l : c.lines) {
-            ASSERT_TRUE(scan("X"));
-            ASSERT_TRUE(set("U_DIS", 100.0));
-            ASSERT_TRUE(set("V_QTY", 1.0));
-            ASSERT_TRUE(set("B_PRICE", l.amount));
-            if (l.taxFree > 0) {
-                ASSERT_TRUE(set("TAX_KIND", "免稅"));
-                ASSERT_TRUE(set("QTY", 1.0));
-                ASSERT_TRUE(set("U_PRICE", l.taxFree));
-            }
-            ASSERT_TRUE(post());
+    setHead("TAX_KIND", c.kind);
+    for (auto l : c.lines) {
+        ASSERT_TRUE(scan("X"));
+        ASSERT_TRUE(set("U_DIS", 100.0));
+        ASSERT_TRUE(set("V_QTY", 1.0));
+        ASSERT_TRUE(set("B_PRICE", l.amount));
+        if (l.taxFree > 0) {
+            ASSERT_TRUE(set("TAX_KIND", "免稅"));
+            ASSERT_TRUE(set("QTY", 1.0));
+            ASSERT_TRUE(set("U_PRICE", l.taxFree));
         }
-        EXPECT_DOUBLE_EQ(head("TOTAL_AMT"), c.amt) << "kind " << c.kind;
-        EXPECT_DOUBLE_EQ(head("TOTAL_TAX"), c.tax) << "kind " << c.kind;
-        EXPECT_DOUBLE_EQ(head("TOTAL_MONEY"), c.money) << "kind " << c.kind;
-        EXPECT_DOUBLE_EQ(head("TFREE_AMT"), c.free) << "kind " << c.kind;
+        ASSERT_TRUE(post());
     }
+    EXPECT_DOUBLE_EQ(head("TOTAL_AMT"), c.amt) << "kind " << c.kind;
+    EXPECT_DOUBLE_EQ(head("TOTAL_TAX"), c.tax) << "kind " << c.kind;
+    EXPECT_DOUBLE_EQ(head("TOTAL_MONEY"), c.money) << "kind " << c.kind;
+    EXPECT_DOUBLE_EQ(head("TFREE_AMT"), c.free) << "kind " << c.kind;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Totals, TotalsByTaxKind,
+    ::testing::Values(TotalsCase{"TaxAdded", "0", {{600.4, 0}, {400, 0}}, 1000, 50, 1050, 0},
+                      TotalsCase{"TaxIncludedWithATaxFreeLine", "1", {{1050, 0}, {100, 100}}, 1000, 50, 1150, 100},
+                      TotalsCase{"TaxIncluded", "1", {{100, 0}}, 95, 5, 100, 0},
+                      TotalsCase{"TaxFree", "2", {{1000.4, 0}, {100, 100}}, 0, 0, 1100, 1100},
+                      TotalsCase{"ZeroRated", "3", {{600.4, 0}, {400, 0}}, 1000, 0, 1000, 0},
+                      TotalsCase{"TaxAddedWithATaxFreeLine", "0", {{1000, 0}, {50.4, 50.4}}, 1000, 50, 1100, 50}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Totals, FollowDeletesAndTaxKindChanges) {
     product("P1", {{"HEA_TAX", 0.5}});

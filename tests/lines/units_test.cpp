@@ -41,42 +41,52 @@ TEST_F(Units, PackPriceFromBaseUnitsPerPack) {
 
 // The unit menu carries the line's own price over to the chosen unit, whatever set it: a rule that
 // prices the line after the fill (fixed profit, last cost) or a price posted with a discount.
-TEST_F(Units, MenuKeepsTheLinePriceInTheChosenUnit) {
+namespace {
+
+struct MenuCase {
+    const char* name;
+    const char* code;
+    const char* rule;
+    bool postFirst;  // the line is posted (its unit price recomputed) before the unit is chosen
+    int item;
+    double bPrice, vPrice;
+};
+
+class UnitMenu : public LinesTest, public ::testing::WithParamInterface<MenuCase> {};
+
+}  // namespace
+
+TEST_P(UnitMenu, KeepsTheLinePriceInTheChosenUnit) {
+    const MenuCase& c = GetParam();
     product("P1", {{"PD_CLASSID", "A"}, {"STD_COST", 80.0}, {"P_PRICE", 150.0}, {"P_LTCOST", 120.0}});
     product("P2", {{"U_DIS", 90.0}});
     row("CUST_PDCLASS_DIS", {{"CUST_ID", "C001"}, {"PD_CLASSID", "A"}, {"PER_PROFIT", 125.0}});
     openBill();
-    struct Case {
-        const char* name;
-        const char* code;
-        const char* rule;
-        bool postFirst;  // the line is posted (its unit price recomputed) before the unit is chosen
-        int item;
-        double bPrice, vPrice;
-    } cases[] = {
-        {"fixed profit (rule 4), the same unit again", "P1", "4", false, 0, 100, 100},
-        {"fixed profit (rule 4), the inner pack", "P1", "4", false, 1, 1200, 1200},
-        {"last cost (rule 3), the same unit again", "P1", "3", false, 0, 120, 120},
-        {"last cost (rule 3), the outer pack", "P1", "3", false, 2, 14400, 14400},
-        {"store price with 10 % off, posted, the same unit again", "P2", "0", true, 0, 5, 4.5},
-        {"store price with 10 % off, posted, the inner pack", "P2", "0", true, 1, 60, 54},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        setHead("PRICE_FLAG", c.rule);
-        ASSERT_TRUE(scan(c.code));
-        ASSERT_TRUE(set("V_QTY", 2.0));
-        if (c.postFirst) ASSERT_TRUE(post());
-        ASSERT_TRUE(choose(ed(), c.item));
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice);
-        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vPrice);
-        EXPECT_DOUBLE_EQ(num("AMT"), 2 * c.vPrice);
-        // Back in the base unit the line has its first price again.
-        ASSERT_TRUE(choose(ed(), 0));
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice / (c.item == 1 ? 12 : c.item == 2 ? 120 : 1));
+    setHead("PRICE_FLAG", c.rule);
+    ASSERT_TRUE(scan(c.code));
+    ASSERT_TRUE(set("V_QTY", 2.0));
+    if (c.postFirst) {
         ASSERT_TRUE(post());
     }
+    ASSERT_TRUE(choose(ed(), c.item));
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice);
+    EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vPrice);
+    EXPECT_DOUBLE_EQ(num("AMT"), 2 * c.vPrice);
+    // Back in the base unit the line has its first price again.
+    ASSERT_TRUE(choose(ed(), 0));
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice / (c.item == 1 ? 12 : c.item == 2 ? 120 : 1));
+    ASSERT_TRUE(post());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, UnitMenu,
+    ::testing::Values(MenuCase{"FixedProfitTheSameUnitAgain", "P1", "4", false, 0, 100, 100},
+                      MenuCase{"FixedProfitTheInnerPack", "P1", "4", false, 1, 1200, 1200},
+                      MenuCase{"LastCostTheSameUnitAgain", "P1", "3", false, 0, 120, 120},
+                      MenuCase{"LastCostTheOuterPack", "P1", "3", false, 2, 14400, 14400},
+                      MenuCase{"StorePriceTenPercentOffPostedTheSameUnitAgain", "P2", "0", true, 0, 5, 4.5},
+                      MenuCase{"StorePriceTenPercentOffPostedTheInnerPack", "P2", "0", true, 1, 60, 54}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Units, UnknownUnitLeavesPriceAndStockQuantity) {
     product("P1");
@@ -94,26 +104,40 @@ TEST_F(Units, UnknownUnitLeavesPriceAndStockQuantity) {
     EXPECT_DOUBLE_EQ(num("B_PRICE"), 5);
 }
 
-TEST_F(Units, BoxesTimesPackSize) {
+namespace {
+
+struct BoxCase {
+    const char* name;
+    Value boxes;
+    Value size;
+    double packQty;
+    double want;
+};
+
+class Boxes : public LinesTest, public ::testing::WithParamInterface<BoxCase> {};
+
+}  // namespace
+
+TEST_P(Boxes, TimesPackSize) {
+    const BoxCase& c = GetParam();
     product("P1");
     openBill();
-    struct Case { Value boxes; Value size; double packQty; double want; } cases[] = {
-        {5.0, 24.0, 1, 120},
-        {5.0, Value(), 1, 5},   // an empty pack size counts as 1
-        {0.0, 24.0, 1, 0},
-        {5.0, 24.0, 6, 7},      // a sale pack line ignores the boxes
-    };
-    for (auto& c : cases) {
-        ASSERT_TRUE(scan("P1"));
-        ASSERT_TRUE(set("V_QTY", 7.0));
-        ASSERT_TRUE(set("PACK_QTY", c.packQty));
-        ASSERT_TRUE(set("BOX_QTY", c.boxes));
-        ASSERT_TRUE(set("BOX_PACKQTY", c.size));
-        EXPECT_DOUBLE_EQ(num("V_QTY"), c.want) << c.boxes.toText() << " x " << c.size.toText();
-        EXPECT_DOUBLE_EQ(num("AMT"), c.want * 5);
-        sub().cancel();
-    }
+    ASSERT_TRUE(scan("P1"));
+    ASSERT_TRUE(set("V_QTY", 7.0));
+    ASSERT_TRUE(set("PACK_QTY", c.packQty));
+    ASSERT_TRUE(set("BOX_QTY", c.boxes));
+    ASSERT_TRUE(set("BOX_PACKQTY", c.size));
+    EXPECT_DOUBLE_EQ(num("V_QTY"), c.want) << c.boxes.toText() << " x " << c.size.toText();
+    EXPECT_DOUBLE_EQ(num("AMT"), c.want * 5);
+    sub().cancel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, Boxes,
+                         ::testing::Values(BoxCase{"FiveBoxesOfTwentyFour", 5.0, 24.0, 1, 120},
+                                           BoxCase{"EmptyPackSizeCountsAsOne", 5.0, Value(), 1, 5},
+                                           BoxCase{"NoBoxes", 0.0, 24.0, 1, 0},
+                                           BoxCase{"SalePackLineIgnoresTheBoxes", 5.0, 24.0, 6, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Units, WarehouseMustExist) {
     product("P1");

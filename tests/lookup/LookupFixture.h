@@ -10,6 +10,7 @@
 #include "lookup/ProductPicker.h"
 #include "lookup/messages.h"
 #include "support/EditorFixture.h"
+#include "support/Rows.h"
 
 namespace morvel::test {
 
@@ -24,17 +25,17 @@ protected:
             {"D001", "大同_分店", "40"}, {"D002", "50%折扣行", "50"},
         };
         for (auto& c : customers)
-            db.execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, CHRCODE, CASH_DISCOUNT) VALUES (:A, :B, :A, :C)",
-                       {{"A", c[0]}, {"B", c[1]}, {"C", c[2]}});
+            row(db, "CUSTOMER", {{"CUST_ID", c[0]}, {"CUST_NAME", c[1]}, {"CHRCODE", c[0]}, {"CASH_DISCOUNT", c[2]}});
         const char* products[][5] = {
             {"P001", "4710001", "A1", "紅茶", "商品"}, {"P002", "4710002", "A2", "綠茶", "商品"},
             {"P003", "", "A3", "奶茶", "商品"},         {"P010", "4710010", "B1", "紅茶禮盒", "商品"},
             {"S001", "4719999", "Z9", "運費", "費用"},
         };
-        for (auto& p : products)
-            db.execute("INSERT INTO PRODUCT (PROD_ID, PROD_BARCODE, PROD_ID2, PROD_NAME, FLAG, SALE_PRICE) "
-                       "VALUES (:A, NULLIF(:B, ''), :C, :D, :E, 10)",
-                       {{"A", p[0]}, {"B", p[1]}, {"C", p[2]}, {"D", p[3]}, {"E", p[4]}});
+        for (auto& p : products) {
+            db::Params cols = {{"PROD_ID", p[0]}, {"PROD_ID2", p[2]}, {"PROD_NAME", p[3]}, {"FLAG", p[4]}, {"SALE_PRICE", 10}};
+            if (*p[1]) cols.emplace_back("PROD_BARCODE", p[1]);  // without one the barcode stays NULL
+            row(db, "PRODUCT", cols);
+        }
         fx.open();
         windows.out = [this](const std::string& line) { output.push_back(line); };
         windows.attach(fx.prompter);

@@ -248,31 +248,40 @@ TEST_F(RecordSetRows, IndexKeepsRowsSortedAndEqualKeysInLoadOrder) {
 
 // A posted row whose key changed lands where a stable sort of all rows puts it: after the rows of
 // its new key that stood before it, before those that stood after it.
-TEST_F(RecordSetRows, EditedKeyMovesLikeAStableSort) {
-    struct Case {
-        const char* row;  // the row whose key is edited
-        const char* key;
-        std::vector<std::string> order;
-    };
-    const Case cases[] = {
-        {"D", "1", {"A", "A2", "D", "B", "B2", "C"}},   // backward, behind the equal keys before it
-        {"A", "2", {"A2", "A", "B", "B2", "C", "D"}},   // forward, ahead of the equal keys after it
-        {"A", "3", {"A2", "B", "B2", "A", "C", "D"}},
-        {"B2", "2", {"A", "A2", "B", "B2", "C", "D"}},  // unchanged key stays
-        {"C", "9", {"A", "A2", "B", "B2", "D", "C"}},   // to the end
-        {"B", "0", {"B", "A", "A2", "B2", "C", "D"}},   // to the front
-    };
-    for (const Case& c : cases) {
-        openWith({{"1", "A", 1.0}, {"1", "A2", 1.0}, {"2", "B", 1.0}, {"2", "B2", 1.0}, {"3", "C", 1.0}, {"4", "D", 1.0}});
-        rs.setIndexFieldNames("KEYINTIME");
-        ASSERT_TRUE(rs.locate("CODE", Value(c.row)));
-        rs.edit();
-        rs.field("KEYINTIME").setText(c.key);
-        rs.post();
-        EXPECT_EQ(codes(), c.order) << c.row << " to " << c.key;
-        EXPECT_EQ(rs.field("CODE").text(), c.row) << "the posted row stays current";
-    }
+namespace {
+
+struct KeyEditCase {
+    const char* name;
+    const char* row;  // the row whose key is edited
+    const char* key;
+    std::vector<std::string> order;
+};
+
+class EditedKey : public RecordSetRows, public ::testing::WithParamInterface<KeyEditCase> {};
+
+}  // namespace
+
+TEST_P(EditedKey, MovesLikeAStableSort) {
+    const KeyEditCase& c = GetParam();
+    openWith({{"1", "A", 1.0}, {"1", "A2", 1.0}, {"2", "B", 1.0}, {"2", "B2", 1.0}, {"3", "C", 1.0}, {"4", "D", 1.0}});
+    rs.setIndexFieldNames("KEYINTIME");
+    ASSERT_TRUE(rs.locate("CODE", Value(c.row)));
+    rs.edit();
+    rs.field("KEYINTIME").setText(c.key);
+    rs.post();
+    EXPECT_EQ(codes(), c.order) << c.row << " to " << c.key;
+    EXPECT_EQ(rs.field("CODE").text(), c.row) << "the posted row stays current";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordSetRows, EditedKey,
+    ::testing::Values(KeyEditCase{"BackwardBehindTheEqualKeysBeforeIt", "D", "1", {"A", "A2", "D", "B", "B2", "C"}},
+                      KeyEditCase{"ForwardAheadOfTheEqualKeysAfterIt", "A", "2", {"A2", "A", "B", "B2", "C", "D"}},
+                      KeyEditCase{"ForwardPastAWholeKey", "A", "3", {"A2", "B", "B2", "A", "C", "D"}},
+                      KeyEditCase{"UnchangedKeyStays", "B2", "2", {"A", "A2", "B", "B2", "C", "D"}},
+                      KeyEditCase{"ToTheEnd", "C", "9", {"A", "A2", "B", "B2", "D", "C"}},
+                      KeyEditCase{"ToTheFront", "B", "0", {"B", "A", "A2", "B2", "C", "D"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordSetRows, NavigationEofBofAndLoop) {
     openWith({{"1", "A", 1.0}, {"2", "B", 2.0}});

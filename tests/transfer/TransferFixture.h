@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../bill/BillFixture.h"
+#include "support/Rows.h"
 
 namespace morvel::test {
 
@@ -42,20 +43,19 @@ public:
     /// A staged front-counter transaction.
     void stagePos(const std::string& date, const std::string& no, const std::string& member = "",
                   const std::string& stock = "") {
-        fx.sql().execute("INSERT INTO POS_MASTERS (SAL_DATE, SAL_NO, MCH_NO, MEMBER_ID, STOCK_ID, SAL_AMT) "
-                         "VALUES (:D, :N, '01', :M, :S, 0)",
-                         {{"D", date}, {"N", no}, {"M", member}, {"S", stock}});
+        row(fx.sql(), "POS_MASTERS",
+            {{"SAL_DATE", date}, {"SAL_NO", no}, {"MCH_NO", "01"}, {"MEMBER_ID", member}, {"STOCK_ID", stock},
+             {"SAL_AMT", 0}});
     }
     struct PosLine {
         std::string ord, barcode, vCode;
         double orgQty, orgPrice, salQty, amt, share;
     };
     void stagePosLine(const std::string& date, const std::string& no, const PosLine& l) {
-        fx.sql().execute(
-            "INSERT INTO POS_SUBS (SAL_DATE, SAL_NO, ORD_NO, V_BAR_CODE, V_CODE, ORG_QTY, ORG_PRICE, SAL_QTY, AMT, "
-            "TTT_SHARE) VALUES (:D, :N, :O, :B, :V, :OQ, :OP, :SQ, :A, :T)",
-            {{"D", date}, {"N", no}, {"O", l.ord}, {"B", l.barcode}, {"V", l.vCode}, {"OQ", l.orgQty},
-             {"OP", l.orgPrice}, {"SQ", l.salQty}, {"A", l.amt}, {"T", l.share}});
+        row(fx.sql(), "POS_SUBS",
+            {{"SAL_DATE", date}, {"SAL_NO", no}, {"ORD_NO", l.ord}, {"V_BAR_CODE", l.barcode}, {"V_CODE", l.vCode},
+             {"ORG_QTY", l.orgQty}, {"ORG_PRICE", l.orgPrice}, {"SAL_QTY", l.salQty}, {"AMT", l.amt},
+             {"TTT_SHARE", l.share}});
     }
     int64_t staged() { return count("SELECT COUNT(*) FROM POS_MASTERS") * 1000 + count("SELECT COUNT(*) FROM POS_SUBS"); }
 

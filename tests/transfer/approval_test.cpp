@@ -142,33 +142,41 @@ TEST_F(Approval, BatchApprovalStartsTheApprovalProgramOnce) {
 // Another workstation holds the bill's row (its save or deletion under way) when the button is
 // pressed: the approval waits for it and then applies to what that workstation committed, with no
 // server error shown and nothing of the other's work undone.
-TEST_F(Approval, WaitsForASaveOrDeletionOnAnotherWorkstation) {
-    struct Case {
-        const char* name;
-        const char* statement;
-        const char* agree;  // "" when the bill is gone
-    } cases[] = {
-        {"saved meanwhile", "UPDATE SAL_MASTER SET NOTE = 'other' WHERE MASTERBILLID = :ID", "Y"},
-        {"deleted meanwhile", "DELETE FROM SAL_MASTER WHERE MASTERBILLID = :ID", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fx.sql().startTransaction();
-        ASSERT_EQ(fx.sql().execute(c.statement, {{"ID", id}}), 1);
-        std::thread other([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            fx.sql().commit();
-        });
-        approve();
-        other.join();
-        EXPECT_TRUE(fx.prompter.shown.empty()) << shownTexts();
-        EXPECT_EQ(stored("AGREE"), c.agree);
-        if (*c.agree) {
-            EXPECT_EQ(stored("NOTE"), "other");
-            EXPECT_EQ(text("AGREE"), "Y");
-            EXPECT_EQ(text("NOTE"), "other");
-        } else {
-            EXPECT_NE(text("MASTERBILLID"), id) << "the reload drops the deleted bill";
-        }
+namespace {
+
+struct WaitCase {
+    const char* name;
+    const char* statement;
+    const char* agree;  // "" when the bill is gone
+};
+
+class ApprovalWaiting : public Approval, public ::testing::WithParamInterface<WaitCase> {};
+
+}  // namespace
+
+TEST_P(ApprovalWaiting, ForASaveOrDeletionOnAnotherWorkstation) {
+    const WaitCase& c = GetParam();
+    fx.sql().startTransaction();
+    ASSERT_EQ(fx.sql().execute(c.statement, {{"ID", id}}), 1);
+    std::thread other([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fx.sql().commit();
+    });
+    approve();
+    other.join();
+    EXPECT_TRUE(fx.prompter.shown.empty()) << shownTexts();
+    EXPECT_EQ(stored("AGREE"), c.agree);
+    if (*c.agree) {
+        EXPECT_EQ(stored("NOTE"), "other");
+        EXPECT_EQ(text("AGREE"), "Y");
+        EXPECT_EQ(text("NOTE"), "other");
+    } else {
+        EXPECT_NE(text("MASTERBILLID"), id) << "the reload drops the deleted bill";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Approval, ApprovalWaiting,
+    ::testing::Values(WaitCase{"SavedMeanwhile", "UPDATE SAL_MASTER SET NOTE = 'other' WHERE MASTERBILLID = :ID", "Y"},
+                      WaitCase{"DeletedMeanwhile", "DELETE FROM SAL_MASTER WHERE MASTERBILLID = :ID", ""}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -140,7 +140,7 @@ TEST_F(BillCopy, ExportWritesTheLinesAsTheyStand) {
         const char* written;
     };
     for (const Name& n : {Name{"day1", "day1.cds"}, Name{"day1.CDS", "day1.CDS.cds"}, Name{"cds_day1.txt", "cds_day1.txt"}})
-        EXPECT_EQ(transfer::exportFileName(n.typed), n.written);
+        EXPECT_EQ(transfer::exportFileName(n.typed), n.written) << n.typed;
 
     ASSERT_TRUE(ed().press("單據覆製"));
     lines().append();

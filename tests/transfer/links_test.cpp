@@ -123,35 +123,59 @@ TEST_F(Links, LabelsWaitWhileTheBillIsEditedAndAFailedWriteStartsNothing) {
     EXPECT_TRUE(fx.launcher.launches.empty());
 }
 
-TEST_F(Links, EveryProgramStartsFromTheHostFolderWithItsArguments) {
-    fx.sql().execute("UPDATE SAL_MASTER SET CUST_ID = '' WHERE MASTERBILLID = :ID", {{"ID", id}});
-    for (const char* name : {"Brevika", "Tagmora", "Haulvex", "Followa", "OKAVEL", "Stripel"})
-        writeSibling(fx.dir, name);
-    HostLauncher host(fx.dir);
-    auto editor = makeEditor(fx.dir, fx.prompter, fx.clock, host);
-    ASSERT_TRUE(editor->show());
-    ASSERT_TRUE(editor->CDS_SaleMaster.locate("MASTERBILLID", Value(id)));
+namespace {
 
-    struct Case {
-        const char* action;
-        const char* program;
-        std::vector<std::string> args;
-    };
-    const Case cases[] = {
-        {toolbar::Print, "Brevika", {"FormMorvel", id}},
-        {transfer::msg::kLabelAssist, "Tagmora", {"6", id}},
-        {transfer::msg::kDeliveryExport, "Haulvex", {id}},
-        {transfer::msg::kFollowUp, "Followa", {"銷貨", id, "", "A001"}},
-        {transfer::msg::kBatchApprove, "OKAVEL", {"1", "01"}},
-        {"Ctrl+P", "Stripel", {}},
-    };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(editor->press(c.action) || editor->key(c.action)) << c.action;
-        std::string want;
-        for (const auto& a : c.args) want += a + "\n";
-        EXPECT_EQ(waitForFile(fx.dir + "/" + c.program + ".argv"), want) << c.action;
+constexpr const char* kThisBill = "<the bill>";  // stands for the bill's number in an argument list
+
+struct ProgramCase {
+    const char* name;
+    const char* action;  // a button's caption or a key
+    const char* program;
+    std::vector<std::string> args;
+};
+
+/// An editor of its own on the host folder, whose sibling programs are real ones that write down
+/// their arguments; the fixture's bill, without a customer, is current.
+class HostPrograms : public Links {
+protected:
+    std::unique_ptr<HostLauncher> host;
+    std::unique_ptr<Editor> editor;  // after the launcher: it goes first
+    void SetUp() override {
+        Links::SetUp();
+        fx.sql().execute("UPDATE SAL_MASTER SET CUST_ID = '' WHERE MASTERBILLID = :ID", {{"ID", id}});
+        for (const char* name : {"Brevika", "Tagmora", "Haulvex", "Followa", "OKAVEL", "Stripel"})
+            writeSibling(fx.dir, name);
+        host = std::make_unique<HostLauncher>(fx.dir);
+        editor = makeEditor(fx.dir, fx.prompter, fx.clock, *host);
+        ASSERT_TRUE(editor->show());
+        ASSERT_TRUE(editor->CDS_SaleMaster.locate("MASTERBILLID", Value(id)));
     }
-    std::filesystem::remove(fx.dir + "/Brevika.argv");
+};
+
+class HostProgram : public HostPrograms, public ::testing::WithParamInterface<ProgramCase> {};
+
+}  // namespace
+
+TEST_P(HostProgram, StartsFromTheHostFolderWithItsArguments) {
+    const ProgramCase& c = GetParam();
+    ASSERT_TRUE(editor->press(c.action) || editor->key(c.action)) << c.action;
+    std::string want;
+    for (const auto& a : c.args) want += (a == kThisBill ? id : a) + "\n";
+    EXPECT_EQ(waitForFile(fx.dir + "/" + c.program + ".argv"), want) << c.action;
+    EXPECT_TRUE(fx.prompter.shown.empty()) << shownTexts();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, HostProgram,
+    ::testing::Values(ProgramCase{"Print", toolbar::Print, "Brevika", {"FormMorvel", kThisBill}},
+                      ProgramCase{"LabelAssist", transfer::msg::kLabelAssist, "Tagmora", {"6", kThisBill}},
+                      ProgramCase{"DeliveryExport", transfer::msg::kDeliveryExport, "Haulvex", {kThisBill}},
+                      ProgramCase{"FollowUp", transfer::msg::kFollowUp, "Followa", {"銷貨", kThisBill, "", "A001"}},
+                      ProgramCase{"BatchApprove", transfer::msg::kBatchApprove, "OKAVEL", {"1", "01"}},
+                      ProgramCase{"Labels", "Ctrl+P", "Stripel", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostPrograms, DirectPrintTellsThePrintProgramToPrintAtOnce) {
     editor->controls[ctl::PrintDirect].checked = true;
     ASSERT_TRUE(editor->key("F2"));
     EXPECT_EQ(waitForFile(fx.dir + "/Brevika.argv"), "FormMorvel\n" + id + "\nauto\n");
@@ -282,22 +306,28 @@ TEST_F(Links, BatchResaveStoresEveryBillAndReportsTheRefusedOne) {
     EXPECT_EQ(fx.prompter.shown.back().text, "批次重新存檔完成.. 已存檔 20 筆, 未存檔 1 筆\n未存檔單據: " + closed);
 }
 
-TEST_F(Links, BatchResaveNeedsEditAndSaveRightsAndStopsWhenCancelled) {
-    for (const char* right : {"S_EDIT", "S_POST"}) {
-        RecordSet& p = ed().Power;
-        ASSERT_TRUE(p.locate("Form_name", Value("FormMorvel")));
-        const int64_t keep = p.field(right).integer();
-        p.edit();
-        p.field(right).setInteger(0);
-        p.post();
-        fx.prompter.take();
-        ASSERT_TRUE(ed().key("Ctrl+Alt+A"));
-        EXPECT_TRUE(saw("權限不足...!")) << right;
-        p.edit();
-        p.field(right).setInteger(keep);
-        p.post();
-    }
+namespace {
 
+class BatchResaveRight : public Links, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+TEST_P(BatchResaveRight, IsNeeded) {
+    const char* right = GetParam();
+    RecordSet& p = ed().Power;
+    ASSERT_TRUE(p.locate("Form_name", Value("FormMorvel")));
+    p.edit();
+    p.field(right).setInteger(0);
+    p.post();
+    fx.prompter.take();
+    ASSERT_TRUE(ed().key("Ctrl+Alt+A"));
+    EXPECT_TRUE(saw("權限不足...!")) << right;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, BatchResaveRight, ::testing::Values("S_EDIT", "S_POST"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(Links, BatchResaveStopsWhenCancelled) {
     saveNewBill();
     saveNewBill();
     fx.sql().execute("UPDATE SAL_MASTER SET CHG_DATE = 'old'");

@@ -196,24 +196,30 @@ TEST_F(PosImport, MenuEntryImportsTheChosenTransaction) {
 
 // A till's quantity or price that takes a line out of ±2,147,483,647 stops the import with the range
 // message, and the bill is as it was.
-TEST_F(PosImport, AmountsBeyondTheRangeAreRefused) {
-    struct Case { const char* name; PosLine line; } cases[] = {
-        {"list-price quantity", {"2", "P001", "", 1e15, 35, 1e15, 70, 0}},
-        {"amount line", {"2", "P002", "*", 3, 50, 3, 9e9, 0}},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string no = "000" + std::to_string(++n);
-        stagePos("2008/02/27", no, "M01");
-        stagePosLine("2008/02/27", no, {"1", "P001", "", 2, 35, 2, 70, 0});
-        stagePosLine("2008/02/27", no, c.line);
-        startBill("M01");
-        const std::string before = billText();
-        fx.prompter.take();
-        EXPECT_FALSE(import("2008/02/27", no));
-        EXPECT_EQ(texts(), std::vector<std::string>{lines::msg::kOutOfRange});
-        EXPECT_EQ(billText(), before);
-        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
-    }
+struct PosRangeCase {
+    const char* name;
+    TransferTest::PosLine line;
+};
+
+class PosBeyondTheRange : public PosImport, public ::testing::WithParamInterface<PosRangeCase> {};
+
+TEST_P(PosBeyondTheRange, IsRefused) {
+    const PosRangeCase& c = GetParam();
+    const std::string no = "0001";
+    stagePos("2008/02/27", no, "M01");
+    stagePosLine("2008/02/27", no, {"1", "P001", "", 2, 35, 2, 70, 0});
+    stagePosLine("2008/02/27", no, c.line);
+    startBill("M01");
+    const std::string before = billText();
+    fx.prompter.take();
+    EXPECT_FALSE(import("2008/02/27", no));
+    EXPECT_EQ(texts(), std::vector<std::string>{lines::msg::kOutOfRange});
+    EXPECT_EQ(billText(), before);
+    ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PosImport, PosBeyondTheRange,
+    ::testing::Values(PosRangeCase{"ListPriceQuantity", {"2", "P001", "", 1e15, 35, 1e15, 70, 0}},
+                      PosRangeCase{"AmountLine", {"2", "P002", "*", 3, 50, 3, 9e9, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });

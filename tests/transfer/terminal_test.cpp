@@ -130,23 +130,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A count that takes a line or the bill beyond ±2,147,483,647 stops the import with the range
 // message; the bill stays as it was before the reading, never a line of 4e16.
-TEST_F(TerminalImport, CountBeyondTheAmountRangeIsRefused) {
-    struct Case { const char* name; Item item; } cases[] = {
-        {"merged into a line", {"P001", "", 1e15, "個"}},
-        {"a new line", {"P002", "", 1e15, "串"}},
-        {"a new line taking the bill's total with its tax over", {"P002", "", 4.2e7, "串"}},
-    };
+struct TerminalRangeCase {
+    const char* name;
+    Item item;
+};
+
+class TerminalBeyondTheRange : public TerminalImport, public ::testing::WithParamInterface<TerminalRangeCase> {};
+
+TEST_P(TerminalBeyondTheRange, CountIsRefused) {
+    const TerminalRangeCase& c = GetParam();
     fx.sql().execute("UPDATE PRODUCT SET PSALE_PRICE = 50 WHERE PROD_ID = 'P002'");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        startBill();
-        addLine({"P001", 1, 100});
-        const std::string before = billText();
-        libraryWrites({{"P002", "", 2, "串"}, c.item});
-        fx.prompter.take();
-        EXPECT_FALSE(ed().run([this] { transfer::readTerminal(ed()); }));
-        EXPECT_EQ(texts(), std::vector<std::string>{lines::msg::kOutOfRange});
-        EXPECT_EQ(billText(), before);
-        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
-    }
+    startBill();
+    addLine({"P001", 1, 100});
+    const std::string before = billText();
+    libraryWrites({{"P002", "", 2, "串"}, c.item});
+    fx.prompter.take();
+    EXPECT_FALSE(ed().run([this] { transfer::readTerminal(ed()); }));
+    EXPECT_EQ(texts(), std::vector<std::string>{lines::msg::kOutOfRange});
+    EXPECT_EQ(billText(), before);
+    ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalImport, TerminalBeyondTheRange,
+    ::testing::Values(TerminalRangeCase{"MergedIntoALine", {"P001", "", 1e15, "個"}},
+                      TerminalRangeCase{"NewLine", {"P002", "", 1e15, "串"}},
+                      TerminalRangeCase{"NewLineTakingTheBillsTotalWithItsTaxOver", {"P002", "", 4.2e7, "串"}}),
+    [](const auto& info) { return std::string(info.param.name); });

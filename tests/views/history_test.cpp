@@ -417,14 +417,18 @@ TEST_P(PriceRefused, IsRefusedBeforeAskingAndTheBoxGetsTheCursor) {
     ctrlW([&](Window& w) {
         fx.prompter.queue("Yes");
         w.type(c.box, c.text);  // leaving the last box confirms by itself
-        if (std::string(c.box) != "Ed_CrPrice") EXPECT_TRUE(w.click(views::msg::kPriceConfirm));
+        if (std::string(c.box) != "Ed_CrPrice") {
+            EXPECT_TRUE(w.click(views::msg::kPriceConfirm));
+        }
         EXPECT_TRUE(w.isOpen());
         EXPECT_EQ(w.focusTarget, c.box);
         EXPECT_EQ(shown(), Texts({"價格資料錯誤,請重新輸入..!"}));
         EXPECT_EQ(stored(), Texts({"60", "50", "40", "30", "20", ""}));
         // Put right, the same confirmation writes.
         w.type(c.box, "12");
-        if (w.isOpen()) EXPECT_TRUE(w.click(views::msg::kPriceConfirm));
+        if (w.isOpen()) {
+            EXPECT_TRUE(w.click(views::msg::kPriceConfirm));
+        }
         EXPECT_FALSE(w.isOpen());
     });
     EXPECT_EQ(stored()[5], "10:11:12");

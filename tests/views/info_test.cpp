@@ -95,30 +95,35 @@ public:
     }
 };
 
-TEST_F(InfoMemo, CustomerShowsReturnsThenNonBlankNotes) {
-    struct Case {
-        const char* name;
-        const char* customer;
-        const char* clicked;
-        std::string memo;
-    };
-    const Case cases[] = {
-        {"returns and notes, a click on the code", "C001", ctl::CustomerBox,
-         std::string(views::msg::kReturnsHeading) + "\n2008/01/05:ABCDEFGHIJKLMNOPQRST:1.00箱\n2008/01/10:P001:2.50個\n" +
-             views::msg::kNotesHeading + "\n2008/01/20:先電話聯絡"},
-        {"returns and only blank notes, a click on the name", "C002", ctl::CustName,
-         std::string(views::msg::kReturnsHeading) + "\n2008/01/07:P002:3.00串\n" + views::msg::kNotesHeading},
-        {"no returns and no bills", "C003", ctl::CustomerBox, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        newBillFor(c.customer);
-        ed().controls[ctl::InfoMemo].text = "the last filling";
-        click(c.clicked);
-        EXPECT_EQ(memo(), c.memo);
-        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
-    }
+struct CustomerMemoCase {
+    const char* name;
+    const char* customer;
+    const char* clicked;
+    std::string memo;
+};
+
+class CustomerMemo : public InfoMemo, public ::testing::WithParamInterface<CustomerMemoCase> {};
+
+TEST_P(CustomerMemo, ShowsReturnsThenNonBlankNotes) {
+    const CustomerMemoCase& c = GetParam();
+    newBillFor(c.customer);
+    ed().controls[ctl::InfoMemo].text = "the last filling";
+    click(c.clicked);
+    EXPECT_EQ(memo(), c.memo);
+    ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    InfoMemo, CustomerMemo,
+    ::testing::Values(CustomerMemoCase{"ReturnsAndNotesAClickOnTheCode", "C001", ctl::CustomerBox,
+                                       std::string(views::msg::kReturnsHeading) +
+                                           "\n2008/01/05:ABCDEFGHIJKLMNOPQRST:1.00箱\n2008/01/10:P001:2.50個\n" +
+                                           views::msg::kNotesHeading + "\n2008/01/20:先電話聯絡"},
+                      CustomerMemoCase{"ReturnsAndOnlyBlankNotesAClickOnTheName", "C002", ctl::CustName,
+                                       std::string(views::msg::kReturnsHeading) + "\n2008/01/07:P002:3.00串\n" +
+                                           views::msg::kNotesHeading},
+                      CustomerMemoCase{"NoReturnsAndNoBills", "C003", ctl::CustomerBox, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InfoMemo, ProductShowsCostPurchaseProjectsAndTodaysPromotions) {
     newBillFor("C001");
