@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
@@ -401,6 +402,32 @@ private:
     Firebird::ITransaction* readTra_ = nullptr;
     std::map<std::string, Replayed> replayed_;
 };
+
+/// A bare side replaying what an editor side recorded, path after path (cycling), timed per path:
+/// the same statements, the same parameters, the editor's transaction pattern (Bare::replay). The
+/// first paths are run once untimed, as the editor's first runs prepare its statements.
+inline void replayRecorded(benchmark::State& state, const std::string& database, const std::vector<RecordedPath>& paths) {
+    if (paths.empty()) {
+        state.SkipWithError("the editor side did not run: nothing to replay");
+        for (auto _ : state) {}
+        return;
+    }
+    Bare b(database);
+    for (size_t k = 0; k < std::min<size_t>(3, paths.size()); ++k) b.replay(paths[k]);
+    size_t i = 0;
+    double cpu = 0, statements = 0;
+    for (auto _ : state) {
+        const RecordedPath& path = paths[i++ % paths.size()];
+        const double c0 = threadCpuUs();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(b.replay(path));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += threadCpuUs() - c0;
+        statements += static_cast<double>(path.size());
+    }
+    state.counters["cpu_us"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["statements"] = benchmark::Counter(statements, benchmark::Counter::kAvgIterations);
+}
 
 /// The database file of a working folder.
 inline std::string databaseOf(const std::string& dir) { return db::readNamedConnection(dir).database; }

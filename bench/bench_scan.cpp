@@ -171,28 +171,7 @@ void scanEditor(benchmark::State& state, const Case& c) {
 
 /// The editor's own statements for the same lines, replayed through the bare engine.
 void scanBare(benchmark::State& state, const Case& c) {
-    const auto& lines = recordedLines()[c.name];
-    if (lines.empty()) {
-        state.SkipWithError("the editor side of this case did not run: nothing to replay");
-        for (auto _ : state) {}
-        return;
-    }
-    Bare b(databaseOf(bigFolder()));
-    // The first lines prepare the statements, as the editor's first lines prepare its own.
-    for (size_t k = 0; k < std::min<size_t>(3, lines.size()); ++k) b.replay(lines[k]);
-    size_t i = 0;
-    double cpu = 0, statements = 0;
-    for (auto _ : state) {
-        const RecordedPath& line = lines[i++ % lines.size()];
-        const double c0 = threadCpuUs();
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(b.replay(line));
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        cpu += threadCpuUs() - c0;
-        statements += static_cast<double>(line.size());
-    }
-    state.counters["cpu_us"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-    state.counters["statements"] = benchmark::Counter(statements, benchmark::Counter::kAvgIterations);
+    replayRecorded(state, databaseOf(bigFolder()), recordedLines()[c.name]);
 }
 
 /// One bill of 1,000 lines per iteration; each line timed on its own.
