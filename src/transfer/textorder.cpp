@@ -8,6 +8,7 @@
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "lines/Lines.h"
 #include "platform/files/FileText.h"
 #include "transfer/messages.h"
 #include "transfer/snapshot.h"
@@ -96,6 +97,7 @@ void importTextOrder(Editor& editor, const std::string& path) {
             RecordSet& s;
             ~Enable() { s.enableControls(); }
         } enable{s};
+        lines::BulkPosting bulk(editor);
         for (const Take& t : takes) {
             s.append();
             s.field("TEMPPRODID").set(t.line->code);
