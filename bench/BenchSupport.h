@@ -149,11 +149,15 @@ inline double threadCpuUs() {
 
 /// Firebird's object API with nothing in between: one attachment, statements prepared once,
 /// parameters written straight into the message buffer by the statement's own offsets.
+/// `Access::Read` makes its transaction read-only read-committed, as the editor's shared read
+/// transaction is: a bare side of the editor's reads keeps one for the whole run (no commit per
+/// step); `Access::Write` (for the saves) is read-write, committed where the editor commits.
 class Bare {
 public:
     using Status = Firebird::ThrowStatusWrapper;
+    enum class Access { Write, Read };
 
-    explicit Bare(const std::string& database) : st_(master()->getStatus()) {
+    explicit Bare(const std::string& database, Access access = Access::Write) : st_(master()->getStatus()) {
         using namespace Firebird;
         IXpbBuilder* dpb = util()->getXpbBuilder(&st_, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&st_, isc_dpb_user_name, "SYSDBA");
@@ -164,8 +168,12 @@ public:
         IXpbBuilder* tpb = util()->getXpbBuilder(&st_, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&st_, isc_tpb_read_committed);
         tpb->insertTag(&st_, isc_tpb_rec_version);
-        tpb->insertTag(&st_, isc_tpb_write);
-        tpb->insertTag(&st_, isc_tpb_wait);
+        if (access == Access::Read) {
+            tpb->insertTag(&st_, isc_tpb_read);
+        } else {
+            tpb->insertTag(&st_, isc_tpb_write);
+            tpb->insertTag(&st_, isc_tpb_wait);
+        }
         tpb_.assign(reinterpret_cast<const char*>(tpb->getBuffer(&st_)), tpb->getBufferLength(&st_));
         tpb->dispose();
     }

@@ -104,7 +104,7 @@ void transferHidden(benchmark::State& state) { transferEditor(state, false); }
 /// Floor: the order and each line's product and stock by key, nothing else, in one transaction.
 void transferFloor(benchmark::State& state) {
     const int64_t products = shared().sizes.products;
-    Bare b(databaseOf(bigFolder()));
+    Bare b(databaseOf(bigFolder()), Bare::Access::Read);
     // The order as it is written for the measurement, then read back as the transfer reads it.
     auto& order = b.prepare(
         "SELECT S.TEMPPRODID, S.V_UNIT, S.V_QTY, S.U_DIS, S.B_PRICE, S.V_GIVE_QTY, S.STOCK_ID, S.KEYINTIME, "
@@ -112,7 +112,6 @@ void transferFloor(benchmark::State& state) {
         "WHERE S.MASTERBILLID = ? AND M.DISABLE_FLAG = 'False' ORDER BY S.KEYINTIME");
     auto& product = b.prepare("select * from PRODUCT where PROD_ID = ?");
     auto& stock = b.prepare("select NOW_QTY, SAFE_QTY from STORE_QTY where PROD_ID = ? and STOCK_ID = ?");
-    b.commit();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         int n = order.set(0, std::string(kOrderId)).fetchAll();
@@ -121,7 +120,6 @@ void transferFloor(benchmark::State& state) {
             n += product.set(0, prod).fetchOne();
             n += stock.set(0, prod).set(1, std::string("01")).fetchOne();
         }
-        b.commit();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(n);
     }
