@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -61,8 +62,9 @@ void replaceItemFile(const std::string& path, const std::string& text) {
 }
 
 /// Writes the publication file away from the operator's keys: the latest text handed over is written
-/// by a thread of its own, texts handed over while it writes coalesce into the last one, and a text
-/// the file already holds is not written again.
+/// by a thread of its own, texts handed over while it writes (or within a short pause after a write)
+/// coalesce into the last one, and a text the file already holds is not written again. Readers see
+/// each change within the pause; a scanner's burst of lines costs one write per pause, not per line.
 class PublicationWriter {
 public:
     ~PublicationWriter() {
@@ -81,10 +83,13 @@ public:
         }
         wake_.notify_all();
     }
-    /// Waits until every text handed over is in the file (or its write failed).
+    /// Waits until every text handed over is in the file (or its write failed), without the pause.
     void flush() {
         std::unique_lock<std::mutex> lock(mutex_);
+        ++flushing_;
+        wake_.notify_all();
         done_.wait(lock, [this] { return !pending_ && !busy_; });
+        --flushing_;
     }
     /// Writes now, in the caller's thread, after what is pending; throws when it cannot.
     void writeNow(const std::string& path, const std::string& text) {
@@ -108,11 +113,15 @@ private:
         have << in.rdbuf();
         return have.str() == text;
     }
+    static constexpr std::chrono::milliseconds kPause{40};
+
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stop_ || pending_; });
             if (!pending_) return;
+            // Changes close behind one another become one write (a flush or the end goes at once).
+            wake_.wait_until(lock, lastWrite_ + kPause, [this] { return stop_ || flushing_ > 0; });
             Item item = std::move(*pending_);
             pending_.reset();
             if (!unchanged(item.path, item.text)) {
@@ -128,6 +137,7 @@ private:
                 }
                 lock.lock();
                 busy_ = false;
+                lastWrite_ = std::chrono::steady_clock::now();
                 if (ok) written_ = std::move(item);
             }
             if (!pending_) done_.notify_all();
@@ -139,6 +149,8 @@ private:
     std::optional<Item> pending_, written_;
     bool busy_ = false;
     bool stop_ = false;
+    std::chrono::steady_clock::time_point lastWrite_{};  // the next write waits for the pause after it
+    int flushing_ = 0;
     std::thread thread_;
 };
 
