@@ -232,7 +232,7 @@ void lookupFloor(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_TextOrder1000", textOrder1000)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_TextOrder1000/bare", textOrderBare)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_TextOrder10000", textOrder10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TextOrder10000", textOrder10000)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_TerminalFile1000", terminalFile)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BatchCopy50x100", batchCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Lookup1000/floor", lookupFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
         {"text order of 1000 lines", "BM_TextOrder1000/iterations:3", "", 1000, "ms", ""},
         {"terminal file of 1000 rows", "BM_TerminalFile1000/iterations:3", "", 1000, "ms", ""},
         {"batch copy of 50 lines to 100 customers", "BM_BatchCopy50x100/iterations:1", "", 10000, "ms", ""},
-        {"text order of 10000 lines vs 1000 lines", "BM_TextOrder10000/iterations:1", "BM_TextOrder1000/iterations:3", 12, "x", ""},
+        {"text order of 10000 lines vs 1000 lines", "BM_TextOrder10000/iterations:3", "BM_TextOrder1000/iterations:3", 12, "x", ""},
         {"text order of 1000 lines, editor vs bare engine", "BM_TextOrder1000/iterations:3", "BM_TextOrder1000/bare/iterations:5", 0, "x", ""},
         {"text order vs floor: 1000 product lookups", "BM_TextOrder1000/iterations:3", "BM_Lookup1000/floor/iterations:3", 0, "x", ""},
     };
