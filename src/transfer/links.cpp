@@ -76,12 +76,16 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     void post(const std::string& path, const std::string& text) {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             pending_ = Item{path, text};
             if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            // A writer in its pause takes the text when the pause ends: no need to wake it (a wake
+            // is a system call on the key's path).
+            wake = idle_;
         }
-        wake_.notify_all();
+        if (wake) wake_.notify_all();
     }
     /// Waits until every text handed over is in the file (or its write failed), without the pause.
     void flush() {
@@ -118,7 +122,9 @@ private:
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
+            idle_ = true;
             wake_.wait(lock, [this] { return stop_ || pending_; });
+            idle_ = false;
             if (!pending_) return;
             // Changes close behind one another become one write (a flush or the end goes at once).
             wake_.wait_until(lock, lastWrite_ + kPause, [this] { return stop_ || flushing_ > 0; });
@@ -149,6 +155,7 @@ private:
     std::optional<Item> pending_, written_;
     bool busy_ = false;
     bool stop_ = false;
+    bool idle_ = false;  // the writer waits for a text
     std::chrono::steady_clock::time_point lastWrite_{};  // the next write waits for the pause after it
     int flushing_ = 0;
     std::thread thread_;
