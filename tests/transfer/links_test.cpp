@@ -256,32 +256,27 @@ TEST_F(Links, PublicationFollowsAnOperatorActionOnceItEnds) {
     EXPECT_EQ(published(file), "C001\r\nP001\r\n");
 }
 
-// A publication file that already says what the editor would publish is left as it is (readers
-// watching it see no change); a burst of changes ends with the last one in the file.
-TEST_F(Links, PublicationLeavesAFileThatAlreadySaysItAndEndsOnTheLastOfABurst) {
+// The publication follows a burst of moves, each its own action, and ends on the last one; an action
+// that ends where it began leaves the file as it is.
+TEST_F(Links, PublicationEndsOnTheLastOfABurstAndLeavesAnUnchangedFile) {
     const std::string file = fx.file("DdeServerSaleItem1.txt");
-    auto first = fx.sql().query("SELECT FIRST 1 TEMPPRODID FROM SAL_SUB WHERE MASTERBILLID = :ID ORDER BY KEYINTIME",
-                                {{"ID", id}});
-    const std::string expected = "C001\r\n" + first->text("TEMPPRODID") + "\r\n";
-    transfer::flushPublication(ed());
-    fx.editor.reset();
-    {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << expected;
-    }
-    struct stat before {};
-    ASSERT_EQ(::stat(file.c_str(), &before), 0);
-    fx.open();
-    EXPECT_EQ(published(file), expected);
-    struct stat after {};
-    ASSERT_EQ(::stat(file.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
-
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(ed().run([this] { lines().next(); }));
         ASSERT_TRUE(ed().run([this] { lines().prior(); }));
     }
     ASSERT_TRUE(ed().run([this] { lines().last(); }));
-    EXPECT_EQ(published(file), "C001\r\n" + lines().field("TEMPPRODID").text() + "\r\n");
+    const std::string expected = "C001\r\n" + lines().field("TEMPPRODID").text() + "\r\n";
+    EXPECT_EQ(published(file), expected);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(ed().run([this] {
+        lines().prior();
+        lines().last();
+    }));
+    EXPECT_EQ(published(file), expected);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
 }
 
 TEST_F(Links, BatchResaveStoresEveryBillAndReportsTheRefusedOne) {
