@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +26,7 @@
 #include "demo/BenchData.h"
 #include "entry/Editor.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlText.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Launcher.h"
 #include "platform/sys/Prompter.h"
@@ -98,13 +102,62 @@ inline Shared& shared() {
     return sh;
 }
 
+/// The statements an editor path ran, in order, with their parameters, as the editor's read
+/// connection was given them: what a bare side replays to do exactly the editor's work.
+struct Recorded {
+    std::string sql;
+    db::Params params;
+    bool write = false;  // through execute(): a write transaction of its own
+};
+using RecordedPath = std::vector<Recorded>;
+
+/// Records the statements of the editor's read connection while it lives.
+class StatementRecorder {
+public:
+    explicit StatementRecorder(std::vector<db::Connection*> connections) : c_(std::move(connections)) {
+        for (db::Connection* c : c_)
+            c->setStatementLog([this](std::string_view sql, const db::Params& params, bool write) {
+                if (on_) path_.push_back({std::string(sql), params, write});
+            });
+    }
+    /// The editor's two connections.
+    explicit StatementRecorder(Editor& e) : StatementRecorder(std::vector<db::Connection*>{&e.read(), &e.write()}) {}
+    ~StatementRecorder() {
+        for (db::Connection* c : c_) c->setStatementLog(nullptr);
+    }
+    void start() {
+        path_.clear();
+        on_ = true;
+    }
+    RecordedPath stop() {
+        on_ = false;
+        return std::move(path_);
+    }
+
+private:
+    std::vector<db::Connection*> c_;
+    RecordedPath path_;
+    bool on_ = false;
+};
+
+/// Thread processor time in microseconds.
+inline double threadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 /// Firebird's object API with nothing in between: one attachment, statements prepared once,
 /// parameters written straight into the message buffer by the statement's own offsets.
+/// `Access::Read` makes its transaction read-only read-committed, as the editor's shared read
+/// transaction is: a bare side of the editor's reads keeps one for the whole run (no commit per
+/// step); `Access::Write` (for the saves) is read-write, committed where the editor commits.
 class Bare {
 public:
     using Status = Firebird::ThrowStatusWrapper;
+    enum class Access { Write, Read };
 
-    explicit Bare(const std::string& database) : st_(master()->getStatus()) {
+    explicit Bare(const std::string& database, Access access = Access::Write) : st_(master()->getStatus()) {
         using namespace Firebird;
         IXpbBuilder* dpb = util()->getXpbBuilder(&st_, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&st_, isc_dpb_user_name, "SYSDBA");
@@ -115,8 +168,12 @@ public:
         IXpbBuilder* tpb = util()->getXpbBuilder(&st_, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&st_, isc_tpb_read_committed);
         tpb->insertTag(&st_, isc_tpb_rec_version);
-        tpb->insertTag(&st_, isc_tpb_write);
-        tpb->insertTag(&st_, isc_tpb_wait);
+        if (access == Access::Read) {
+            tpb->insertTag(&st_, isc_tpb_read);
+        } else {
+            tpb->insertTag(&st_, isc_tpb_write);
+            tpb->insertTag(&st_, isc_tpb_wait);
+        }
         tpb_.assign(reinterpret_cast<const char*>(tpb->getBuffer(&st_)), tpb->getBufferLength(&st_));
         tpb->dispose();
     }
@@ -125,6 +182,13 @@ public:
             if (tra_) tra_->rollback(&st_);
             for (auto& s : statements_) s->free();
             statements_.clear();
+            for (auto& [sql, p] : replayed_) {
+                p.in->release();
+                p.out->release();
+                p.stmt->free(&st_);
+            }
+            replayed_.clear();
+            if (readTra_) readTra_->commit(&st_);
             att_->detach(&st_);
         } catch (...) {
         }
@@ -211,6 +275,28 @@ public:
         statements_.push_back(std::make_unique<Stmt>(*this, sql));
         return *statements_.back();
     }
+
+    /// Runs recorded statements as the editor's connection does: each prepared once (by its text)
+    /// and bound as the editor binds (text as VARCHAR, whole numbers as BIGINT, others as DOUBLE, the
+    /// server converting); queries in one kept read-only read-committed transaction, every row
+    /// fetched; writes each in a read-write transaction of its own, committed at once.
+    int replay(const RecordedPath& path) {
+        int rows = 0;
+        for (const Recorded& r : path) rows += replayOne(r);
+        return rows;
+    }
+    /// The kept read-only transaction, started when none is.
+    Firebird::ITransaction* readTra() {
+        if (!readTra_) {
+            Firebird::IXpbBuilder* tpb = util()->getXpbBuilder(&st_, Firebird::IXpbBuilder::TPB, nullptr, 0);
+            tpb->insertTag(&st_, isc_tpb_read_committed);
+            tpb->insertTag(&st_, isc_tpb_rec_version);
+            tpb->insertTag(&st_, isc_tpb_read);
+            readTra_ = att_->startTransaction(&st_, tpb->getBufferLength(&st_), tpb->getBuffer(&st_));
+            tpb->dispose();
+        }
+        return readTra_;
+    }
     /// The open transaction, started when none is.
     Firebird::ITransaction* tra() {
         if (!tra_) tra_ = att_->startTransaction(&st_, static_cast<unsigned>(tpb_.size()),
@@ -230,13 +316,126 @@ private:
     static Firebird::IMaster* master() { return Firebird::fb_get_master_interface(); }
     static Firebird::IUtil* util() { return master()->getUtilInterface(); }
 
+    struct Replayed {
+        Firebird::IStatement* stmt = nullptr;
+        Firebird::IMessageMetadata* in = nullptr;
+        Firebird::IMessageMetadata* out = nullptr;
+        std::vector<std::string> names;
+        std::vector<unsigned char> outBuf;
+    };
+    static bool sameName(const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        return true;
+    }
+    int replayOne(const Recorded& r) {
+        using namespace Firebird;
+        Replayed& p = replayed_[r.sql];
+        if (!p.stmt) {
+            const db::PositionalSql pos = db::toPositional(r.sql);
+            p.stmt = att_->prepare(&st_, readTra(), 0, pos.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+            p.in = p.stmt->getInputMetadata(&st_);
+            p.out = p.stmt->getOutputMetadata(&st_);
+            p.names = pos.names;
+            p.outBuf.assign(p.out->getMessageLength(&st_), 0);
+        }
+        // The input message, built per run as the editor builds it.
+        const unsigned count = p.in->getCount(&st_);
+        IMetadataBuilder* mb = p.in->getBuilder(&st_);
+        struct Item { int kind; std::string text; int64_t i; double d; };  // 0 null, 1 text, 2 int, 3 double
+        std::vector<Item> items(count);
+        for (unsigned i = 0; i < count; ++i) {
+            const Value* v = nullptr;
+            if (i < p.names.size())
+                for (const auto& [n, val] : r.params)
+                    if (sameName(n, p.names[i])) { v = &val; break; }
+            Item& it = items[i];
+            const unsigned declared = p.in->getType(&st_, i) & ~1u;
+            const bool numeric = declared != SQL_VARYING && declared != SQL_TEXT && declared != SQL_BLOB;
+            if (!v || v->isNull() || (v->isText() && v->toText().empty())) it.kind = numeric ? 0 : 1;
+            else if (v->isText() || !numeric) { it.kind = 1; it.text = v->toText(); }
+            else if (v->isInteger()) { it.kind = 2; it.i = v->toInteger(); }
+            else { it.kind = 3; it.d = v->toNumber(); }
+            if (it.kind <= 1) {
+                mb->setType(&st_, i, SQL_VARYING + 1);
+                mb->setSubType(&st_, i, 0);
+                mb->setCharSet(&st_, i, 4);
+                mb->setLength(&st_, i, std::max<unsigned>(1, static_cast<unsigned>(it.text.size())));
+            } else {
+                mb->setType(&st_, i, (it.kind == 2 ? SQL_INT64 : SQL_DOUBLE) + 1);
+                mb->setSubType(&st_, i, 0);
+                mb->setLength(&st_, i, 8);
+            }
+            mb->setScale(&st_, i, 0);
+        }
+        IMessageMetadata* meta = mb->getMetadata(&st_);
+        mb->release();
+        std::vector<unsigned char> buf(meta->getMessageLength(&st_), 0);
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned char* d = buf.data() + meta->getOffset(&st_, i);
+            short* null = reinterpret_cast<short*>(buf.data() + meta->getNullOffset(&st_, i));
+            const Item& it = items[i];
+            *null = it.kind == 0 ? -1 : 0;
+            if (it.kind == 1) {
+                const uint16_t len = static_cast<uint16_t>(it.text.size());
+                std::memcpy(d, &len, 2);
+                std::memcpy(d + 2, it.text.data(), len);
+            } else if (it.kind == 2) {
+                std::memcpy(d, &it.i, 8);
+            } else if (it.kind == 3) {
+                std::memcpy(d, &it.d, 8);
+            }
+        }
+        int rows = 0;
+        if (r.write) {
+            ITransaction* t = tra();
+            p.stmt->execute(&st_, t, meta, buf.data(), nullptr, nullptr);
+            commit();
+        } else {
+            IResultSet* rs = p.stmt->openCursor(&st_, readTra(), meta, buf.data(), p.out, 0);
+            while (rs->fetchNext(&st_, p.outBuf.data()) == IStatus::RESULT_OK) ++rows;
+            rs->close(&st_);
+        }
+        meta->release();
+        return rows;
+    }
+
     Status st_;
     Firebird::IProvider* provider_ = nullptr;
     Firebird::IAttachment* att_ = nullptr;
     Firebird::ITransaction* tra_ = nullptr;
     std::string tpb_;
     std::vector<std::unique_ptr<Stmt>> statements_;
+    Firebird::ITransaction* readTra_ = nullptr;
+    std::map<std::string, Replayed> replayed_;
 };
+
+/// A bare side replaying what an editor side recorded, path after path (cycling), timed per path:
+/// the same statements, the same parameters, the editor's transaction pattern (Bare::replay). The
+/// first paths are run once untimed, as the editor's first runs prepare its statements.
+inline void replayRecorded(benchmark::State& state, const std::string& database, const std::vector<RecordedPath>& paths) {
+    if (paths.empty()) {
+        state.SkipWithError("the editor side did not run: nothing to replay");
+        for (auto _ : state) {}
+        return;
+    }
+    Bare b(database);
+    for (size_t k = 0; k < std::min<size_t>(3, paths.size()); ++k) b.replay(paths[k]);
+    size_t i = 0;
+    double cpu = 0, statements = 0;
+    for (auto _ : state) {
+        const RecordedPath& path = paths[i++ % paths.size()];
+        const double c0 = threadCpuUs();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(b.replay(path));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += threadCpuUs() - c0;
+        statements += static_cast<double>(path.size());
+    }
+    state.counters["cpu_us"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["statements"] = benchmark::Counter(statements, benchmark::Counter::kAvgIterations);
+}
 
 /// The database file of a working folder.
 inline std::string databaseOf(const std::string& dir) { return db::readNamedConnection(dir).database; }
@@ -260,6 +459,11 @@ inline uint64_t writeCalls() {
 
 /// A goal printed under the benchmark table: `editor` / `bare` (or the editor's figure alone) against
 /// a limit. Figures are the benchmarks' real times per iteration (or a counter, when named).
+///
+/// The compared side's name says what it is: ".../bare..." does the editor's own work through the
+/// bare engine in the editor's transaction pattern, so their ratio is the fair one; ".../floor..."
+/// deliberately does less (the least the result needs) and any other name is the editor itself on
+/// other data, so those ratios are shown but are not the editor's overhead.
 struct Goal {
     std::string title;
     std::string editor;  // benchmark name
@@ -270,11 +474,19 @@ struct Goal {
     std::string bareCounter = {};  // the bare side's counter when it differs
 };
 
+/// True when `name` is a bare side doing the editor's own work (not a floor, not the editor).
+inline bool isFairBare(const std::string& name) {
+    return name.find("floor") == std::string::npos && name.find("bare") != std::string::npos;
+}
+
 /// The console table as usual, then one line per goal:
-/// "GOAL <title> | editor <v> | bare <v> | ratio <r> | goal <limit> | PASS/MISS".
+/// "GOAL <title> | editor <v> | bare <v> | ratio <r> | fair <r or -> | goal <limit> | PASS/MISS/INFO".
+/// Each GOAL line starts on a line of its own, after any colour code of the console table.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
-    explicit GoalReporter(std::vector<Goal> goals) : goals_(std::move(goals)) {}
+    // Colours only on a terminal: a pipe (run.sh) gets plain text.
+    explicit GoalReporter(std::vector<Goal> goals)
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), goals_(std::move(goals)) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -288,6 +500,9 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        if (output_options_ & OO_Color) GetOutputStream() << "\033[0m";
+        GetOutputStream() << std::flush;
+        std::printf("\n");
         for (const Goal& g : goals_) {
             double e = 0, b = 0;
             if (!value(g.editor, g.counter, e) || (!g.bare.empty() && !value(g.bare, g.bareCounter.empty() ? g.counter : g.bareCounter, b))) {
@@ -295,21 +510,29 @@ public:
                 continue;
             }
             const std::string unit = g.counter.empty() ? "ms" : g.unit == "x" ? "" : g.unit;
+            const double ratio = b > 0 ? e / b : 0;
+            char fair[32] = "-";
+            if (!g.bare.empty() && isFairBare(g.bare)) std::snprintf(fair, sizeof fair, "%.2f", ratio);
             if (g.limit <= 0) {
-                std::printf("GOAL %s | editor %.3f %s | bare %.3f %s | ratio %.2f | goal - | INFO\n", g.title.c_str(), e,
-                            unit.c_str(), b, unit.c_str(), b > 0 ? e / b : 0);
+                std::printf("GOAL %s | editor %.3f %s | bare %.3f %s | ratio %.2f | fair %s | goal - | INFO\n",
+                            g.title.c_str(), e, unit.c_str(), b, unit.c_str(), ratio, fair);
             } else if (g.bare.empty()) {
-                std::printf("GOAL %s | editor %.3f %s | bare - | ratio - | goal < %.3g %s | %s\n", g.title.c_str(), e,
-                            unit.c_str(), g.limit, g.unit.c_str(), e < g.limit ? "PASS" : "MISS");
+                const bool pass = e < g.limit;
+                missed_ += pass ? 0 : 1;
+                std::printf("GOAL %s | editor %.3f %s | bare - | ratio - | fair - | goal < %.3g %s | %s\n",
+                            g.title.c_str(), e, unit.c_str(), g.limit, g.unit.c_str(), pass ? "PASS" : "MISS");
             } else {
-                const double ratio = b > 0 ? e / b : 0;
-                std::printf("GOAL %s | editor %.3f %s | bare %.3f %s | ratio %.2f | goal <= %.2gx | %s\n",
-                            g.title.c_str(), e, unit.c_str(), b, unit.c_str(), ratio, g.limit,
-                            ratio <= g.limit ? "PASS" : "MISS");
+                const bool pass = b > 0 && ratio <= g.limit;
+                missed_ += pass ? 0 : 1;
+                std::printf("GOAL %s | editor %.3f %s | bare %.3f %s | ratio %.2f | fair %s | goal <= %.2gx | %s\n",
+                            g.title.c_str(), e, unit.c_str(), b, unit.c_str(), ratio, fair, g.limit,
+                            pass ? "PASS" : "MISS");
             }
         }
         std::fflush(stdout);
     }
+    /// Goals measured and missed.
+    int missed() const { return missed_; }
 
 private:
     struct Figures {
@@ -341,16 +564,18 @@ private:
     }
     std::vector<Goal> goals_;
     std::map<std::string, Figures> figures_;
+    int missed_ = 0;
 };
 
-/// main() of a benchmark program: runs the benchmarks and prints the goals.
+/// main() of a benchmark program: runs the benchmarks and prints the goals; exits with 1 when a
+/// measured goal is missed (a goal left out by --benchmark_filter is not measured, not missed).
 inline int runWithGoals(int argc, char** argv, std::vector<Goal> goals) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     GoalReporter reporter(std::move(goals));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.missed() > 0 ? 1 : 0;
 }
 
 }  // namespace morvel::benchsupport

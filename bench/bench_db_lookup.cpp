@@ -1,6 +1,7 @@
-// One indexed lookup as the editor makes it (read connection, own read-committed transaction, one
-// row by key) through Connection, against the bare engine doing the same work with a statement
-// prepared once, and against preparing the statement for every lookup.
+// One indexed lookup as the editor makes it (read connection, the connection's shared read-only
+// read-committed transaction kept across lookups, one row by key) through Connection, against the
+// bare engine doing the same work in the same pattern (one read-only transaction kept for the run)
+// with a statement prepared once, and against preparing the statement for every lookup.
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 #include <unistd.h>
@@ -78,15 +79,13 @@ void bareLookups(benchmark::State& state, bool prepareEach) {
     IXpbBuilder* tpb = util->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
     tpb->insertTag(&st, isc_tpb_read_committed);
     tpb->insertTag(&st, isc_tpb_rec_version);
-    tpb->insertTag(&st, isc_tpb_write);
-    tpb->insertTag(&st, isc_tpb_wait);
+    tpb->insertTag(&st, isc_tpb_read);
     const char* sql = "select PROD_NAME, PRICE from DBT_PROD where PROD_ID = ?";
     auto prepare = [&](ITransaction* tra) {
         return att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
     };
-    ITransaction* t0 = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-    IStatement* stmt = prepare(t0);
-    t0->commit(&st);
+    ITransaction* tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    IStatement* stmt = prepare(tra);
     IMetadataBuilder* b = master->getMetadataBuilder(&st, 1);
     b->setType(&st, 0, SQL_VARYING);
     b->setLength(&st, 0, 20);
@@ -101,14 +100,13 @@ void bareLookups(benchmark::State& state, bool prepareEach) {
         uint16_t len = static_cast<uint16_t>(k.size());
         std::memcpy(&inBuf[offset], &len, 2);
         std::memcpy(&inBuf[offset + 2], k.data(), k.size());
-        ITransaction* tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
         IStatement* s = prepareEach ? prepare(tra) : stmt;
         IResultSet* rs = s->openCursor(&st, tra, in, inBuf.data(), out, 0);
         benchmark::DoNotOptimize(rs->fetchNext(&st, outBuf.data()));
         rs->close(&st);
         if (prepareEach) s->free(&st);
-        tra->commit(&st);
     }
+    tra->commit(&st);
     out->release();
     in->release();
     b->release();

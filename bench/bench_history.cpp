@@ -127,7 +127,8 @@ void upDownBare(benchmark::State& state) {
     std::unique_ptr<Bare> bare;
     Bare::Stmt* prepared = nullptr;
     try {
-        bare = std::make_unique<Bare>(databaseOf(bigFolder()));
+        // The editor's reads share one read-only transaction: so does this side, for the run.
+        bare = std::make_unique<Bare>(databaseOf(bigFolder()), Bare::Access::Read);
         prepared = &bare->prepare(kRecentSales);
     } catch (const Firebird::FbException& e) {
         char text[512];

@@ -1,7 +1,12 @@
 // The imports and the batch copy at the sizes an operator meets: a 1,000-line text order and a
-// 1,000-row terminal file into one bill (each under 1 s: the line work stays flat as the bill
-// grows), and one 50-line bill copied to 100 customers and saved (under 10 s). Beside them the
-// bare floor: the same number of indexed product lookups through the read connection.
+// 1,000-row terminal file into one bill (each under 1 s), a 10,000-line text order within 12x of the
+// 1,000-line one (the line work stays linear as the bill grows), and one 50-line bill copied to 100
+// customers and saved (under 10 s). Each runs as the operator's action runs it (one action, the
+// views refreshed once at its end). The text order's bare side replays the very statements the
+// editor ran for it (recorded from its connections) in the editor's transaction pattern: reads in
+// one kept read-only transaction, writes each in a transaction of its own. The floor: one indexed
+// product lookup per line through the bare engine, statement prepared once, one read-only
+// transaction.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -60,15 +65,17 @@ public:
         }
         ::setenv("XDG_DATA_HOME", (dir_ + "/xdg").c_str(), 1);
         // The text order and the terminal file, 1,000 lines each, every product once.
-        std::ofstream order(dir_ + "/order.txt");
-        order << "M" << std::string(23, ' ') << "CERT1\n";
-        for (int i = 0; i < kProducts; ++i) {
-            std::string line = "D" + code(i);
-            line.resize(39, ' ');
-            line += "       2";
-            line.resize(59, ' ');
-            line += "000000000012500";
-            order << line << "\n";
+        for (const auto& [name, lines] : {std::pair{"order.txt", kProducts}, std::pair{"order10k.txt", 10 * kProducts}}) {
+            std::ofstream order(dir_ + "/" + name);
+            order << "M" << std::string(23, ' ') << "CERT1\n";
+            for (int i = 0; i < lines; ++i) {
+                std::string line = "D" + code(i % kProducts);
+                line.resize(39, ' ');
+                line += "       2";
+                line.resize(59, ' ');
+                line += "000000000012500";
+                order << line << "\n";
+            }
         }
         std::ofstream pdt(dir_ + "/pdt.dat");
         pdt << "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
@@ -122,15 +129,43 @@ Folder& importsFolder() {
     return f;
 }
 
-void textOrder(benchmark::State& state) {
+std::vector<RecordedPath>& recordedOrders() {
+    static std::vector<RecordedPath> paths;
+    return paths;
+}
+
+void textOrder(benchmark::State& state, const char* file, int lines) {
     Folder& f = importsFolder();
+    StatementRecorder recorder(f.editor());
+    if (lines == kProducts) recordedOrders().clear();
     for (auto _ : state) {
         state.PauseTiming();
         f.newBill();
+        recorder.start();
         state.ResumeTiming();
-        transfer::importTextOrder(f.editor(), f.dir() + "/order.txt");
-        if (f.editor().CDS_SaleSub.recordCount() != kProducts) state.SkipWithError("lines missing");
+        f.editor().run([&] { transfer::importTextOrder(f.editor(), f.dir() + "/" + file); });
+        state.PauseTiming();
+        RecordedPath path = recorder.stop();
+        state.counters["statements"] = static_cast<double>(path.size());
+        if (lines == kProducts && recordedOrders().size() < 3) recordedOrders().push_back(std::move(path));
+        if (f.editor().CDS_SaleSub.recordCount() != lines) state.SkipWithError("lines missing");
+        state.ResumeTiming();
     }
+}
+void textOrder1000(benchmark::State& state) { textOrder(state, "order.txt", kProducts); }
+void textOrder10000(benchmark::State& state) { textOrder(state, "order10k.txt", 10 * kProducts); }
+
+void textOrderBare(benchmark::State& state) {
+    Folder& f = importsFolder();
+    const auto& paths = recordedOrders();
+    if (paths.empty()) {
+        state.SkipWithError("the editor side did not run: nothing to replay");
+        for (auto _ : state) {}
+        return;
+    }
+    Bare b(databaseOf(f.dir()));
+    b.replay(paths.front());
+    for (auto _ : state) benchmark::DoNotOptimize(b.replay(paths.back()));
 }
 
 void terminalFile(benchmark::State& state) {
@@ -139,7 +174,7 @@ void terminalFile(benchmark::State& state) {
         state.PauseTiming();
         f.newBill();
         state.ResumeTiming();
-        transfer::importTerminalFile(f.editor(), f.dir() + "/pdt.dat");
+        f.editor().run([&] { transfer::importTerminalFile(f.editor(), f.dir() + "/pdt.dat"); });
         if (f.editor().CDS_SaleSub.recordCount() != kProducts) state.SkipWithError("lines missing");
     }
 }
@@ -171,7 +206,8 @@ void batchCopy(benchmark::State& state) {
             return true;
         };
         state.ResumeTiming();
-        const int saved = transfer::batchCopyTo(f.editor(), customers);
+        int saved = 0;
+        f.editor().run([&] { saved = transfer::batchCopyTo(f.editor(), customers); });
         state.PauseTiming();
         if (saved != 100) state.SkipWithError(("bills saved: " + std::to_string(saved)).c_str());
         p.onWindow = nullptr;
@@ -179,29 +215,34 @@ void batchCopy(benchmark::State& state) {
     }
 }
 
-// The floor: one indexed product lookup per line, as the resolution's first step makes it.
+// The floor: one indexed product lookup per line, as the resolution's first step makes it, through
+// the bare engine in one read-only transaction.
 void lookupFloor(benchmark::State& state) {
     Folder& f = importsFolder();
-    for (auto _ : state)
-        for (int i = 0; i < kProducts; ++i) {
-            auto q = f.editor().read().query("SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID = :CODE",
-                                             {{"CODE", code(i)}});
-            benchmark::DoNotOptimize(q->eof());
-        }
+    Bare b(databaseOf(f.dir()));
+    RecordedPath path;
+    for (int i = 0; i < kProducts; ++i)
+        path.push_back({"SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID = :CODE", {{"CODE", code(i)}}, false});
+    b.replay(path);
+    for (auto _ : state) benchmark::DoNotOptimize(b.replay(path));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("BM_TextOrder1000", textOrder)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TextOrder1000", textOrder1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TextOrder1000/bare", textOrderBare)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TextOrder10000", textOrder10000)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_TerminalFile1000", terminalFile)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BatchCopy50x100", batchCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Lookup1000Floor", lookupFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Lookup1000/floor", lookupFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
     std::vector<Goal> goals = {
         {"text order of 1000 lines", "BM_TextOrder1000/iterations:3", "", 1000, "ms", ""},
         {"terminal file of 1000 rows", "BM_TerminalFile1000/iterations:3", "", 1000, "ms", ""},
         {"batch copy of 50 lines to 100 customers", "BM_BatchCopy50x100/iterations:1", "", 10000, "ms", ""},
-        {"text order vs 1000 bare lookups", "BM_TextOrder1000/iterations:3", "BM_Lookup1000Floor/iterations:3", 0, "x", ""},
+        {"text order of 10000 lines vs 1000 lines", "BM_TextOrder10000/iterations:3", "BM_TextOrder1000/iterations:3", 12, "x", ""},
+        {"text order of 1000 lines, editor vs bare engine", "BM_TextOrder1000/iterations:3", "BM_TextOrder1000/bare/iterations:5", 0, "x", ""},
+        {"text order vs floor: 1000 product lookups", "BM_TextOrder1000/iterations:3", "BM_Lookup1000/floor/iterations:3", 0, "x", ""},
     };
     const int rc = runWithGoals(argc, argv, goals);
     return rc;

@@ -1,7 +1,8 @@
 // The cost of one scanned line (code resolution, fill, pricing, post checks, totals) in a bill that
-// already holds N lines, and the totals walk alone; against the floor of one indexed product lookup
-// through the read connection. A line makes about a dozen such lookups; its cost should not grow
-// with N.
+// already holds N lines, and the totals walk alone. The bare side replays the very statements the
+// editor ran for a line (recorded from its connections) through the engine's own API, in one kept
+// read-only transaction as the editor's reads share one; the floor is one indexed product lookup
+// through the bare engine. A line's cost should not grow with N.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 #include "entry/WorkFolder.h"
 #include "lines/Lines.h"
 #include "platform/db/Database.h"
+#include "BenchSupport.h"
 
 using namespace morvel;
+using namespace morvel::benchsupport;
 namespace fs = std::filesystem;
 
 namespace {
@@ -84,17 +87,40 @@ Bill& bill() {
     return b;
 }
 
+std::vector<RecordedPath>& recordedLines() {
+    static std::vector<RecordedPath> lines;
+    return lines;
+}
+
 void BM_ScanOneLine(benchmark::State& state) {
     Bill& b = bill();
     b.resize(static_cast<int>(state.range(0)));
+    StatementRecorder recorder(b.editor());
     for (auto _ : state) {
+        recorder.start();
         b.scan();
         state.PauseTiming();
+        RecordedPath path = recorder.stop();
+        if (state.range(0) == 0 && recordedLines().size() < 64) recordedLines().push_back(std::move(path));
         b.resize(static_cast<int>(state.range(0)));
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ScanOneLine)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanOneLineBare(benchmark::State& state) {
+    const auto& lines = recordedLines();
+    if (lines.empty()) {
+        state.SkipWithError("the editor side did not run: nothing to replay");
+        for (auto _ : state) {}
+        return;
+    }
+    Bare bare(databaseOf(bill().dir()));
+    bare.replay(lines.front());
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(bare.replay(lines[i++ % lines.size()]));
+}
+BENCHMARK(BM_ScanOneLineBare)->Name("BM_ScanOneLine/bare")->Unit(benchmark::kMicrosecond);
 
 void BM_TotalsWalk(benchmark::State& state) {
     Bill& b = bill();
@@ -103,17 +129,20 @@ void BM_TotalsWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_TotalsWalk)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The floor: one indexed product lookup as the resolution makes it.
+// The floor: one indexed product lookup as the resolution makes it, through the bare engine.
 void BM_ProductLookupFloor(benchmark::State& state) {
-    Bill& b = bill();
-    for (auto _ : state) {
-        auto q = b.editor().read().query("SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID = :CODE",
-                                         {{"CODE", "P1"}});
-        benchmark::DoNotOptimize(q->text("PROD_ID"));
-    }
+    Bare bare(databaseOf(bill().dir()), Bare::Access::Read);
+    auto& q = bare.prepare("SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID = ?");
+    for (auto _ : state) benchmark::DoNotOptimize(q.set(0, std::string("P1")).fetchOne());
 }
-BENCHMARK(BM_ProductLookupFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProductLookupFloor)->Name("BM_ProductLookup/floor")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return runWithGoals(argc, argv, {
+        {"scanned line in a bill of 1000 lines vs an empty bill", "BM_ScanOneLine/1000", "BM_ScanOneLine/0", 1.2, "x", ""},
+        {"scanned line, editor vs bare engine", "BM_ScanOneLine/0", "BM_ScanOneLine/bare", 0, "x", ""},
+        {"scanned line vs floor: one product lookup", "BM_ScanOneLine/0", "BM_ProductLookup/floor", 0, "x", ""},
+    });
+}

@@ -64,12 +64,11 @@ void customersEditor(benchmark::State& state) {
 
 /// The bare engine: the same first query, its first packet of 500 rows.
 void firstPacketBare(benchmark::State& state, const std::string& sql) {
-    Bare b(databaseOf(bigFolder()));
+    Bare b(databaseOf(bigFolder()), Bare::Access::Read);
     auto& q = b.prepare(sql);
-    b.commit();
     for (auto _ : state) {
         const auto start = Clock::now();
-        // One read-committed transaction for the run: a commit per query would time the disk.
+        // One read-only read-committed transaction for the run, as the editor's reads share one.
         const int n = q.fetchAll(lookup::kPacketRows);
         state.SetIterationTime(since(start));
         benchmark::DoNotOptimize(n);
@@ -111,9 +110,8 @@ void prefixEditor(benchmark::State& state) {
 
 void prefixBare(benchmark::State& state) {
     const int64_t products = shared().sizes.products;
-    Bare b(databaseOf(bigFolder()));
+    Bare b(databaseOf(bigFolder()), Bare::Access::Read);
     auto& q = b.prepare("SELECT * FROM PRODUCT WHERE PROD_ID STARTING WITH ? AND FLAG = '商品' ORDER BY PROD_ID");
-    b.commit();
     int64_t k = 0;
     for (auto _ : state) {
         const std::string id = bench::productId((k++ * 7919) % products);

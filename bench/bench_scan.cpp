@@ -1,7 +1,10 @@
-// A code typed into a new line until the line is priced, checked and posted, through the record set
-// as the grid does it, for both code schemes, the pricing rules 0, 1 and 2 and a quotation and a
-// promotion hit; against the sum of the bare indexed lookups the resolution needs, in one read
-// transaction. Then the growth of one bill: the 1st, 100th and 1,000th line.
+// A code typed into a new line, a quantity entered as a clerk does, until the line is priced, checked
+// and posted, through the record set as the grid does it, for both code schemes, the pricing rules 0,
+// 1 and 2 and a quotation and a promotion hit. The bare side runs the very statements the editor ran
+// for those lines (recorded from its connections, same order, same parameters) through the engine's
+// own API: reads in one kept read-only read-committed transaction as the editor's reads share one,
+// writes (none on this path) each in a transaction of its own. Both sides' wall and processor time.
+// Then the growth of one bill: the 1st, 100th and 1,000th line.
 #include <chrono>
 #include <ctime>
 
@@ -78,15 +81,26 @@ void beginBill(Session& s, const std::string& customer) {
     s.takeShown();
 }
 
-/// Types a code into a new line and posts it; the texts shown, if any.
+/// Types a code into a new line, then a quantity, and posts it; the texts shown, if any. (A plainly
+/// scanned product with sale barcodes fills a quantity of 0 on the scale folders: the clerk types
+/// one, so the line is a real one with an amount.)
 std::string scanLine(Session& s, const std::string& code) {
     Editor& e = s.ed();
     e.run([&] {
         e.CDS_SaleSub.append();
         e.CDS_SaleSub.field("TEMPPRODID").set(code);
+    });
+    e.run([&] {
+        e.CDS_SaleSub.field("V_QTY").set(Value(int64_t{2}));
         e.CDS_SaleSub.post();
     });
     return s.prompter.shown.empty() ? std::string() : s.takeShown();
+}
+
+/// The statements of the timed lines of each case, for its bare side.
+std::map<std::string, std::vector<RecordedPath>>& recordedLines() {
+    static std::map<std::string, std::vector<RecordedPath>> lines;
+    return lines;
 }
 
 
@@ -108,11 +122,20 @@ void scanEditor(benchmark::State& state, const Case& c) {
     std::vector<double> times;
     size_t i = 0;
     int inBill = 3;
+    double cpu = 0;
+    StatementRecorder recorder(s.ed());
+    auto& recorded = recordedLines()[c.name];
+    recorded.clear();
     for (auto _ : state) {
         const std::string code = codeOf(c, list[i++ % list.size()], sh.sizes.products);
+        recorder.start();
+        const double c0 = threadCpuUs();
         const auto start = std::chrono::steady_clock::now();
         const std::string shown = scanLine(s, code);
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += threadCpuUs() - c0;
+        if (recorded.size() < 4096) recorded.push_back(recorder.stop());
+        else recorder.stop();
         state.SetIterationTime(t);
         times.push_back(t * 1e3);
         if (!shown.empty() || s.ed().CDS_SaleSub.isEditing()) {
@@ -124,84 +147,31 @@ void scanEditor(benchmark::State& state, const Case& c) {
             inBill = 0;
         }
     }
+    // MORVEL_BENCH_STATEMENTS=1 lists one line's statements of each case on stderr.
+    if (std::getenv("MORVEL_BENCH_STATEMENTS") && !recorded.empty()) {
+        std::fprintf(stderr, "-- %s: %zu statements\n", c.name, recorded.back().size());
+        for (const Recorded& r : recorded.back()) {
+            std::string params;
+            for (const auto& [n, v] : r.params) params += " " + n + "=" + v.toText();
+            std::fprintf(stderr, "   %s%s |%s\n", r.write ? "[write] " : "", r.sql.c_str(), params.c_str());
+        }
+    }
     state.counters["median_ms"] = median(times);
+    state.counters["cpu_us"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    if (!recorded.empty()) {
+        size_t n = 0;
+        for (const auto& l : recorded) n += l.size();
+        state.counters["statements"] = static_cast<double>(n) / static_cast<double>(recorded.size());
+    }
     if (s.ed().CDS_SaleMaster.isEditing()) {
         s.ed().CDS_SaleSub.cancelUpdates();
         s.ed().CDS_SaleMaster.cancel();
     }
 }
 
-/// The lookups a line needs, each by an index, all in one read transaction.
+/// The editor's own statements for the same lines, replayed through the bare engine.
 void scanBare(benchmark::State& state, const Case& c) {
-    Shared& sh = shared();
-    const auto list = products(c, sh.sizes);
-    const std::string customer = bench::customerWithRule(c.rule);
-    const std::string cls = std::string(1, "WRCG"[c.rule % 4]);
-    Bare b(databaseOf(bigFolder()));
-    // Finding the product by the code as typed.
-    Bare::Stmt* byCode = nullptr;
-    Bare::Stmt* byPack1 = nullptr;
-    Bare::Stmt* byPack2 = nullptr;
-    Bare::Stmt* bySale = nullptr;
-    if (c.scheme == 1) byCode = &b.prepare("select first 1 * from PRODUCT where PROD_ID = ? or PROD_BARCODE = ? or PROD_ID2 = ?");
-    else byCode = &b.prepare("select first 1 * from PRODUCT where PROD_ID = ?");
-    if (c.code == Code::Pack2Barcode) {
-        byPack1 = &b.prepare("select first 1 PROD_ID from PRODUCT where PACK1_BARCODE = ?");
-        byPack2 = &b.prepare("select first 1 * from PRODUCT where PACK2_BARCODE = ?");
-    }
-    if (c.code == Code::SaleBarcode) {
-        bySale = &b.prepare("select first 1 * from PROD_SALE where SAL_BARCODE = ?");
-    }
-    auto& product = b.prepare("select first 1 * from PRODUCT where PROD_ID = ?");
-    auto& stop = b.prepare("select first 1 PROD_ID from CUST_PD_STOP where PROD_ID = ? and CUST_ID = ?");
-    auto& history = b.prepare("select first 1 U_PRICE, U_DIS, SALE_PRICE from STORY_SAL where CUST_ID = ? and PROD_ID = ?");
-    auto& stock = b.prepare("select first 1 NOW_QTY, SAFE_QTY from STORE_QTY where PROD_ID = ? and STOCK_ID = ?");
-    auto& secondDis = b.prepare("select first 1 SEC_DIS from PSALE_SUB where TEMPPRODID = ? and INI_DATE <= ? and END_DATE >= ?");
-    auto& classDis = b.prepare("select first 1 DISCOUNT, PER_PROFIT from CUST_PDCLASS_DIS where CUST_ID = ? and PD_CLASSID = ?");
-    auto& quoteOwn = b.prepare("select first 1 S.B_PRICE from RORDER_SUB S join RORDER_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
-                               " where M.FR_DATE <= ? and M.CUST_ID = ? and S.PROD_ID = ?");
-    auto& quoteClass = b.prepare("select first 1 S.B_PRICE from RORDER_SUB S join RORDER_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
-                                 " where M.FR_DATE <= ? and M.CUST_CLASSID = ? and S.PROD_ID = ?");
-    auto& promoGeneral = b.prepare("select first 1 S.PSALE_PRICE from PSALE_SUB S join PSALE_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
-                                   " where M.INI_DATE <= ? and M.END_DATE >= ? and S.TEMPPRODID = ?");
-    auto& promoOwn = b.prepare("select first 1 S.PSALE_PRICE from SALPROMOTION_SUB S join SALPROMOTION_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
-                               " where M.CUST_ID = ? and M.INI_DATE <= ? and M.END_DATE >= ? and S.TEMPPRODID = ?");
-    auto& promoClass = b.prepare("select first 1 S.PSALE_PRICE from SALPROMOTION_SUB S join SALPROMOTION_MASTER M on M.MASTERBILLID = S.MASTERBILLID"
-                                 " where M.CUST_CLASSID = ? and M.INI_DATE <= ? and M.END_DATE >= ? and S.PROD_ID = ?");
-    b.commit();
-    const std::string today = bench::kToday;
-    size_t i = 0;
-    for (auto _ : state) {
-        const int64_t p = list[i++ % list.size()];
-        const std::string code = codeOf(c, p, sh.sizes.products);
-        const std::string id = bench::productId(p);
-        const auto start = std::chrono::steady_clock::now();
-        int hits = 0;
-        if (c.scheme == 1) byCode->set(0, code).set(1, code).set(2, code);
-        else byCode->set(0, code);
-        hits += byCode->fetchOne();
-        if (byPack1) {
-            hits += byPack1->set(0, code).fetchOne();
-            hits += byPack2->set(0, code).fetchOne();
-        }
-        if (bySale) {
-            hits += bySale->set(0, code).fetchOne();
-            hits += product.set(0, id).fetchOne();
-        }
-        hits += stop.set(0, id).set(1, customer).fetchOne();
-        hits += history.set(0, customer).set(1, id).fetchOne();
-        hits += stock.set(0, id).set(1, "01").fetchOne();
-        if (c.rule == 0) hits += secondDis.set(0, code).set(1, today).set(2, today).fetchOne();
-        if (c.rule == 2) hits += classDis.set(0, customer).set(1, "C00").fetchOne();
-        hits += quoteOwn.set(0, today).set(1, customer).set(2, id).fetchOne();
-        hits += quoteClass.set(0, today).set(1, cls).set(2, id).fetchOne();
-        hits += promoGeneral.set(0, today).set(1, today).set(2, code).fetchOne();
-        hits += promoOwn.set(0, customer).set(1, today).set(2, today).set(3, code).fetchOne();
-        hits += promoClass.set(0, cls).set(1, today).set(2, today).set(3, id).fetchOne();
-        b.commit();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        benchmark::DoNotOptimize(hits);
-    }
+    replayRecorded(state, databaseOf(bigFolder()), recordedLines()[c.name]);
 }
 
 /// One bill of 1,000 lines per iteration; each line timed on its own.
@@ -270,7 +240,8 @@ int main(int argc, char** argv) {
             ->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
         benchmark::RegisterBenchmark(bare.c_str(), [&c](benchmark::State& s) { scanBare(s, c); })
             ->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-        goals.push_back({std::string("scan ") + c.name + " vs bare lookups", editor, bare, 2.0, "x", ""});
+        goals.push_back({std::string("scan ") + c.name + " vs bare engine (wall)", editor, bare, 1.5, "x", ""});
+        goals.push_back({std::string("scan ") + c.name + " vs bare engine (processor)", editor, bare, 1.5, "x", "cpu_us"});
         goals.push_back({std::string("scan ") + c.name + " median under 2 ms", editor, "", 2.0, "ms", "median_ms"});
     }
     benchmark::RegisterBenchmark("BM_Growth/editor", growth)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // bill and its lines follow, against the bare engine reading the bill and its lines by key. Then the
 // number search as the operator runs it (the input box answered), and the one that finds nothing and
 // reloads every bill: its first packet against the bare engine's first 500 bills in number order.
+// The bare sides read as the editor reads: one read-only read-committed transaction kept for the
+// run, statements prepared once.
 #include <chrono>
 
 #include "BenchSupport.h"
@@ -37,17 +39,15 @@ void searchEditor(benchmark::State& state) {
 
 void searchBare(benchmark::State& state) {
     const int64_t bills = billCount();
-    Bare b(databaseOf(bigFolder()));
+    Bare b(databaseOf(bigFolder()), Bare::Access::Read);
     auto& head = b.prepare("select * from SAL_MASTER where MASTERBILLID = ?");
     auto& lines = b.prepare("select * from SAL_SUB where MASTERBILLID = ? order by KEYINTIME");
-    b.commit();
     int64_t k = 0;
     for (auto _ : state) {
         const std::string id = bench::billId((k++ * 7919 * 13) % bills);
         const auto start = std::chrono::steady_clock::now();
         const int found = head.set(0, id).fetchAll();
         const int n = lines.set(0, id).fetchAll();
-        b.commit();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(found + n);
     }
@@ -82,17 +82,15 @@ void numberSearchReload(benchmark::State& state) { numberSearch(state, false); }
 
 /// The bare side of the reload: the first packet of every bill by number, and the first bill's lines.
 void reloadBare(benchmark::State& state) {
-    Bare b(databaseOf(bigFolder()));
+    Bare b(databaseOf(bigFolder()), Bare::Access::Read);
     auto& head = b.prepare("select * from SAL_MASTER where MASTERBILLID = ?");
     auto& all = b.prepare("select * from SAL_MASTER order by masterbillid");
     auto& lines = b.prepare("select * from SAL_SUB where MASTERBILLID = ? order by KEYINTIME");
-    b.commit();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         int n = head.set(0, std::string("S0")).fetchAll();
         n += all.fetchAll(500);
         n += lines.set(0, bench::billId(0)).fetchAll();
-        b.commit();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(n);
     }

@@ -1,8 +1,11 @@
 // A customer order of 200 lines taken into a new bill by its number (the source number box), from
-// the number to the last line filled, priced and checked, with the product information the memo shows
-// for every line; against the bare engine reading the order and, for each line, the product and its
-// stock by key. The order is written into the folder when the program starts and removed when it
-// ends: run it on a copy of the scale folder.
+// the number to the last line filled, priced and checked, the product information and recent sales
+// shown once at the end. The bare side replays the very statements the editor ran for the transfer
+// (recorded from its connections: the order's read, every line's resolution, fill, pricing and
+// checks, the views' refresh at the end), reads in one kept read-only transaction, writes each in a
+// transaction of its own, as the editor runs them. The floor reads only the order and each line's
+// product and stock by key. The order is written into the folder when the program starts and
+// removed when it ends: run it on a copy of the scale folder.
 #include <chrono>
 
 #include "BenchSupport.h"
@@ -48,11 +51,20 @@ void removeOrder(Editor& e) {
     c.execute("DELETE FROM ORDER_MASTER WHERE MASTERBILLID = :ID", {{"ID", kOrderId}});
 }
 
+std::vector<RecordedPath>& recordedTransfers() {
+    static std::vector<RecordedPath> paths;
+    return paths;
+}
+
 void transferEditor(benchmark::State& state, bool memoShown) {
     Shared& sh = shared();
     Session& s = *sh.session;
     Editor& e = s.ed();
     e.controls[ctl::InfoMemo].visible = memoShown;
+    StatementRecorder recorder(e);
+    auto& recorded = recordedTransfers();
+    if (memoShown) recorded.clear();
+    double cpu = 0;
     for (auto _ : state) {
         if (e.CDS_SaleMaster.isEditing()) {
             e.CDS_SaleSub.cancelUpdates();
@@ -61,9 +73,15 @@ void transferEditor(benchmark::State& state, bool memoShown) {
         e.run([&] { bill::newBill(e); });
         e.run([&] { e.CDS_SaleMaster.field("CUST_ID").setText(customer()); });
         s.takeShown();
+        recorder.start();
+        const double c0 = threadCpuUs();
         const auto start = std::chrono::steady_clock::now();
         e.run([&] { e.CDS_SaleMaster.field("SOURCEID").setText(kOrderId); });
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += threadCpuUs() - c0;
+        RecordedPath path = recorder.stop();
+        state.counters["statements"] = static_cast<double>(path.size());
+        if (memoShown && recorded.size() < 64) recorded.push_back(std::move(path));
         const std::string shown = s.takeShown();
         if (e.CDS_SaleSub.recordCount() != kOrderLines) {
             state.SkipWithError(("the order gave " + std::to_string(e.CDS_SaleSub.recordCount()) +
@@ -71,18 +89,22 @@ void transferEditor(benchmark::State& state, bool memoShown) {
             break;
         }
     }
+    state.counters["cpu_us"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     if (e.CDS_SaleMaster.isEditing()) {
         e.CDS_SaleSub.cancelUpdates();
         e.CDS_SaleMaster.cancel();
     }
 }
 
+void transferBare(benchmark::State& state) { replayRecorded(state, databaseOf(bigFolder()), recordedTransfers()); }
+
 void transferShown(benchmark::State& state) { transferEditor(state, true); }
 void transferHidden(benchmark::State& state) { transferEditor(state, false); }
 
-void transferBare(benchmark::State& state) {
+/// Floor: the order and each line's product and stock by key, nothing else, in one transaction.
+void transferFloor(benchmark::State& state) {
     const int64_t products = shared().sizes.products;
-    Bare b(databaseOf(bigFolder()));
+    Bare b(databaseOf(bigFolder()), Bare::Access::Read);
     // The order as it is written for the measurement, then read back as the transfer reads it.
     auto& order = b.prepare(
         "SELECT S.TEMPPRODID, S.V_UNIT, S.V_QTY, S.U_DIS, S.B_PRICE, S.V_GIVE_QTY, S.STOCK_ID, S.KEYINTIME, "
@@ -90,7 +112,6 @@ void transferBare(benchmark::State& state) {
         "WHERE S.MASTERBILLID = ? AND M.DISABLE_FLAG = 'False' ORDER BY S.KEYINTIME");
     auto& product = b.prepare("select * from PRODUCT where PROD_ID = ?");
     auto& stock = b.prepare("select NOW_QTY, SAFE_QTY from STORE_QTY where PROD_ID = ? and STOCK_ID = ?");
-    b.commit();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         int n = order.set(0, std::string(kOrderId)).fetchAll();
@@ -99,7 +120,6 @@ void transferBare(benchmark::State& state) {
             n += product.set(0, prod).fetchOne();
             n += stock.set(0, prod).set(1, std::string("01")).fetchOne();
         }
-        b.commit();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(n);
     }
@@ -111,12 +131,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_Transfer200/editor", transferShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("BM_Transfer200/editor_narrow", transferHidden)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("BM_Transfer200/bare", transferBare)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("BM_Transfer200/floor", transferFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
     Editor& e = shared().session->ed();
     if (!e.run([&] { writeOrder(e, shared().sizes.products); })) return 1;
     const int rc = runWithGoals(argc, argv, {
         {"transfer of a 200-line order under 500 ms", "BM_Transfer200/editor", "", 500, "ms", ""},
         {"transfer of a 200-line order, window too narrow for the memo", "BM_Transfer200/editor_narrow", "", 500, "ms", ""},
-        {"transfer of a 200-line order, editor vs bare engine", "BM_Transfer200/editor", "BM_Transfer200/bare", 0, "x", ""},
+        {"transfer of a 200-line order, editor vs bare engine (wall)", "BM_Transfer200/editor", "BM_Transfer200/bare", 2, "x", ""},
+        {"transfer of a 200-line order, editor vs bare engine (processor)", "BM_Transfer200/editor", "BM_Transfer200/bare", 2, "x", "cpu_us"},
+        {"transfer of a 200-line order, statements (editor, bare)", "BM_Transfer200/editor", "BM_Transfer200/bare", 0, "x", "statements"},
+        {"transfer of a 200-line order, editor vs floor (order, product, stock)", "BM_Transfer200/editor", "BM_Transfer200/floor", 0, "x", ""},
     });
     e.run([&] { removeOrder(e); });
     shared().session.reset();

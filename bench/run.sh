@@ -32,16 +32,39 @@ if [ ! -e "$MORVEL_BENCH_SMALL/Tarvik" ]; then
 fi
 
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-for p in bench_open bench_scan bench_save bench_search bench_transfer bench_history bench_memory bench_lookup; do
+trap 'rm -f "$out" "$out.rc"' EXIT
+failed=""
+for p in bench_open bench_scan bench_save bench_search bench_transfer bench_history bench_memory bench_lookup \
+         bench_imports bench_lines; do
+    [ -x "$bin/$p" ] || continue
     echo "== $p"
+    # The program's status survives the pipe through the status file (sh has no pipefail). A
+    # program exits with 1 when it missed a goal, with something else when it failed.
     # shellcheck disable=SC2086
-    "$bin/$p" ${BENCH_ARGS:-} | tee -a "$out"
+    { "$bin/$p" ${BENCH_ARGS:-}; echo $? >"$out.rc"; } | tee -a "$out"
+    rc=$(cat "$out.rc")
+    [ "$rc" = 0 ] || [ "$rc" = 1 ] || failed="$failed $p"
 done
+
+# Terminal escapes (colour codes) are stripped first: one before a line would hide its GOAL.
+esc=$(printf '\033')
+plain=$(mktemp)
+trap 'rm -f "$out" "$out.rc" "$plain"' EXIT
+sed "s/$esc\[[0-9;]*[A-Za-z]//g; s/\r//g" "$out" >"$plain"
 
 echo
 echo "== goals"
-printf '%-52s | %-16s | %-16s | %-7s | %-10s | %s\n' "measure" "editor" "bare / base" "ratio" "goal" "result"
-grep '^GOAL ' "$out" | sed 's/^GOAL //' | awk -F' [|] ' '{
-    sub(/^editor /, "", $2); sub(/^bare /, "", $3); sub(/^ratio /, "", $4); sub(/^goal /, "", $5);
-    printf "%-52s | %-16s | %-16s | %-7s | %-10s | %s\n", $1, $2, $3, $4, $5, $6 }'
+printf '%-58s | %-16s | %-16s | %-7s | %-7s | %-10s | %s\n' "measure" "editor" "bare / base" "ratio" "fair" "goal" "result"
+grep '^GOAL ' "$plain" | sed 's/^GOAL //' | awk -F' [|] ' '{
+    if (NF < 7) { printf "%-58s | %s\n", $1, $2; next }
+    sub(/^editor /, "", $2); sub(/^bare /, "", $3); sub(/^ratio /, "", $4); sub(/^fair /, "", $5);
+    sub(/^goal /, "", $6);
+    printf "%-58s | %-16s | %-16s | %-7s | %-7s | %-10s | %s\n", $1, $2, $3, $4, $5, $6, $7 }'
+
+missed=$(grep -c '^GOAL .*| MISS$' "$plain" || true)
+measured=$(grep -c '^GOAL ' "$plain" || true)
+echo
+echo "$measured goals, $missed missed${failed:+; failed:$failed}"
+if [ -n "$failed" ]; then exit 3; fi
+if [ "$missed" -gt 0 ]; then exit 1; fi
+exit 0

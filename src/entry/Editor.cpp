@@ -173,11 +173,7 @@ bool Editor::show() {
     }
 
     shared.headerLoaded = false;
-    if (settings.PD_DEPID.empty())
-        openQuery(CDS_SaleMaster, "select * from SAL_MASTER order by MASTERBILLID", {}, 500);
-    else
-        openQuery(CDS_SaleMaster, "select * from SAL_MASTER where PD_DEPID = :PD_DEPID order by MASTERBILLID",
-                  {{"PD_DEPID", Value(settings.PD_DEPID)}}, 500);
+    openBillList(settings.PD_DEPID, 500);
     shared.headerLoaded = true;
 
     if (settings.CUST_SHARED == 0)
@@ -297,6 +293,32 @@ void Editor::openQuery(RecordSet& set, const std::string& sql, const db::Params&
     set.setProvider([this, sql, params] { return db::Query::asRowSource(read().query(sql, params)); });
     set.setPacketRecords(packetRecords);
     set.open();
+}
+
+void Editor::openBillList(const std::string& department, int packetRecords) {
+    RecordSet& set = CDS_SaleMaster;
+    db::Params params;
+    std::string sql = "select * from SAL_MASTER order by MASTERBILLID";
+    // Backwards through the descending indexes on the number (and on department and number).
+    std::string where, order = " order by MASTERBILLID desc";
+    if (!department.empty()) {
+        params.push_back({"PD_DEPID", Value(department)});
+        sql = "select * from SAL_MASTER where PD_DEPID = :PD_DEPID order by MASTERBILLID";
+        where = "PD_DEPID = :PD_DEPID";
+        order = " order by PD_DEPID desc, MASTERBILLID desc";
+    }
+    openQuery(set, sql, params, packetRecords);
+    set.setTailProvider([this, params, where, order](const Value& before, int count) {
+        db::Params p = params;
+        std::string cond = where;
+        if (!before.isNull()) {
+            cond += std::string(cond.empty() ? "" : " and ") + "MASTERBILLID < :BEFORE_ID";
+            p.push_back({"BEFORE_ID", before});
+        }
+        const std::string tail = "select * from SAL_MASTER" + (cond.empty() ? std::string() : " where " + cond) +
+                                 order + " rows " + std::to_string(std::max(1, count));
+        return db::Query::asRowSource(read().query(tail, p));
+    });
 }
 
 void Editor::refuse(const std::string& text) {

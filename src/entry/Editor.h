@@ -140,6 +140,10 @@ public:
     /// Opens a record set on a query of the read connection (all rows, or packets).
     void openQuery(RecordSet& set, const std::string& sql, const db::Params& params = {},
                    int packetRecords = -1);
+    /// Opens the bill list in packets of `packetRecords`, ordered by number: every bill, or those
+    /// of one department when `department` is given. Its last packet is read by number (the list's
+    /// order backwards), so the last bill is at hand without reading the bills before it.
+    void openBillList(const std::string& department, int packetRecords);
 
 private:
     std::string hostDir_;

@@ -74,7 +74,7 @@ void install(Editor& editor) {
     // A line change sums the bill again, except inside the header post's walks over every line:
     // there the walk settles the totals once when it ends, as the last line's post would have.
     auto totals = [e](RecordSet&) {
-        if (headerPosting(*e))
+        if (headerPosting(*e) || detail::state(*e).bulkPosting > 0)
             detail::state(*e).totalsPending = true;
         else
             recomputeTotals(*e);
@@ -92,6 +92,19 @@ void install(Editor& editor) {
     }
     editor.controls[ctl::FreshCode];
     editor.controls.onExit[ctl::FreshCode] = [e] { freshCodeEntered(*e, e->controls[ctl::FreshCode].text); };
+}
+
+BulkPosting::BulkPosting(Editor& editor) : editor_(editor) { ++detail::state(editor_).bulkPosting; }
+
+BulkPosting::~BulkPosting() {
+    auto& st = detail::state(editor_);
+    if (--st.bulkPosting > 0 || st.headerPosting || !st.totalsPending) return;
+    st.totalsPending = false;
+    try {
+        recomputeTotals(editor_);
+    } catch (...) {
+        // The totals are summed again by the next line's post or the header's.
+    }
 }
 
 }  // namespace morvel::lines

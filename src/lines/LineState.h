@@ -38,6 +38,8 @@ struct LineState {
     bool headerPosting = false;
     /// A line was posted or deleted while the header post ran: the totals wait for settleTotals.
     bool totalsPending = false;
+    /// Bulk work posting many lines is running (BulkPosting): the totals wait for its end.
+    int bulkPosting = 0;
     /// The warehouse found in `STOCK_ITEM` during this header post: stamping every line with the
     /// header's warehouse looks it up once. Empty when none was found yet.
     std::string warehouseFound;

@@ -112,6 +112,20 @@ private:
     Editor& editor_;
 };
 
+/// Bulk work posting many lines (an import): while one lives a line's post leaves the bill's totals
+/// to be summed once, when the last one ends, so the work stays linear in the bill's length. The
+/// lines' own checks run as ever (none of them reads the totals).
+class BulkPosting {
+public:
+    explicit BulkPosting(Editor& editor);
+    ~BulkPosting();
+    BulkPosting(const BulkPosting&) = delete;
+    BulkPosting& operator=(const BulkPosting&) = delete;
+
+private:
+    Editor& editor_;
+};
+
 /// Presses a unit menu item: 0 `N11` (base unit), 1 `N21` (inner pack), 2 `N31` (outer pack).
 /// Puts the current line into edit state and assigns the item's caption to `V_UNIT`.
 void chooseUnit(Editor& editor, int item);

@@ -2,9 +2,15 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
@@ -31,41 +37,6 @@ std::string lineText(Editor& editor, const char* field) {
     return s.field(field).text();
 }
 
-/// The publication's last text, so that it is written only when it changes.
-struct Publication : RecordSetListener {
-    Editor* editor = nullptr;
-    std::string last;
-    bool closed = false;
-    bool pending = false;  // changed during the operator action now running
-    ~Publication() override {
-        if (!editor) return;
-        editor->CDS_SaleMaster.removeListener(this);
-        editor->CDS_SaleSub.removeListener(this);
-    }
-    void dataChanged(RecordSet&, Field*) override { publish(); }
-    void stateChanged(RecordSet&) override { publish(); }
-    void layoutChanged(RecordSet&) override { publish(); }
-    void publish() {
-        if (closed) return;
-        // Bulk work on the bill (an import, a copy, the save's walk over the lines) turns the sets'
-        // views off; the publication waits for its end too, where the set reports its content once.
-        if (editor->CDS_SaleMaster.controlsDisabled() || editor->CDS_SaleSub.controlsDisabled()) return;
-        // Within an operator action (a key, a button) the bill changes several times; the suite's
-        // programs are told where it ended, once, when the action ends.
-        if (editor->inAction()) {
-            pending = true;
-            return;
-        }
-        pending = false;
-        // A publication that cannot be written is no reason to stop the operator's work; the next
-        // change tries again.
-        try {
-            publishCurrent(*editor);
-        } catch (const std::exception&) {
-        }
-    }
-};
-
 // The item is a passing value, rewritten as the operator moves: it is replaced whole (a reader sees
 // the old text or the new, never a part) but not forced to the disk, which would make every move
 // of the cursor wait for it.
@@ -90,12 +61,138 @@ void replaceItemFile(const std::string& path, const std::string& text) {
     }
 }
 
-void writePublication(Editor& editor, const std::string& text) {
-    auto& p = editor.part<Publication>();
-    if (text == p.last) return;
-    replaceItemFile(editor.hostFile("DdeServerSaleItem1.txt"), text);
-    p.last = text;
-}
+/// Writes the publication file away from the operator's keys: the latest text handed over is written
+/// by a thread of its own, texts handed over while it writes (or within a short pause after a write)
+/// coalesce into the last one, and a text the file already holds is not written again. Readers see
+/// each change within the pause; a scanner's burst of lines costs one write per pause, not per line.
+class PublicationWriter {
+public:
+    ~PublicationWriter() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    void post(const std::string& path, const std::string& text) {
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pending_ = Item{path, text};
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            // A writer in its pause takes the text when the pause ends: no need to wake it (a wake
+            // is a system call on the key's path).
+            wake = idle_;
+        }
+        if (wake) wake_.notify_all();
+    }
+    /// Waits until every text handed over is in the file (or its write failed), without the pause.
+    void flush() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++flushing_;
+        wake_.notify_all();
+        done_.wait(lock, [this] { return !pending_ && !busy_; });
+        --flushing_;
+    }
+    /// Writes now, in the caller's thread, after what is pending; throws when it cannot.
+    void writeNow(const std::string& path, const std::string& text) {
+        flush();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!unchanged(path, text)) replaceItemFile(path, text);
+        written_ = Item{path, text};
+    }
+
+private:
+    struct Item {
+        std::string path, text;
+    };
+    // Called with the mutex held.
+    bool unchanged(const std::string& path, const std::string& text) {
+        if (written_ && written_->path == path) return written_->text == text;
+        // The first write of a session: a file that already says this stays as it is.
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        std::ostringstream have;
+        have << in.rdbuf();
+        return have.str() == text;
+    }
+    static constexpr std::chrono::milliseconds kPause{40};
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            idle_ = true;
+            wake_.wait(lock, [this] { return stop_ || pending_; });
+            idle_ = false;
+            if (!pending_) return;
+            // Changes close behind one another become one write (a flush or the end goes at once).
+            wake_.wait_until(lock, lastWrite_ + kPause, [this] { return stop_ || flushing_ > 0; });
+            Item item = std::move(*pending_);
+            pending_.reset();
+            if (!unchanged(item.path, item.text)) {
+                busy_ = true;
+                lock.unlock();
+                bool ok = true;
+                // A publication that cannot be written is no reason to stop the operator's work;
+                // the next change tries again.
+                try {
+                    replaceItemFile(item.path, item.text);
+                } catch (const std::exception&) {
+                    ok = false;
+                }
+                lock.lock();
+                busy_ = false;
+                lastWrite_ = std::chrono::steady_clock::now();
+                if (ok) written_ = std::move(item);
+            }
+            if (!pending_) done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::optional<Item> pending_, written_;
+    bool busy_ = false;
+    bool stop_ = false;
+    bool idle_ = false;  // the writer waits for a text
+    std::chrono::steady_clock::time_point lastWrite_{};  // the next write waits for the pause after it
+    int flushing_ = 0;
+    std::thread thread_;
+};
+
+/// The publication's last text, so that it is handed over only when it changes.
+struct Publication : RecordSetListener {
+    Editor* editor = nullptr;
+    std::string last;
+    bool closed = false;
+    bool pending = false;  // changed during the operator action now running
+    PublicationWriter writer;
+    ~Publication() override {
+        if (!editor) return;
+        editor->CDS_SaleMaster.removeListener(this);
+        editor->CDS_SaleSub.removeListener(this);
+    }
+    void dataChanged(RecordSet&, Field*) override { publish(); }
+    void stateChanged(RecordSet&) override { publish(); }
+    void layoutChanged(RecordSet&) override { publish(); }
+    void publish() {
+        if (closed) return;
+        // Bulk work on the bill (an import, a copy, the save's walk over the lines) turns the sets'
+        // views off; the publication waits for its end too, where the set reports its content once.
+        if (editor->CDS_SaleMaster.controlsDisabled() || editor->CDS_SaleSub.controlsDisabled()) return;
+        // Within an operator action (a key, a button) the bill changes several times; the suite's
+        // programs are told where it ended, once, when the action ends.
+        if (editor->inAction()) {
+            pending = true;
+            return;
+        }
+        pending = false;
+        publishCurrent(*editor);
+    }
+};
+
+std::string publicationPath(Editor& editor) { return editor.hostFile("DdeServerSaleItem1.txt"); }
 
 }  // namespace
 
@@ -170,12 +267,21 @@ void openMaintenance(Editor& editor) {
 }
 
 void publishCurrent(Editor& editor) {
-    writePublication(editor, headerText(editor, "CUST_ID") + "\r\n" + lineText(editor, "TEMPPRODID") + "\r\n");
+    auto& p = editor.part<Publication>();
+    std::string text = headerText(editor, "CUST_ID") + "\r\n" + lineText(editor, "TEMPPRODID") + "\r\n";
+    if (text == p.last) return;
+    p.writer.post(publicationPath(editor), text);
+    p.last = std::move(text);
 }
 
+void flushPublication(Editor& editor) { editor.part<Publication>().writer.flush(); }
+
 void publishClose(Editor& editor) {
-    editor.part<Publication>().closed = true;
-    writePublication(editor, "close\r\n");
+    auto& p = editor.part<Publication>();
+    p.closed = true;
+    const std::string text = "close\r\n";
+    p.writer.writeNow(publicationPath(editor), text);
+    p.last = text;
 }
 
 void installLinks(Editor& editor) {

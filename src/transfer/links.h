@@ -31,10 +31,13 @@ void openProductMaintenance(Editor& editor);
 void openMaintenance(Editor& editor);
 
 /// The publication of the current customer and product: DdeServerSaleItem1.txt in the host folder,
-/// two lines (the bill's CUST_ID, the current line's TEMPPRODID), written atomically and only when
-/// the text changes.
+/// two lines (the bill's CUST_ID, the current line's TEMPPRODID), replaced whole and only when the
+/// text changes, by a writer thread off the operator's keys (changes that come while it writes
+/// coalesce into the last).
 void publishCurrent(Editor& editor);
-/// The publication's closing word "close".
+/// Waits until the publication file holds the last text published.
+void flushPublication(Editor& editor);
+/// The publication's closing word "close", written before it returns.
 void publishClose(Editor& editor);
 
 void installLinks(Editor& editor);

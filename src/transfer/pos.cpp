@@ -116,6 +116,7 @@ void importPosTransaction(Editor& editor, const std::string& salDate, const std:
             RecordSet& s;
             ~Enable() { s.enableControls(); }
         } enable{s};
+        lines::BulkPosting bulk(editor);
         for (const PosLine& r : rows) {
             s.append();
             s.field("TEMPPRODID").set(r.barcode);

@@ -7,6 +7,7 @@
 
 #include "bill/BillState.h"
 #include "entry/Editor.h"
+#include "lines/Lines.h"
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
 #include "transfer/snapshot.h"
@@ -68,6 +69,7 @@ void importTerminalFile(Editor& editor, const std::string& path) {
             RecordSet& s;
             ~Enable() { s.enableControls(); }
         } enable{s};
+        lines::BulkPosting bulk(editor);
         // The lines by code and unit, kept as the import adds lines, so each record finds its line
         // without a walk over the bill.
         std::map<std::pair<std::string, std::string>, Bookmark> byCodeUnit;

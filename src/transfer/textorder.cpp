@@ -100,6 +100,7 @@ void importTextOrder(Editor& editor, const std::string& path) {
         // The codes were found above, each in the table its price width follows: the lines take them
         // whatever the selection mode, and a refusal names the file's line and code to mend.
         lines::ImportedLines imported(editor);
+        lines::BulkPosting bulk(editor);
         for (const Take& t : takes) {
             imported.setPlace("第" + std::to_string(t.line->line + 1) + "行 " + t.line->code);
             s.append();

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QPlainTextEdit>
-#include <QStandardItemModel>
 #include <QTableView>
 
 #include "entry/Editor.h"
@@ -269,6 +268,70 @@ void ComboLink::setEditable(bool editable) {
     if (combo()->isEditable()) combo()->lineEdit()->setReadOnly(!editable);
 }
 
+// ---- LookupListModel --------------------------------------------------------------------------
+
+LookupListModel::LookupListModel(RecordSet& set, QObject* parent) : QAbstractTableModel(parent), set_(&set) {}
+
+void LookupListModel::setColumns(std::vector<std::string> fields) {
+    beginResetModel();
+    fields_ = std::move(fields);
+    resolve();
+    endResetModel();
+}
+
+void LookupListModel::resolve() {
+    index_.clear();
+    for (const std::string& name : fields_) {
+        const Field* f = set_ && !name.empty() ? set_->findField(name) : nullptr;
+        index_.push_back(f ? f->index() : -1);
+    }
+    rows_ = set_ && set_->active() && !index_.empty() && index_.front() >= 0 ? set_->recordCount() : 0;
+}
+
+void LookupListModel::reload() {
+    beginResetModel();
+    resolve();
+    endResetModel();
+}
+
+void LookupListModel::forget() {
+    beginResetModel();
+    set_ = nullptr;
+    resolve();
+    endResetModel();
+}
+
+int LookupListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int LookupListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(std::max<size_t>(2, fields_.size()));
+}
+
+QVariant LookupListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    const int row = index.row(), col = index.column();
+    if (!set_ || row < 0 || row >= rows_ || row >= set_->recordCount() || col < 0 ||
+        col >= static_cast<int>(index_.size()) || index_[static_cast<size_t>(col)] < 0)
+        return QString();
+    return qs(set_->valueAt(row, index_[static_cast<size_t>(col)]).toText());
+}
+
+QModelIndexList LookupListModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                       Qt::MatchFlags flags) const {
+    const bool exact = (flags & Qt::MatchTypeMask) == Qt::MatchExactly && (flags & Qt::MatchCaseSensitive) &&
+                       !(flags & Qt::MatchWrap) && (role == Qt::DisplayRole || role == Qt::EditRole);
+    const int col = start.column();
+    if (!exact || !set_ || col < 0 || col >= static_cast<int>(index_.size()) || index_[static_cast<size_t>(col)] < 0)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const std::string want = ss(value.toString());
+    const int field = index_[static_cast<size_t>(col)];
+    const int end = std::min(rows_, set_->recordCount());
+    QModelIndexList found;
+    for (int row = std::max(0, start.row()); row < end && (hits < 0 || found.size() < hits); ++row)
+        if (set_->valueAt(row, field).toText() == want) found << this->index(row, col);
+    return found;
+}
+
 // ---- LookupComboLink --------------------------------------------------------------------------
 
 LookupComboLink::LookupComboLink(Editor& editor, RecordSet& set, std::string field, QComboBox* combo,
@@ -276,43 +339,37 @@ LookupComboLink::LookupComboLink(Editor& editor, RecordSet& set, std::string fie
     : ComboLink(editor, set, std::move(field), combo),
       lookup_(&lookup),
       keyField_(std::move(keyField)),
-      listField_(std::move(listField)) {
+      listField_(std::move(listField)),
+      model_(new LookupListModel(lookup, combo)) {
     auto* view = new QTableView(combo);
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setShowGrid(false);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    combo->setModel(new QStandardItemModel(0, 2, combo));
+    // The box's width does not follow its items: measuring every row of a long list is what would
+    // make the window slow to open.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (combo->minimumContentsLength() == 0) combo->setMinimumContentsLength(8);
+    model_->setColumns({keyField_, listField_});
+    combo->setModel(model_);
     combo->setView(view);
     combo->setModelColumn(0);
     watch_.link = this;
+    watch_.active = lookup_->active();
     lookup_->addListener(&watch_);
-    fillList();
+    refresh();
 }
 
 LookupComboLink::~LookupComboLink() {
     if (lookup_) lookup_->removeListener(&watch_);
+    if (model_) model_->forget();
 }
 
 void LookupComboLink::fillList() {
-    auto* model = static_cast<QStandardItemModel*>(combo()->model());
+    watch_.active = lookup_->active();
     loading_ = true;
-    model->removeRows(0, model->rowCount());
-    const Field* key = lookup_->findField(keyField_);
-    const Field* name = lookup_->findField(listField_);
-    if (lookup_->active() && key) {
-        for (int row = 0; row < lookup_->recordCount(); ++row) {
-            QList<QStandardItem*> items;
-            items << new QStandardItem(qs(lookup_->valueAt(row, key->index()).toText()));
-            items << new QStandardItem(name ? qs(lookup_->valueAt(row, name->index()).toText()) : QString());
-            for (const std::string& more : moreFields_) {
-                const Field* f = lookup_->findField(more);
-                items << new QStandardItem(f ? qs(lookup_->valueAt(row, f->index()).toText()) : QString());
-            }
-            model->appendRow(items);
-        }
-    }
+    model_->reload();
     loading_ = false;
     refresh();
 }
@@ -321,7 +378,12 @@ Value LookupComboLink::entered() const { return ComboLink::entered(); }
 
 void LookupComboLink::addListColumn(std::string field) {
     moreFields_.push_back(std::move(field));
-    fillList();
+    std::vector<std::string> columns{keyField_, listField_};
+    columns.insert(columns.end(), moreFields_.begin(), moreFields_.end());
+    loading_ = true;
+    model_->setColumns(std::move(columns));
+    loading_ = false;
+    refresh();
 }
 
 // ---- LabelLink --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // field's validation runs at that moment. A refused value leaves the field as it was and the control
 // shows the field again. While the record set is browsing the control is read-only: editing starts
 // only through the record toolbar and its rights.
+#include <QAbstractTableModel>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -154,14 +155,43 @@ protected:
     QComboBox* combo() const;
 };
 
+/// The rows of a lookup record set as a list model: each row's key, name and further columns read
+/// from the set when the view asks, so a list of many thousands of rows costs nothing to fill.
+class LookupListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    LookupListModel(RecordSet& set, QObject* parent);
+    /// Fields shown, in column order (the key first); a name the set lacks shows an empty column.
+    void setColumns(std::vector<std::string> fields);
+    /// The set was reopened or its rows changed: views read everything again.
+    void reload();
+    /// The set is going away: the list shows no rows from now on.
+    void forget();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    /// Exact searches (what the box does to show a value) compare the stored texts directly.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override;
+
+private:
+    void resolve();
+    RecordSet* set_;
+    std::vector<std::string> fields_;
+    std::vector<int> index_;  // field index per column, -1 when the set has no such field
+    int rows_ = 0;            // rows as last announced to the views
+};
+
 /// Drop-down over a lookup record set: shows `keyField` and `listField` of each row, stores the key.
-/// The list follows the lookup set (reopened lists refill it).
+/// The list follows the lookup set (a reopened or changed set is read again, once).
 class LookupComboLink : public ComboLink {
     Q_OBJECT
 public:
     LookupComboLink(Editor& editor, RecordSet& set, std::string field, QComboBox* combo,
                     RecordSet& lookup, std::string keyField, std::string listField);
     ~LookupComboLink() override;
+    /// Shows the lookup set's rows as they are now.
     void fillList();
     /// A further column of the list (after the key and the name).
     void addListColumn(std::string field);
@@ -172,12 +202,17 @@ protected:
 private:
     struct ListWatch : RecordSetListener {
         LookupComboLink* link = nullptr;
+        bool active = false;
         void layoutChanged(RecordSet&) override { link->fillList(); }
-        void stateChanged(RecordSet&) override { link->fillList(); }
+        void stateChanged(RecordSet& s) override {
+            // Editing a row of the set changes no rows of the list; opening or closing it does.
+            if (s.active() != active) link->fillList();
+        }
     };
     RecordSet* lookup_;
     std::string keyField_, listField_;
     std::vector<std::string> moreFields_;
+    QPointer<LookupListModel> model_;
     ListWatch watch_;
 };
 

@@ -64,7 +64,7 @@ void numberSearch(Editor& editor, bool ownDepartment) {
     editor.openQuery(m, sql, params);
     if (!m.isEmpty()) return;
     editor.prompter.warning(msg::kNoSuchBill);
-    editor.openQuery(m, "select * from SAL_MASTER order by MASTERBILLID", {}, kPacketRecords);
+    editor.openBillList("", kPacketRecords);
 }
 
 void installBillSearch(Editor& editor) {

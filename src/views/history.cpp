@@ -171,6 +171,7 @@ private:
 
 struct HistoryParts {
     std::unique_ptr<CustomerWatch> customerWatch;
+    bool refreshDeferred = false;  // a line was filled during the operator action now running
 };
 
 }  // namespace
@@ -311,10 +312,22 @@ void installHistory(Editor& editor) {
     editor.registerRecordSet(panel.rows);
     editor.namedGrids[ctl::HistoryGrid] = &panel.rows;
     editor.controls.onChange[ctl::HistoryButton] = [e] { refreshRecentSales(*e); };
-    // A line fill refreshes the panel only while its page is in front.
+    // A line fill refreshes the panel only while its page is in front; within an operator action
+    // (a key, an import) once, for the line current when the action's own work is done.
     lines::lineState(editor).historyRefresh = [](Editor& ed) {
-        if (recentSales(ed).pageShown) refreshRecentSales(ed);
+        if (!recentSales(ed).pageShown) return;
+        if (ed.inAction()) {
+            ed.part<HistoryParts>().refreshDeferred = true;
+            return;
+        }
+        refreshRecentSales(ed);
     };
+    editor.actionEnd.push_back([e] {
+        auto& parts = e->part<HistoryParts>();
+        if (!parts.refreshDeferred) return;
+        parts.refreshDeferred = false;
+        if (recentSales(*e).pageShown) refreshRecentSales(*e);
+    });
     editor.part<HistoryParts>().customerWatch = std::make_unique<CustomerWatch>(editor);
     editor.action(msg::kTradeHistory).run = [e] { openTradeHistory(*e); };
     gridState(editor).productHistory = [](Editor& ed) { historyProducts(ed); };

@@ -193,7 +193,10 @@ InfoState& infoState(Editor& editor) { return editor.part<InfoState>(); }
 
 void productFilled(Editor& editor) {
     InfoState& st = infoState(editor);
-    if (!st.transferring) {
+    // Within a transfer, or any operator action (a key, an import), the memo's statements run once,
+    // for the line current when the work is done; what the work writes into the memo meanwhile
+    // (a price's note) stays below the product's information.
+    if (!st.transferring && !editor.inAction()) {
         showProductInfo(editor);
         return;
     }
@@ -202,9 +205,9 @@ void productFilled(Editor& editor) {
     st.productPending = true;
 }
 
-void transferDone(Editor& editor) {
+void showPendingProduct(Editor& editor) {
     InfoState& st = infoState(editor);
-    if (--st.transferring > 0 || !st.productPending) return;
+    if (!st.productPending) return;
     st.productPending = false;
     if (!memoShown(editor)) return;
     auto& memo = editor.controls[ctl::InfoMemo];
@@ -212,6 +215,11 @@ void transferDone(Editor& editor) {
     memo.text = productInfoText(editor);
     if (!after.empty()) memo.text += (memo.text.empty() ? "" : "\n") + after;
     editor.controls.notify(ctl::InfoMemo);
+}
+
+void transferDone(Editor& editor) {
+    if (--infoState(editor).transferring > 0) return;
+    showPendingProduct(editor);
 }
 
 }  // namespace
@@ -299,6 +307,9 @@ void installInfo(Editor& editor) {
     clicks[ctl::doubleClick(ctl::CustName)] = [e] { transfer::openCustomerMaintenance(*e, false); };
     clicks[ctl::FollowUpList] = [e] { appendFollowUpPhrase(*e, e->controls[ctl::FollowUpList].index); };
     lines::lineState(editor).productInfoRefresh = [e](Editor&) { productFilled(*e); };
+    editor.actionEnd.push_back([e] {
+        if (!infoState(*e).transferring) showPendingProduct(*e);
+    });
     showLowerPage(editor, PageHistory);  // the window's default width has room for the history
 
     // Every change of the project while the bill is entered shows what the project stands at.

@@ -1,6 +1,7 @@
 // The bill records: field definitions and the header-to-lines loading.
 #include <gtest/gtest.h>
 
+#include "entry/ControlNames.h"
 #include "support/EditorFixture.h"
 
 using namespace morvel;
@@ -169,3 +170,51 @@ TEST(BillRecords, DroppingANewBillBringsBackTheCurrentBillsLines) {
     EXPECT_EQ(m.field("MASTERBILLID").text(), "S001");
     EXPECT_EQ(f.lines(), "1:P1");
 }
+
+// 末筆 on a long bill list reads the last packet by number (backwards), not every packet between;
+// 前筆 from there and 次筆 from the start both reach every bill once, in order, as one list. With a
+// department set, only its bills, from both ends.
+struct LongListCase {
+    const char* name;
+    const char* department;
+};
+class LongBillList : public ::testing::TestWithParam<LongListCase> {};
+
+TEST_P(LongBillList, LastReadsTheEndAndTheListStaysOne) {
+    Bills f;
+    const std::string department = GetParam().department;
+    std::vector<std::string> mine;
+    f.sql().startTransaction();
+    for (int i = 0; i < 1201; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "S%06d", i);
+        const std::string dep = i % 3 == 0 ? "D2" : "D1";
+        f.sql().execute("insert into SAL_MASTER (MASTERBILLID, PD_DEPID) values (:ID, :D)",
+                        {{"ID", Value(std::string(id))}, {"D", Value(dep)}});
+        if (department.empty() || dep == department) mine.push_back(id);
+    }
+    f.sql().execute("insert into SAL_SUB (MASTERBILLID, KEYINTIME, TEMPPRODID) values (:ID, '080227-101112 000', 'P9')",
+                    {{"ID", Value(mine.back())}});
+    f.sql().commit();
+    f.create();
+    f.ed().settings.PD_DEPID = department;
+    ASSERT_TRUE(f.ed().show());
+    RecordSet& m = f.ed().CDS_SaleMaster;
+    m.last();
+    EXPECT_EQ(m.field("MASTERBILLID").text(), mine.back());
+    EXPECT_EQ(f.lines(), "1:P9") << "the last bill's lines follow";
+    EXPECT_LE(m.recordCount(), 1000) << "the bills between the first and last packets are not read";
+    std::vector<std::string> back;
+    for (m.last(); !m.bof(); m.prior()) back.push_back(m.field("MASTERBILLID").text());
+    EXPECT_EQ(back, std::vector<std::string>(mine.rbegin(), mine.rend()));
+
+    f.ed().action(toolbar::Refresh).run();  // the list read again from the start
+    m.last();
+    std::vector<std::string> forward;
+    for (m.first(); !m.eof(); m.next()) forward.push_back(m.field("MASTERBILLID").text());
+    EXPECT_EQ(forward, mine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bills, LongBillList,
+                         ::testing::Values(LongListCase{"every_bill", ""}, LongListCase{"one_department", "D1"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -40,6 +40,11 @@ std::string waitForFile(const std::string& path) {
 class Links : public BillTest {
 protected:
     std::string id;
+    /// The publication file once its writer has written what was handed over.
+    std::string published(const std::string& file) {
+        transfer::flushPublication(ed());
+        return readFile(file);
+    }
     void arrange() override {
         fx.sql().execute("UPDATE PRODUCT SET PRN_CODE_YN = 'N' WHERE PROD_ID = 'P002'");
     }
@@ -220,19 +225,19 @@ TEST_F(Links, CustomerLabelOpensTheCustomerMaintenanceWhereItLastStood) {
 TEST_F(Links, PublicationFollowsTheCustomerAndProductAndSaysCloseLast) {
     reload();
     const std::string file = fx.file("DdeServerSaleItem1.txt");
-    EXPECT_EQ(readFile(file), "C001\r\n" + lines().field("TEMPPRODID").text() + "\r\n");
+    EXPECT_EQ(published(file), "C001\r\n" + lines().field("TEMPPRODID").text() + "\r\n");
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
-    EXPECT_EQ(readFile(file), "\r\n\r\n");
+    EXPECT_EQ(published(file), "\r\n\r\n");
     // Another customer typed into the new bill is published at once.
     fx.sql().execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, TAX_KIND) VALUES ('C002', '永和商號', '0')");
     ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C002"); })) << shownTexts();
-    EXPECT_EQ(readFile(file), "C002\r\n\r\n");
+    EXPECT_EQ(published(file), "C002\r\n\r\n");
     ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
-    EXPECT_EQ(readFile(file).substr(0, 6), "C001\r\n");
+    EXPECT_EQ(published(file).substr(0, 6), "C001\r\n");
 
     fx.prompter.queue("Yes");
     ASSERT_TRUE(ed().press(toolbar::Close));
-    EXPECT_EQ(readFile(file), "close\r\n");
+    EXPECT_EQ(published(file), "close\r\n");
 }
 
 // Bulk work (imports, copies, the save's walk over the lines) turns the sets' views off: the
@@ -242,13 +247,13 @@ TEST_F(Links, PublicationWaitsForTheEndOfBulkWork) {
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
     ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); })) << shownTexts();
     fillHeader();
-    EXPECT_EQ(readFile(file), "C001\r\n\r\n");
+    EXPECT_EQ(published(file), "C001\r\n\r\n");
     lines().disableControls();
     addLine({"P001", 1, 100});
     addLine({"P002", 2, 50});
-    EXPECT_EQ(readFile(file), "C001\r\n\r\n");
+    EXPECT_EQ(published(file), "C001\r\n\r\n");
     lines().enableControls();
-    EXPECT_EQ(readFile(file), "C001\r\nP002\r\n");
+    EXPECT_EQ(published(file), "C001\r\nP002\r\n");
 }
 
 TEST_F(Links, PublicationFollowsAnOperatorActionOnceItEnds) {
@@ -256,23 +261,46 @@ TEST_F(Links, PublicationFollowsAnOperatorActionOnceItEnds) {
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
     ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); })) << shownTexts();
     fillHeader();
-    EXPECT_EQ(readFile(file), "C001\r\n\r\n");
+    EXPECT_EQ(published(file), "C001\r\n\r\n");
     std::vector<std::string> seen;
     ASSERT_TRUE(ed().run([&] {
         addLine({"P001", 1, 100});
-        seen.push_back(readFile(file));
+        seen.push_back(published(file));
         addLine({"P002", 2, 50});
-        seen.push_back(readFile(file));
+        seen.push_back(published(file));
     }));
     EXPECT_EQ(seen, (std::vector<std::string>{"C001\r\n\r\n", "C001\r\n\r\n"})) << "nothing written within the action";
-    EXPECT_EQ(readFile(file), "C001\r\nP002\r\n") << "where the action ended";
+    EXPECT_EQ(published(file), "C001\r\nP002\r\n") << "where the action ended";
     // An action that ends in a refusal still publishes what it changed.
     ed().run([this] {
         lines().append();
         lines().field("TEMPPRODID").setText("P001");
         throw Abort{};
     });
-    EXPECT_EQ(readFile(file), "C001\r\nP001\r\n");
+    EXPECT_EQ(published(file), "C001\r\nP001\r\n");
+}
+
+// The publication follows a burst of moves, each its own action, and ends on the last one; an action
+// that ends where it began leaves the file as it is.
+TEST_F(Links, PublicationEndsOnTheLastOfABurstAndLeavesAnUnchangedFile) {
+    const std::string file = fx.file("DdeServerSaleItem1.txt");
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(ed().run([this] { lines().next(); }));
+        ASSERT_TRUE(ed().run([this] { lines().prior(); }));
+    }
+    ASSERT_TRUE(ed().run([this] { lines().last(); }));
+    const std::string expected = "C001\r\n" + lines().field("TEMPPRODID").text() + "\r\n";
+    EXPECT_EQ(published(file), expected);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(ed().run([this] {
+        lines().prior();
+        lines().last();
+    }));
+    EXPECT_EQ(published(file), expected);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
 }
 
 TEST_F(Links, BatchResaveStoresEveryBillAndReportsTheRefusedOne) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "TransferFixture.h"
+#include "lines/Lines.h"
 #include "platform/files/FileText.h"
 #include "lines/messages.h"
 #include "transfer/messages.h"
@@ -115,6 +116,25 @@ TEST_F(TextOrderImport, KnownCodesBecomeLinesAndUnknownOnesGoToTheErrorFile) {
     EXPECT_EQ(lineNum(2, "V_QTY"), 0);
     EXPECT_EQ(errorFile(), std::string("NOSUCH") + transfer::msg::kCodeMissing + "\n");
     EXPECT_EQ(fx.launcher.opened, std::vector<std::string>{dataHome + "/morvel/ORDER_ERR.TXT"});
+}
+
+// The import sums the bill once, at its end: the totals are those a fresh sum of its lines gives.
+TEST_F(TextOrderImport, TheBillsTotalsAreTheSumOfTheImportedLines) {
+    startBill();
+    std::string text = header("CERT2") + "\n";
+    for (int i = 0; i < 12; ++i) text += detail(i % 2 ? "P001" : "P002", std::to_string(1 + i % 4), "000000000012500") + "\n";
+    ASSERT_TRUE(import(write(text))) << shownTexts() << billText();
+    ASSERT_EQ(lines().recordCount(), 12);
+    RecordSet& m = master();
+    std::vector<double> imported;
+    for (const char* f : {"TB_AMT", "TFREE_AMT", "TOTAL_AMT", "TOTAL_TAX", "TOTAL_MONEY", "THEA_AMT"})
+        imported.push_back(m.field(f).value().toNumber());
+    EXPECT_GT(imported[4], 0);
+    ASSERT_TRUE(ed().run([this] { lines::recomputeTotals(ed()); }));
+    std::vector<double> summed;
+    for (const char* f : {"TB_AMT", "TFREE_AMT", "TOTAL_AMT", "TOTAL_TAX", "TOTAL_MONEY", "THEA_AMT"})
+        summed.push_back(m.field(f).value().toNumber());
+    EXPECT_EQ(imported, summed);
 }
 
 TEST_F(TextOrderImport, AFileWithoutDetailsSetsOnlyTheCertificateAndEmptiesTheErrorFile) {

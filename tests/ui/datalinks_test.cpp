@@ -181,6 +181,52 @@ private slots:
         QCOMPARE(combo->count(), 0);
     }
 
+    void lookupComboFollowsReloadsAndShowsTheStoredKey() {
+        EditorFixture f;
+        f.create();
+        Items items(f.ed());
+        RecordSet customers("CDS_Customers");
+        auto open = [&customers](int n, const std::string& prefix) {
+            std::vector<std::vector<Value>> list;
+            for (int i = 0; i < n; ++i) {
+                const std::string code = prefix + std::to_string(1000 + i);
+                list.push_back({Value(code), Value("name " + code), Value("chr" + std::to_string(i))});
+            }
+            Rows rows({{"CUST_ID", FieldType::Text, 10}, {"CUST_NAME", FieldType::Text, 30},
+                       {"CHRCODE", FieldType::Text, 10}},
+                      list);
+            customers.close();
+            customers.openFrom(rows);
+        };
+        open(3000, "K");
+        QWidget host;
+        auto* combo = new QComboBox(&host);
+        combo->setEditable(true);
+        ui::LookupComboLink link(f.ed(), items.set, "NAME", combo, customers, "CUST_ID", "CUST_NAME");
+        link.addListColumn("CHRCODE");
+        QCOMPARE(combo->count(), 3000);
+        QCOMPARE(combo->model()->columnCount(), 3);
+        QCOMPARE(combo->model()->index(2999, 2).data().toString(), QStringLiteral("chr2999"));
+        QCOMPARE(combo->model()->index(5, 1).data().toString(), QStringLiteral("name K1005"));
+
+        // The stored key shows as the box's current item; a key not in the list shows as typed.
+        items.set.edit();
+        items.set.field("NAME").setText("K3999");
+        QCOMPARE(combo->currentIndex(), 2999);
+        items.set.field("NAME").setText("K9999");
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(combo->currentText(), QStringLiteral("K9999"));
+
+        // Reopened with other rows, the list shows those, and the key is found among them.
+        open(10, "P");
+        QCOMPARE(combo->count(), 10);
+        QCOMPARE(combo->itemText(0), QStringLiteral("P1000"));
+        items.set.field("NAME").setText("P1004");
+        QCOMPARE(combo->currentIndex(), 4);
+        customers.close();
+        QCOMPARE(combo->count(), 0);
+    }
+
     void gridShowsRowsAndEditsThroughValidation() {
         EditorFixture f;
         f.create();

@@ -388,6 +388,7 @@ class FbQuery;
 struct Connection::Impl {
     std::string name;
     ConnectionConfig config;
+    StatementLog log;
     Ref<IAttachment> att;
     Ref<ITransaction> tra;  // the explicit transaction, if one is open
     // Queries outside an explicit transaction share one read-only read-committed transaction.
@@ -756,6 +757,7 @@ void Connection::close() {
 }
 
 std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& params) {
+    if (impl_->log) impl_->log(sql, params, false);
     for (int attempt = 1;; ++attempt) {
         impl_->requireOpen(*this);
         ITransaction* tra = impl_->tra.get();
@@ -781,6 +783,8 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
         if (!lookup || attempt > 1 || !Impl::isConnectionLost(lost->gdsCode)) throw *lost;
     }
 }
+
+void Connection::setStatementLog(StatementLog log) { impl_->log = std::move(log); }
 
 std::unique_ptr<Query> Connection::selectOnly(std::string_view sql, const Params& params) {
     impl_->requireOpen(*this);
@@ -850,10 +854,12 @@ int64_t runStatement(Connection& self, Connection::Impl& c, std::string_view sql
 }  // namespace
 
 int64_t Connection::execute(std::string_view sql, const Params& params) {
+    if (impl_->log) impl_->log(sql, params, true);
     return runStatement(*this, *impl_, sql, params, nullptr);
 }
 
 std::vector<Value> Connection::executeReturning(std::string_view sql, const Params& params) {
+    if (impl_->log) impl_->log(sql, params, true);
     std::vector<Value> out;
     runStatement(*this, *impl_, sql, params, &out);
     return out;

@@ -2,6 +2,7 @@
 // Database access over Firebird's object API: the named connection, queries by text, statements with
 // :NAME parameters, explicit transactions. Every value is bound; no value is ever pasted into SQL.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -139,6 +140,11 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+
+    /// Called with every statement query(), execute() and executeReturning() are given, before it
+    /// runs (`write`: through execute), for tools that measure the statements a path costs.
+    using StatementLog = std::function<void(std::string_view sql, const Params& params, bool write)>;
+    void setStatementLog(StatementLog log);
 
     struct Impl;
 

@@ -230,6 +230,7 @@ void RecordSet::requireActive() const {
 
 void RecordSet::setProvider(std::function<std::unique_ptr<RowSource>()> provider) {
     provider_ = std::move(provider);
+    tailProvider_ = nullptr;
 }
 
 void RecordSet::resetAfterOpen() {
@@ -245,28 +246,108 @@ void RecordSet::resetAfterOpen() {
 
 void RecordSet::setFetchKey(const std::string& field) { fetchKey_ = this->field(field).index(); }
 
-void RecordSet::appendFetched(std::vector<Value>&& values) {
+static void mapColumns(RecordSet& rs, const std::vector<ColumnDef>& cols, std::vector<int>& map);
+
+RecordSet::Row RecordSet::fetchedRow(std::vector<Value>&& values, const std::vector<int>& map) {
     Row r;
     r.id = nextId_++;
     r.loadSeq = nextSeq_++;
     r.values.assign(fields_.size(), Value());
-    for (size_t c = 0; c < values.size() && c < sourceMap_.size(); ++c) {
-        int fi = sourceMap_[c];
+    for (size_t c = 0; c < values.size() && c < map.size(); ++c) {
+        int fi = map[c];
         if (fi < 0) continue;
         const Field& f = *fields_[fi];
         if (f.calculated()) continue;
         r.values[fi] = f.coerce(values[c]);
     }
-    if (fetchKey_ >= 0 && lastFetchedId_ && !rows_.empty() && rows_.back().id == lastFetchedId_) {
-        Row& previous = rows_.back();
+    return r;
+}
+
+void RecordSet::appendFetched(std::vector<Value>&& values) {
+    Row r = fetchedRow(std::move(values), sourceMap_);
+    // Rows read from the start go in before those read from the end.
+    const size_t at = gap_ >= 0 ? static_cast<size_t>(gap_) : rows_.size();
+    if (fetchKey_ >= 0 && lastFetchedId_ && at > 0 && rows_[at - 1].id == lastFetchedId_) {
+        Row& previous = rows_[at - 1];
         if (previous.status == UpdateStatus::Unmodified &&
             compareValues(previous.values[fetchKey_], r.values[fetchKey_]) == 0 && !r.values[fetchKey_].isNull()) {
             previous.values = std::move(r.values);
             return;
         }
     }
+    if (gap_ >= 0) {
+        const Value* after = keyAfterGap();
+        if (!after || (!r.values[fetchKey_].isNull() && compareValues(r.values[fetchKey_], *after) >= 0)) {
+            // The rows from the start have reached those read from the end: the list is whole.
+            closeGap();
+            return;
+        }
+    }
     lastFetchedId_ = r.id;
-    rows_.push_back(std::move(r));
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
+    if (gap_ >= 0) {
+        if (cur_ >= gap_) ++cur_;
+        ++gap_;
+    }
+}
+
+bool RecordSet::canReadTail() const {
+    return tailProvider_ && fetchKey_ >= 0 && indexFields_.empty() && source_ && !rows_.empty();
+}
+
+const Value* RecordSet::keyAfterGap() const {
+    for (size_t i = static_cast<size_t>(std::max(0, gap_)); i < rows_.size(); ++i)
+        if (rows_[i].status != UpdateStatus::Inserted && !rows_[i].values[fetchKey_].isNull())
+            return &rows_[i].values[fetchKey_];
+    return nullptr;
+}
+
+const Value* RecordSet::keyBeforeGap() const {
+    for (int i = (gap_ >= 0 ? gap_ : static_cast<int>(rows_.size())) - 1; i >= 0; --i)
+        if (rows_[i].status != UpdateStatus::Inserted && !rows_[i].values[fetchKey_].isNull())
+            return &rows_[i].values[fetchKey_];
+    return nullptr;
+}
+
+void RecordSet::closeGap() {
+    gap_ = -1;
+    source_.reset();
+}
+
+int RecordSet::fetchTail() {
+    const int count = packetRecords_ > 0 ? packetRecords_ : 500;
+    Value before;
+    if (gap_ >= 0) {
+        const Value* after = keyAfterGap();
+        if (!after) {
+            closeGap();
+            return 0;
+        }
+        before = *after;
+    }
+    std::unique_ptr<RowSource> src = tailProvider_(before, count);
+    std::vector<int> map;
+    mapColumns(*this, src->columns(), map);
+    if (gap_ < 0) gap_ = static_cast<int>(rows_.size());
+    tailRead_ = true;
+    const Value* head = keyBeforeGap();
+    const Value headKey = head ? *head : Value();
+    int got = 0, read = 0;
+    std::vector<Value> values;
+    while (src->fetch(values)) {
+        ++read;
+        Row r = fetchedRow(std::move(values), map);
+        if (head && compareValues(r.values[fetchKey_], headKey) <= 0) {
+            closeGap();
+            return got;
+        }
+        rows_.insert(rows_.begin() + gap_, std::move(r));
+        if (cur_ >= gap_ && static_cast<int>(rows_.size()) > 1) ++cur_;
+        ++got;
+    }
+    // Fewer than asked and none met: nothing lies between the two runs any more.
+    if (read < count) closeGap();
+    return got;
 }
 
 static void mapColumns(RecordSet& rs, const std::vector<ColumnDef>& cols, std::vector<int>& map) {
@@ -291,6 +372,8 @@ void RecordSet::open() {
     auto src = provider_();
     mapColumns(*this, src->columns(), sourceMap_);
     rows_.clear();
+    gap_ = -1;
+    tailRead_ = false;
     source_ = std::move(src);
     fetchMore(packetRecords_);
     state_ = DataSetState::Browse;
@@ -306,6 +389,9 @@ void RecordSet::openFrom(RowSource& source) {
     fire(Event::BeforeOpen);
     mapColumns(*this, source.columns(), sourceMap_);
     rows_.clear();
+    gap_ = -1;
+    tailRead_ = false;
+    source_.reset();
     std::vector<Value> row;
     while (source.fetch(row)) appendFetched(std::move(row));
     source_.reset();
@@ -321,7 +407,7 @@ bool RecordSet::fetchMore(int count) {
     if (!source_) return false;
     std::vector<Value> row;
     int fetched = 0;
-    while (count <= 0 || fetched < count) {
+    while ((count <= 0 || fetched < count) && source_) {
         if (!source_->fetch(row)) {
             source_.reset();
             break;
@@ -355,6 +441,7 @@ void RecordSet::close() {
     fire(Event::BeforeClose);
     rows_.clear();
     source_.reset();
+    gap_ = -1;
     originals_.clear();
     changes_ = 0;
     editOriginal_.reset();
@@ -425,7 +512,12 @@ void RecordSet::last() {
     requireActive();
     checkBrowseMode();
     if (source_) {
-        fetchMore(-1);
+        // A long list reads its last packet by key; the rows before it come as they are reached.
+        if (canReadTail()) {
+            if (gap_ < 0) fetchTail();
+        } else {
+            fetchMore(-1);
+        }
         notifyLayout();
     }
     moveTo(static_cast<int>(rows_.size()) - 1);
@@ -444,9 +536,20 @@ void RecordSet::moveBy(int distance) {
         return;
     }
     int target = cur_ + distance;
-    if (target >= static_cast<int>(rows_.size()) && source_) {
-        fetchMore(std::max(packetRecords_, target - static_cast<int>(rows_.size()) + 1));
+    const int headEnd = gap_ >= 0 ? gap_ : static_cast<int>(rows_.size());
+    if (cur_ < headEnd && target >= headEnd && source_) {
+        fetchMore(std::max(packetRecords_, target - headEnd + 1));
         notifyLayout();
+    } else if (gap_ >= 0 && cur_ >= gap_ && target < gap_) {
+        // Back from the rows read from the end: the packet before them, by key.
+        bool got = false;
+        while (gap_ >= 0 && target < gap_) {
+            const int n = fetchTail();
+            target += n;
+            got = got || n > 0;
+            if (n == 0) break;
+        }
+        if (got) notifyLayout();
     }
     int n = static_cast<int>(rows_.size());
     if (distance > 0) {
@@ -462,7 +565,8 @@ void RecordSet::moveBy(int distance) {
 void RecordSet::setRecNo(int n) {
     requireActive();
     checkBrowseMode();
-    while (source_ && n > static_cast<int>(rows_.size())) fetchMore(packetRecords_);
+    while (source_ && n > (gap_ >= 0 ? gap_ : static_cast<int>(rows_.size())))
+        if (!fetchMore(packetRecords_)) break;
     bof_ = eof_ = false;
     moveTo(n - 1);
 }
@@ -486,6 +590,19 @@ bool RecordSet::locate(std::string_view fieldName, const Value& value, bool case
         }
         return have == want;
     };
+    if (gap_ >= 0) {
+        // The rows at hand first; then the rows between the two runs, in order.
+        for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
+            if (matches(r)) {
+                bof_ = eof_ = false;
+                moveTo(r);
+                return true;
+            }
+        const uint64_t curId = rows_.empty() ? 0 : rows_[cur_].id;
+        fetchMore(-1);
+        if (curId) cur_ = std::max(0, findRow(curId));
+        notifyLayout();
+    }
     for (int r = 0;; ++r) {
         if (r >= static_cast<int>(rows_.size())) {
             if (!source_ || !fetchMore(packetRecords_)) return false;
@@ -541,6 +658,7 @@ void RecordSet::beginInsert(bool atEnd) {
     r.status = UpdateStatus::Inserted;
     int pos = atEnd || rows_.empty() ? static_cast<int>(rows_.size()) : cur_;
     rows_.insert(rows_.begin() + pos, std::move(r));
+    if (pos < gap_) ++gap_;
     cur_ = pos;
     bof_ = eof_ = false;
     editOriginal_.reset();
@@ -549,6 +667,7 @@ void RecordSet::beginInsert(bool atEnd) {
     try {
         fire(Event::NewRecord);
     } catch (...) {
+        if (cur_ < gap_) --gap_;
         rows_.erase(rows_.begin() + cur_);
         if (cur_ >= static_cast<int>(rows_.size())) cur_ = std::max(0, static_cast<int>(rows_.size()) - 1);
         modified_ = false;
@@ -650,6 +769,7 @@ void RecordSet::cancel() {
     if (!isEditing()) return;
     fire(Event::BeforeCancel);
     if (state_ == DataSetState::Insert) {
+        if (cur_ < gap_) --gap_;
         rows_.erase(rows_.begin() + cur_);
         if (cur_ >= static_cast<int>(rows_.size())) cur_ = std::max(0, static_cast<int>(rows_.size()) - 1);
         eof_ = bof_ = rows_.empty();
@@ -689,6 +809,7 @@ void RecordSet::deleteRecord() {
             if (o.id == r.id) o.deleted = true;
     }
     ++changes_;
+    if (cur_ < gap_) --gap_;
     rows_.erase(rows_.begin() + cur_);
     if (cur_ >= static_cast<int>(rows_.size())) cur_ = std::max(0, static_cast<int>(rows_.size()) - 1);
     eof_ = bof_ = rows_.empty();
@@ -710,6 +831,7 @@ RecordSet::UpdateStatus RecordSet::updateStatus() const {
 void RecordSet::cancelUpdates() {
     requireActive();
     if (isEditing()) cancel();
+    if (gap_ >= 0) fetchMore(-1);
     std::vector<Row> kept;
     kept.reserve(rows_.size() + originals_.size());
     for (auto& r : rows_) {
@@ -726,8 +848,14 @@ void RecordSet::cancelUpdates() {
             o.row.status = UpdateStatus::Unmodified;
             kept.push_back(o.row);
         }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const Row& a, const Row& b) { return a.loadSeq < b.loadSeq; });
+    // Rows read from the end came before the rows between them: the key gives the list's order.
+    if (tailRead_)
+        std::stable_sort(kept.begin(), kept.end(), [this](const Row& a, const Row& b) {
+            return compareValues(a.values[fetchKey_], b.values[fetchKey_]) < 0;
+        });
+    else
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const Row& a, const Row& b) { return a.loadSeq < b.loadSeq; });
     rows_ = std::move(kept);
     originals_.clear();
     changes_ = 0;
@@ -761,6 +889,7 @@ void RecordSet::setIndexFieldNames(const std::string& names) {
     }
     if (active()) {
         uint64_t id = rows_.empty() ? 0 : rows_[cur_].id;
+        if (gap_ >= 0 && !indexFields_.empty()) fetchMore(-1);
         resort();
         if (id) cur_ = std::max(0, findRow(id));
         notifyLayout();
@@ -850,7 +979,7 @@ void RecordSet::copyFrom(const RecordSet& other) {
 }
 
 RecordSet::Snapshot RecordSet::snapshot() const {
-    return Snapshot{rows_, cur_, eof_, bof_, state_, modified_, editOriginal_, nextId_, nextSeq_, originals_, changes_};
+    return Snapshot{rows_, cur_, eof_, bof_, state_, modified_, editOriginal_, nextId_, nextSeq_, originals_, changes_, gap_};
 }
 
 void RecordSet::restore(const Snapshot& s) {
@@ -864,6 +993,7 @@ void RecordSet::restore(const Snapshot& s) {
     // Ids and load numbers keep counting up, so a bookmark of a dropped row never finds another.
     originals_ = s.originals;
     changes_ = s.changes;
+    gap_ = source_ ? s.gap : -1;
     notifyState();
     notifyLayout();
     notifyData(nullptr);

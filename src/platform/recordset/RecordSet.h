@@ -147,6 +147,15 @@ public:
     /// same key is the same record saved anew by another workstation while the rows were being read:
     /// it takes the place of the earlier one instead of showing the record twice.
     void setFetchKey(const std::string& field);
+    /// Rows read backwards by the fetch key: the rows whose key is below `before` (all rows when
+    /// `before` is null), highest key first, at most `count`. With it, moving to the last row of a
+    /// long list reads the last packet by key instead of every packet in between; the rows between
+    /// the packets read from the start and those read from the end come in as navigation reaches
+    /// them, so the set stays one list. setProvider() forgets it.
+    using TailProvider = std::function<std::unique_ptr<RowSource>(const Value& before, int count)>;
+    void setTailProvider(TailProvider provider) { tailProvider_ = std::move(provider); }
+    /// Whether rows between the start and the end of the list are still to be read.
+    bool hasGap() const { return gap_ >= 0; }
     void open();
     void close();
     bool active() const { return state_ != DataSetState::Inactive; }
@@ -263,6 +272,7 @@ public:
         uint64_t nextSeq = 1;
         std::vector<Original> originals;
         int changes = 0;
+        int gap = -1;
     };
 
 private:
@@ -274,7 +284,15 @@ private:
     void requireActive() const;
     void requireBrowse(const char* what);
     bool fetchMore(int count);  // fetches up to count rows (all when count <= 0); false at end
+    Row fetchedRow(std::vector<Value>&& values, const std::vector<int>& map);
     void appendFetched(std::vector<Value>&& values);
+    // Reading from the end: the last packet (no gap yet) or the packet before the rows read from
+    // the end; how many rows came. Closes the gap when the rows meet those read from the start.
+    bool canReadTail() const;
+    int fetchTail();
+    void closeGap();
+    const Value* keyAfterGap() const;   // the first key read from the end, null when none
+    const Value* keyBeforeGap() const;  // the last key read from the start, null when none
     void beginInsert(bool atEnd);
     void moveTo(int row);
     void resort();
@@ -298,6 +316,11 @@ private:
     int packetRecords_ = -1;
     int fetchKey_ = -1;
     uint64_t lastFetchedId_ = 0;
+    TailProvider tailProvider_;
+    // With a gap, rows_[0, gap_) came from the start of the list and rows_[gap_, end) from its end;
+    // rows fetched from the start go in at gap_. -1: the rows are one run.
+    int gap_ = -1;
+    bool tailRead_ = false;  // rows were read from the end since the last open
 
     std::vector<Row> rows_;
     int cur_ = 0;
