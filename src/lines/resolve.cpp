@@ -51,7 +51,7 @@ void checkStopList(Editor& e) {
     throw Abort{};
 }
 
-/// A sale barcode of `PROD_SALE` read in scheme 0, for an import that found its code there: the
+/// A sale barcode of `PROD_SALE` read in the pack-barcode scheme, for an import that found its code there: the
 /// product of the sale row, sold in the product's unit of that name, else in the unit holding the
 /// row's pack quantity of base units, else in its base unit.
 bool saleBarcodeUnit(Editor& e, const std::string& c, std::string& product) {
@@ -73,7 +73,8 @@ bool saleBarcodeUnit(Editor& e, const std::string& c, std::string& product) {
     return true;
 }
 
-void resolveScheme0(Editor& e, const std::string& c) {
+/// Resolution through the product table by the selection mode, then the inner and outer pack barcodes.
+void resolveInPackBarcodeScheme(Editor& e, const std::string& c) {
     auto& st = state(e);
     const LineFields& l = lineFields(e);
     st.resolvedUnit.clear();
@@ -111,7 +112,7 @@ void resolveScheme0(Editor& e, const std::string& c) {
         }
     }
     checkStopList(e);
-    resolveTimePriceRule(e);
+    resolveTimePrice(e);
     // The rules price one base unit (a product column, the customer's last unit price), and the fill
     // starts `U_PRICE` at that price: a pack is priced from it by the unit rule once more, as the
     // fill does for a product sold in its base unit.
@@ -124,7 +125,8 @@ void keepProductRow(Editor& e, const db::Query& row) {
     st.productRow = db::Query::copyRow(row);
 }
 
-void resolveScheme1(Editor& e, const std::string& c) {
+/// Resolution through the product table by any of its codes, then the sale barcodes of `PROD_SALE`.
+void resolveInSaleBarcodeScheme(Editor& e, const std::string& c) {
     std::string project = headFields(e).PROJ_ID.text();
     if (!project.empty()) {
         auto q = e.read().query(kProjectItems, {{"CODE", c}, {"PROJ_ID", project}});
@@ -138,9 +140,8 @@ void resolveScheme1(Editor& e, const std::string& c) {
     if (!product->eof()) {
         keepProductRow(e, *product);
         l.PROD_ID.set(product->value("PROD_ID"));
-        bool set = false;
-        double price = scheme1ProductPrice(billPricingRule(e), *product, set);
-        if (set) l.B_PRICE.set(price);
+        if (const char* column = rulePrices(billPricingRule(e)).productHitColumn)
+            l.B_PRICE.set(num(product->value(column)));
         l.PROD_NAME.set(product->value("PROD_NAME"));
         l.V_NAME.set(product->value("PROD_NAME"));
         l.V_UNIT.set(product->value("UNITNAME"));
@@ -165,23 +166,14 @@ void resolveScheme1(Editor& e, const std::string& c) {
         l.V_QTY.set(1.0);
         l.U_DIS.set(num(prod->value("U_DIS"), 100));
         // Sale-pack price by the pricing rule: the pack's own price columns.
-        using R = PricingRule;
-        switch (billPricingRule(e)) {
-            case R::StorePrice: case R::LastCost: case R::BulkPriceB:
-                l.B_PRICE.set(num(sale->value("P_PRICE")));
-                break;
-            case R::CustomerHistory: case R::ClassDiscount:
-                l.B_PRICE.set(mul(num(sale->value("SAL_PRICE")), num(l.V_QTY)));
-                break;
-            case R::FixedProfit: case R::GeneralPriceA: case R::CreditPriceD:
-                l.B_PRICE.set(num(sale->value("SAL_PRICE")));
-                break;
-            case R::SmallLotPriceC: l.B_PRICE.set(num(sale->value("P_PRICE2"))); break;
-            case R::DiscountGateOnly: case R::Unknown: break;
+        const SalePackPrice pack = rulePrices(billPricingRule(e)).salePack;
+        if (pack.column) {
+            const double price = num(sale->value(pack.column));
+            l.B_PRICE.set(pack.timesSaleQuantity ? mul(price, num(l.V_QTY)) : price);
         }
     }
     checkStopList(e);
-    resolveTimePriceRule(e);
+    resolveTimePrice(e);
 }
 
 }  // namespace
@@ -207,9 +199,9 @@ void resolveCode(Editor& e) {
     double billDis = billDiscount(e);
     if (billDis != 100) l.U_DIS.set(billDis);
 
-    int scheme = e.settings.PROD_CODE;
-    if (scheme == 0) resolveScheme0(e, c);
-    else if (scheme == 1) resolveScheme1(e, c);
+    const ProductCodeScheme scheme = productCodeScheme(e.settings);
+    if (scheme == ProductCodeScheme::PackBarcodes) resolveInPackBarcodeScheme(e, c);
+    else if (scheme == ProductCodeScheme::SaleBarcodes) resolveInSaleBarcodeScheme(e, c);
 
     auto sold = e.read().query(kSoldBefore, {{"CUST_ID", headFields(e).CUST_ID.text()}, {"PROD_ID", l.PROD_ID.text()}});
     l.FR_SYN.set(sold->eof() ? "*" : "");
