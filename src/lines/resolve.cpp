@@ -20,8 +20,8 @@ const char* const kProductByMode[] = {
     "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT"
     " WHERE PROD_ID = :CODE1 OR PROD_ID2 = :CODE2 OR PROD_BARCODE = :CODE3",
 };
-const char* const kByPack1Barcode = "SELECT FIRST 1 PROD_ID, PACK1 FROM PRODUCT WHERE PACK1_BARCODE = :CODE";
-const char* const kByPack2Barcode = "SELECT FIRST 1 PROD_ID, PACK2 FROM PRODUCT WHERE PACK2_BARCODE = :CODE";
+const char* const kByPack1Barcode = "SELECT FIRST 1 PROD_ID, PACK1, U_DIS FROM PRODUCT WHERE PACK1_BARCODE = :CODE";
+const char* const kByPack2Barcode = "SELECT FIRST 1 PROD_ID, PACK2, U_DIS FROM PRODUCT WHERE PACK2_BARCODE = :CODE";
 const char* const kProductAnyCode =
     "SELECT FIRST 1 * FROM PRODUCT WHERE PROD_ID = :CODE1 OR PROD_BARCODE = :CODE2 OR PROD_ID2 = :CODE3";
 const char* const kProductById = "SELECT FIRST 1 * FROM PRODUCT WHERE PROD_ID = :PROD_ID";
@@ -53,13 +53,14 @@ void checkStopList(Editor& e) {
 
 /// A sale barcode of `PROD_SALE` read in the pack-barcode scheme, for an import that found its code there: the
 /// product of the sale row, sold in the product's unit of that name, else in the unit holding the
-/// row's pack quantity of base units, else in its base unit.
-bool saleBarcodeUnit(Editor& e, const std::string& c, std::string& product) {
+/// row's pack quantity of base units, else in its base unit. `discount` is the product's `U_DIS`.
+bool saleBarcodeUnit(Editor& e, const std::string& c, std::string& product, Value& discount) {
     auto sale = e.read().query(kSaleBarcode, {{"CODE", c}});
     if (sale->eof() || sale->text("PROD_ID").empty()) return false;
     auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
     if (prod->eof()) return false;
     product = prod->text("PROD_ID");
+    discount = prod->value("U_DIS");
     const std::string name = sale->text("SAL_UNITNAME");
     const double packQty = num(sale->value("PACK_QTY"), 1);
     const double pack1 = num(prod->value("PACK1_QTY"), 1), pack2 = num(prod->value("PACK2_QTY"), 1);
@@ -92,19 +93,28 @@ void resolveInPackBarcodeScheme(Editor& e, const std::string& c) {
     } else {
         // A pack barcode sells the product in that pack; the outer pack wins when both match.
         std::string packProduct;
+        Value packDiscount;
         auto p1 = e.read().query(kByPack1Barcode, {{"CODE", c}});
         if (!p1->eof()) {
             st.resolvedUnit = p1->text("PACK1");
             packProduct = p1->text("PROD_ID");
+            packDiscount = p1->value("U_DIS");
         }
         auto p2 = e.read().query(kByPack2Barcode, {{"CODE", c}});
         if (!p2->eof()) {
             st.resolvedUnit = p2->text("PACK2");
             packProduct = p2->text("PROD_ID");
+            packDiscount = p2->value("U_DIS");
         }
         packCode = !p1->eof() || !p2->eof();
-        if (!packCode && st.importedLines) packCode = saleBarcodeUnit(e, c, packProduct);
-        if (packCode) l.PROD_ID.set(packProduct);
+        if (!packCode && st.importedLines) packCode = saleBarcodeUnit(e, c, packProduct, packDiscount);
+        if (packCode) {
+            l.PROD_ID.set(packProduct);
+            // Under the rules whose fill leaves the discount alone (the class rules) a pack line may
+            // have none yet, and an empty discount nets the price to 0: it takes the product's, as a
+            // line found by the product's own code does.
+            if (l.U_DIS.isNull()) l.U_DIS.set(num(packDiscount, 100));
+        }
         if (st.resolvedUnit.empty()) {
             // The code stays in the cell for the operator to correct; the steps below still run.
             e.prompter.warning(lineMessage(e, msg::kWrongProductCode));
