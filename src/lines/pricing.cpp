@@ -117,12 +117,26 @@ void applyQuotation(const LineFields& l, const db::Query& q) {
     l.V_GIVE_QTY.set(q.value("V_GIVE_QTY"));
 }
 
+/// The kind of a promotion row, by the first character of its `PSALE_FLAG`.
+enum class PromotionKind {
+    Price,             // "0": the promotion's price
+    PriceAndQuantity,  // "1": its price, with a quantity to buy and a quantity given free
+    None,              // anything else: the row changes nothing
+};
+PromotionKind promotionKind(const db::Query& q) {
+    const std::string flag = q.text("PSALE_FLAG");
+    if (flag.empty()) return PromotionKind::None;
+    if (flag[0] == '0') return PromotionKind::Price;
+    if (flag[0] == '1') return PromotionKind::PriceAndQuantity;
+    return PromotionKind::None;
+}
+
 void applyPromotion(const LineFields& l, const db::Query& q) {
-    char kind = q.text("PSALE_FLAG").empty() ? '\0' : q.text("PSALE_FLAG")[0];
-    if (kind != '0' && kind != '1') return;
+    const PromotionKind kind = promotionKind(q);
+    if (kind == PromotionKind::None) return;
     l.B_PRICE.set(q.value("SP_COST"));
     l.PSALE_PRICE.set(num(q.value("PSALE_PRICE")));
-    if (kind == '1') {
+    if (kind == PromotionKind::PriceAndQuantity) {
         l.V_QTY.set(num(q.value("N_QTY")));
         l.GIVE_QTY.set(num(q.value("G_QTY")));
     }
@@ -305,7 +319,7 @@ void promotionStep(Editor& e) {
     std::string c = code(l);
     std::string billDate = head.BILL_DATE.text();
     auto general = e.read().query(kGeneralPromotion, {{"BILL_DATE1", billDate}, {"BILL_DATE2", billDate}, {"CODE", c}});
-    if (!general->eof() && general->text("PSALE_FLAG").rfind('0', 0) == 0) {
+    if (!general->eof() && promotionKind(*general) == PromotionKind::Price) {
         l.STD_COST.set(general->value("NEW_COST"));
         l.PSALE_PRICE.set(num(general->value("PSALE_PRICE")));
         l.B_PRICE.set(num(general->value("PSALE_PRICE")));

@@ -1,6 +1,8 @@
 // From a typed or scanned code (`TEMPPRODID`) to the product and unit of the line. The fill runs
 // nested inside the `PROD_ID` assignment; the price steps follow in a fixed order, and the last
 // assignment to a field wins.
+#include <iterator>
+
 #include "lines/detail.h"
 #include "lines/messages.h"
 #include "lines/handlers.h"
@@ -11,8 +13,7 @@ using namespace detail;
 
 namespace {
 
-// One text per selection mode, so each is prepared once: 0 product code, 1 second code,
-// 2 international barcode, 3 any of them.
+// One text per selection mode, in the order of its stored numbers, so each is prepared once.
 const char* const kProductByMode[] = {
     "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID = :CODE",
     "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID2 = :CODE",
@@ -34,8 +35,12 @@ const char* const kStopList =
 const char* const kSoldBefore =
     "SELECT FIRST 1 PROD_ID FROM STORY_SAL WHERE CUST_ID = :CUST_ID AND PROD_ID = :PROD_ID";
 
-db::Params codeParams(const std::string& c, int mode) {
-    if (mode == 3) return {{"CODE1", c}, {"CODE2", c}, {"CODE3", c}};
+static_assert(std::size(kProductByMode) == static_cast<int>(SelectionMode::AnyCode) + 1, "one text per mode");
+
+const char* productByMode(SelectionMode mode) { return kProductByMode[static_cast<int>(mode)]; }
+
+db::Params codeParams(const std::string& c, SelectionMode mode) {
+    if (mode == SelectionMode::AnyCode) return {{"CODE1", c}, {"CODE2", c}, {"CODE3", c}};
     return {{"CODE", c}};
 }
 
@@ -79,12 +84,10 @@ void resolveInPackBarcodeScheme(Editor& e, const std::string& c) {
     auto& st = state(e);
     const LineFields& l = lineFields(e);
     st.resolvedUnit.clear();
-    int mode = e.prefs.PID_CLASS;
-    if (mode < 0 || mode > 3) mode = 0;  // only a hand-edited Bill.ini holds another value
     // The selection mode says how the clerk's typing is read; a code an import found itself is
     // taken by whichever of the product's codes it is.
-    if (st.importedLines) mode = 3;
-    auto q = e.read().query(kProductByMode[mode], codeParams(c, mode));
+    const SelectionMode mode = st.importedLines ? SelectionMode::AnyCode : selectionModeOf(e.prefs.PID_CLASS);
+    auto q = e.read().query(productByMode(mode), codeParams(c, mode));
     bool packCode = false;
     if (!q->eof() && !q->text("PROD_ID").empty()) {
         st.resolvedUnit = q->text("UNITNAME");
