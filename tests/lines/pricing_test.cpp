@@ -53,6 +53,7 @@ TEST_F(Pricing, EachRuleInCodeSchemeZero) {
         {"P1", "3", 120, 100},    // last purchase cost
         {"P2", "3", 150, 100},    // no last cost: the purchase price stays
         {"P1", "4", 100, 100},    // 125 % of the standard cost 80
+        {"BC1", "4", 0, 100},     // by a barcode no class is found, and the rule starts no unit price
         {"P1", "5", 180, 100},    // rules 5 to 8 keep their own column through the unit pass
         {"P1", "6", 150, 100},
         {"P1", "7", 140, 100},
