@@ -41,7 +41,7 @@ void costChecks(Editor& e, const LineFields& l) {
     if (!belowCost && !atOrBelow) return;
     // The product's cost as it stands now, not the line's copy.
     auto q = e.read().query(kCost, {{"PROD_ID", l.PROD_ID.text()}});
-    double cost = num(q->value(s.COST_KIND == 1 ? "AVG_COST" : "STD_COST"));
+    double cost = num(q->value(costKindOf(s.COST_KIND) == CostKind::Average ? "AVG_COST" : "STD_COST"));
     double price = num(l.U_PRICE);
     if (atOrBelow && price <= cost) failCheck(e, atOrBelowLevel, msg::kAtOrBelowCost);
     if (belowCost && price < cost) failCheck(e, below, msg::kBelowCost);

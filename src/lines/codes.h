@@ -45,6 +45,13 @@ enum class CheckLevel {
 inline CheckLevel checkLevelOf(int stored) {
     return stored >= 0 && stored <= 2 ? static_cast<CheckLevel>(stored) : CheckLevel::Unknown;
 }
+/// Which cost the cost checks hold the price against, setting `COST_KIND`.
+enum class CostKind {
+    Standard,  // any number but 1: the product's `STD_COST`
+    Average,   // 1: its `AVG_COST`
+};
+inline CostKind costKindOf(int stored) { return stored == 1 ? CostKind::Average : CostKind::Standard; }
+
 /// Whether a check at `level` shows its message.
 inline bool warns(CheckLevel level) { return level == CheckLevel::Warn || level == CheckLevel::WarnAndRefuse; }
 

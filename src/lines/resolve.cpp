@@ -218,6 +218,7 @@ void resolveCode(Editor& e) {
 
     auto sold = e.read().query(kSoldBefore, {{"CUST_ID", headFields(e).CUST_ID.text()}, {"PROD_ID", l.PROD_ID.text()}});
     l.FR_SYN.set(sold->eof() ? "*" : "");
+    // The customer's switches (`CQ_USE`, `PRO_USE`) turn their step on with 0.
     if (e.shared.quotationSwitch == 0) quotationStep(e);
     if (e.shared.promotionSwitch == 0) promotionStep(e);
 }
