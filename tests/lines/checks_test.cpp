@@ -66,6 +66,7 @@ TEST_F(LinePost, CostChecks) {
         {1, 0, 1, msg::kBelowCost, true},       // the current average cost 8, not the line's copy 1
         {2, 0, 1, msg::kBelowCost, false},
         {2, 0, 9, nullptr, true},               // an unknown cost kind uses the standard cost
+        {7, 2, 0, nullptr, true},               // an unknown level checks nothing, nor counts as 0
         {0, 0, 1, nullptr, true},
     };
     for (auto c : cases) {

@@ -18,6 +18,8 @@ TEST_F(CodeResolution, SelectionModeDecidesWhichCodeMatches) {
     struct Case { int mode; const char* code; const char* want; } cases[] = {
         {0, "P1", "P1"}, {0, "SECOND", ""}, {1, "SECOND", "P1"}, {1, "P1", ""},
         {2, "4710001", "P1"}, {2, "SECOND", ""}, {3, "P1", "P1"}, {3, "SECOND", "P1"}, {3, "4710001", "P1"},
+        // A hand-edited Bill.ini's mode outside 0 to 3 reads as the product code.
+        {7, "P1", "P1"}, {7, "4710001", ""}, {-1, "P1", "P1"}, {-1, "SECOND", ""},
     };
     for (auto c : cases) {
         ed().prefs.PID_CLASS = c.mode;
