@@ -1,6 +1,6 @@
 // The line's before-post: amounts, stock units, the stock and cost checks, the tax-free and levy
 // amounts, the printed name, the pack remark and the give-quantity question. Whether a check only
-// warns or refuses is set per check (0 off, 1 warn, 2 warn and refuse).
+// warns or refuses is set per check (CheckLevel).
 #include "lines/detail.h"
 #include "lines/messages.h"
 
@@ -14,38 +14,37 @@ const char* const kStock =
     "SELECT FIRST 1 NOW_QTY, SAFE_QTY FROM STORE_QTY WHERE PROD_ID = :PROD_ID AND STOCK_ID = :STOCK_ID";
 const char* const kCost = "SELECT FIRST 1 STD_COST, AVG_COST FROM PRODUCT WHERE PROD_ID = :PROD_ID";
 
-bool warns(int setting) { return setting == 1 || setting == 2; }
-
 /// Shows a check's message; refuses the line when the check is set to refuse.
-void failCheck(Editor& e, int setting, const char* text) {
+void failCheck(Editor& e, CheckLevel level, const char* text) {
     e.prompter.skinned(lineMessage(e, text));
-    if (setting == 2) throw Abort{};
+    if (level == CheckLevel::WarnAndRefuse) throw Abort{};
 }
 
 void stockChecks(Editor& e, const LineFields& l) {
-    const auto& s = e.settings;
-    if (!warns(s.LOWER_QTY) && !warns(s.LOWER_SQTY)) return;
+    const CheckLevel stock = checkLevelOf(e.settings.LOWER_QTY), safety = checkLevelOf(e.settings.LOWER_SQTY);
+    if (!warns(stock) && !warns(safety)) return;
     if (l.STOCK_QTY.text() != "Y") return;
     // No stock row for the product in this warehouse means nothing on hand and no safety stock.
     auto q = e.read().query(kStock, {{"PROD_ID", l.PROD_ID.text()}, {"STOCK_ID", l.STOCK_ID.text()}});
     double now = num(q->value("NOW_QTY"));
     double safe = num(q->value("SAFE_QTY"));
-    if (warns(s.LOWER_QTY) && num(l.QTY) > now) failCheck(e, s.LOWER_QTY, msg::kStockShort);
+    if (warns(stock) && num(l.QTY) > now) failCheck(e, stock, msg::kStockShort);
     // The stock on hand before this sale against the safety stock.
-    if (warns(s.LOWER_SQTY) && safe > now) failCheck(e, s.LOWER_SQTY, msg::kSafetyStockShort);
+    if (warns(safety) && safe > now) failCheck(e, safety, msg::kSafetyStockShort);
 }
 
 void costChecks(Editor& e, const LineFields& l) {
     const auto& s = e.settings;
-    bool belowCost = warns(s.LOWER_COST);
-    bool atOrBelow = s.LOWER_COST == 0 && warns(s.SAL_ECOST_WARM);
+    const CheckLevel below = checkLevelOf(s.LOWER_COST), atOrBelowLevel = checkLevelOf(s.SAL_ECOST_WARM);
+    bool belowCost = warns(below);
+    bool atOrBelow = below == CheckLevel::Off && warns(atOrBelowLevel);
     if (!belowCost && !atOrBelow) return;
     // The product's cost as it stands now, not the line's copy.
     auto q = e.read().query(kCost, {{"PROD_ID", l.PROD_ID.text()}});
-    double cost = num(q->value(s.COST_KIND == 1 ? "AVG_COST" : "STD_COST"));
+    double cost = num(q->value(costKindOf(s.COST_KIND) == CostKind::Average ? "AVG_COST" : "STD_COST"));
     double price = num(l.U_PRICE);
-    if (atOrBelow && price <= cost) failCheck(e, s.SAL_ECOST_WARM, msg::kAtOrBelowCost);
-    if (belowCost && price < cost) failCheck(e, s.LOWER_COST, msg::kBelowCost);
+    if (atOrBelow && price <= cost) failCheck(e, atOrBelowLevel, msg::kAtOrBelowCost);
+    if (belowCost && price < cost) failCheck(e, below, msg::kBelowCost);
 }
 
 std::string packRemark(const LineFields& l) {
@@ -60,13 +59,13 @@ std::string packRemark(const LineFields& l) {
 void checkLinePost(Editor& e) {
     const LineFields& l = lineFields(e);
     lineAmountsA(e);
-    int scheme = e.settings.PROD_CODE;
-    if (scheme == 0 && l.PROD_ID.text().empty()) {
+    const ProductCodeScheme scheme = productCodeScheme(e.settings);
+    if (scheme == ProductCodeScheme::PackBarcodes && l.PROD_ID.text().empty()) {
         // A line whose code found no product is dropped rather than posted.
         e.CDS_SaleSub.cancel();
         throw Abort{};
     }
-    if (scheme == 0 || scheme == 1) {
+    if (scheme != ProductCodeScheme::NoLookup) {
         convertStock(e);
         l.DISCOUNT.set(marginText(num(l.U_PRICE), num(l.SALE_PRICE)));
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by the line rules: number reading with the business defaults, the pricing
-// rule and the editor's line state. Internal to this folder.
+// Small helpers shared by the line rules: number reading with the business defaults and the
+// editor's line state; the pricing rules are in pricing.h. Internal to this folder.
 #include <cstdint>
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "lines/LineFields.h"
 #include "lines/LineState.h"
 #include "lines/Lines.h"
+#include "lines/pricing.h"
 
 namespace morvel::lines::detail {
 
@@ -21,31 +22,6 @@ inline double num(const Field& f, double fallback = 0) { return num(f.value(), f
 inline double mul(long double a, long double b) { return static_cast<double>(a * b); }
 inline double mul(long double a, long double b, long double c) { return static_cast<double>(a * b * c); }
 
-/// The bill's pricing rule, header `PRICE_FLAG` ("價格取用"): where a new line's price comes from.
-/// The values are the stored digits.
-enum class PricingRule {
-    StorePrice = 0,       // 商品售價: the product's store price `PSALE_PRICE`
-    CustomerHistory = 1,  // 歷史售價: the customer's earlier price for the product (`STORY_SAL`)
-    ClassDiscount = 2,    // 參考折扣: the store price with the customer's discount for the product's class
-    LastCost = 3,         // 末次進價: the last purchase cost `P_LTCOST`
-    FixedProfit = 4,      // 固定獲利: the standard cost marked up by the customer's class percent
-    GeneralPriceA = 5,    // 一般價A: the product's `N_PRICE`
-    BulkPriceB = 6,       // 大批價B: the product's `P_PRICE`
-    SmallLotPriceC = 7,   // 小批價C: the product's `P_PRICE2`
-    CreditPriceD = 8,     // 貸價D: the product's `CR_PRICE`
-    DiscountGateOnly = 9, // no caption of its own: only the bill-discount gate of the resolve-time rule
-    Unknown = -1,         // any other number: no step prices the line
-};
-/// The rule of a stored number: a number outside 0 to 9 is Unknown, which every pricing step passes
-/// over.
-inline PricingRule pricingRuleOf(int64_t stored) {
-    return stored >= 0 && stored <= 9 ? static_cast<PricingRule>(stored) : PricingRule::Unknown;
-}
-/// The bill's rule: `PRICE_FLAG` read as an integer, empty or not a number counting as 0.
-inline PricingRule billPricingRule(Editor& e) {
-    return pricingRuleOf(headFields(e).PRICE_FLAG.value().toIntegerOr(0));
-}
-
 /// The header's bill discount percent (empty or not a number counts as 100).
 inline double billDiscount(const HeadFields& h) { return num(h.U_DIS, 100); }
 inline double billDiscount(Editor& e) { return billDiscount(headFields(e)); }
@@ -54,12 +30,6 @@ inline std::string code(const LineFields& l) { return l.TEMPPRODID.text(); }
 inline std::string code(Editor& e) { return code(lineFields(e)); }
 
 // Steps other files of this folder run.
-void fillTimePriceRule0(Editor& e, const db::Query& product);
-void fillTimePriceRule1(Editor& e, const db::Query& product);
-void resolveTimePriceRule(Editor& e);
-void quotationStep(Editor& e);
-void promotionStep(Editor& e);
-double scheme1ProductPrice(PricingRule rule, const db::Query& product, bool& set);
 void lineAmountsA(Editor& e);
 /// The net price `U_DIS` × `B_PRICE` / 100, in exact decimals.
 double netPrice(double discount, double price);

@@ -57,26 +57,11 @@ std::string nextKeyInTime(Editor& e) {
     return formatDateTime(t, "yymmdd-hhnnss zzz");
 }
 
-/// `U_PRICE` a fill starts from, by pricing rule; false to keep the line's value.
-bool startingUnitPrice(PricingRule rule, int scheme, const db::Query& p, double& out) {
-    using R = PricingRule;
-    switch (rule) {
-        case R::StorePrice: case R::CustomerHistory: case R::ClassDiscount:
-            out = num(p.value("PSALE_PRICE"));
-            return true;
-        case R::LastCost: out = num(p.value("P_PRICE")); return true;
-        default: break;
-    }
-    if (scheme != 0) return false;
-    // The rules of the product's price columns start from their own column, so the unit pass after
-    // the fill, which derives `B_PRICE` from `U_PRICE`, keeps the rule's price.
-    switch (rule) {
-        case R::GeneralPriceA: out = num(p.value("N_PRICE")); return true;
-        case R::BulkPriceB: out = num(p.value("P_PRICE")); return true;
-        case R::SmallLotPriceC: out = num(p.value("P_PRICE2")); return true;
-        case R::CreditPriceD: out = num(p.value("CR_PRICE")); return true;
-        default: return false;
-    }
+/// `U_PRICE` the fill of `scheme` starts from, by the bill's pricing rule; the line keeps its own
+/// when the rule names no column.
+void startUnitPrice(Editor& e, const db::Query& p, ProductCodeScheme scheme) {
+    if (const char* column = rulePrices(billPricingRule(e)).in(scheme).startingUnitPrice)
+        lineFields(e).U_PRICE.set(num(p.value(column)));
 }
 
 void setCosts(const LineFields& l, const db::Query& p) {
@@ -100,7 +85,8 @@ void setTaxes(Editor& e, const LineFields& l, const db::Query& p) {
     l.TAX_KIND.set(p.value("TAX_KIND"));
 }
 
-void fillScheme0(Editor& e, const db::Query& p) {
+/// The fill when codes resolve through the product table and its pack barcodes.
+void fillInPackBarcodeScheme(Editor& e, const db::Query& p) {
     auto& st = state(e);
     const LineFields& l = lineFields(e);
     st.memberDiscount = p.text("MEM_DISCOUNT") == "N" ? "N" : "Y";
@@ -112,8 +98,7 @@ void fillScheme0(Editor& e, const db::Query& p) {
     if (!(st.promotionApplied && st.quotationApplied)) l.SALE_PRICE.set(num(p.value("SALE_PRICE")));
     l.QTY.set(1.0);
     l.V_QTY.set(1.0);
-    double start = 0;
-    if (startingUnitPrice(billPricingRule(e), 0, p, start)) l.U_PRICE.set(start);
+    startUnitPrice(e, p, ProductCodeScheme::PackBarcodes);
     l.AMT.set(0.0);
     setCosts(l, p);
     setPacks(l, p);
@@ -123,13 +108,15 @@ void fillScheme0(Editor& e, const db::Query& p) {
     e.controls[ctl::unitItems[ctl::UnitPack1]].text = p.text("PACK1");
     e.controls[ctl::unitItems[ctl::UnitPack2]].text = p.text("PACK2");
     l.MS.set(p.value("MS"));
-    fillTimePriceRule0(e, p);
+    fillTimePrice(e, p, ProductCodeScheme::PackBarcodes);
     // A product sold in its base unit is shown in its purchase pack instead.
     if (st.resolvedUnit == p.text("UNITNAME")) l.V_UNIT.set(p.value("IN_PACK"));
     l.AMT.set(mul(num(l.V_PRICE), num(l.V_QTY)));
 }
 
-void fillScheme1(Editor& e, const db::Query& p) {
+/// The fill when codes resolve through the product table and the sale barcodes; the resolution
+/// itself sets the names, the sale unit and the quantity.
+void fillInSaleBarcodeScheme(Editor& e, const db::Query& p) {
     auto& st = state(e);
     const LineFields& l = lineFields(e);
     l.PROD_BARCODE.set(p.value("PROD_BARCODE"));
@@ -138,15 +125,14 @@ void fillScheme1(Editor& e, const db::Query& p) {
         l.SALE_PRICE.set(num(p.value("SALE_PRICE")));
         l.PSALE_PRICE.set(num(p.value("PSALE_PRICE")));
     }
-    double start = 0;
-    if (startingUnitPrice(billPricingRule(e), 1, p, start)) l.U_PRICE.set(start);
+    startUnitPrice(e, p, ProductCodeScheme::SaleBarcodes);
     setCosts(l, p);
     l.AMT.set(0.0);
     setPacks(l, p);
     l.MS.set(p.value("MS"));
     l.U_DIS.set(num(p.value("U_DIS"), 100));
     setTaxes(e, l, p);
-    if (!st.quotationApplied) fillTimePriceRule1(e, p);
+    if (!st.quotationApplied) fillTimePrice(e, p, ProductCodeScheme::SaleBarcodes);
 }
 
 /// Warns when the customer sends back too large a share of what was sold to him.
@@ -170,15 +156,15 @@ void returnRatioWarning(Editor& e, const std::string& product) {
 void fillFromProduct(Editor& e) {
     const LineFields& l = lineFields(e);
     std::string product = l.PROD_ID.text();
-    int scheme = e.settings.PROD_CODE;
+    const ProductCodeScheme scheme = productCodeScheme(e.settings);
     auto& st = state(e);
     // The row the code resolution running now has just read, or a fresh read.
     std::shared_ptr<const db::Query> row = st.productRow;
-    if (scheme == 0 || scheme == 1) {
+    if (scheme != ProductCodeScheme::NoLookup) {
         if (!row || row->eof() || row->text("PROD_ID") != product)
             row = e.read().query(kProduct, {{"PROD_ID", product}});
-        if (scheme == 0) fillScheme0(e, *row);
-        else fillScheme1(e, *row);
+        if (scheme == ProductCodeScheme::PackBarcodes) fillInPackBarcodeScheme(e, *row);
+        else fillInSaleBarcodeScheme(e, *row);
     }
     if (st.productInfoRefresh) st.productInfoRefresh(e);
     returnRatioWarning(e, product);

@@ -1,5 +1,7 @@
 // The price of a line: the fill-time rule, the resolve-time rule, customer quotations and
 // date-bound promotions, run in that order so that the last assignment wins.
+#include <iterator>
+
 #include "entry/ControlNames.h"
 #include "lines/detail.h"
 #include "lines/messages.h"
@@ -115,12 +117,26 @@ void applyQuotation(const LineFields& l, const db::Query& q) {
     l.V_GIVE_QTY.set(q.value("V_GIVE_QTY"));
 }
 
+/// The kind of a promotion row, by the first character of its `PSALE_FLAG`.
+enum class PromotionKind {
+    Price,             // "0": the promotion's price
+    PriceAndQuantity,  // "1": its price, with a quantity to buy and a quantity given free
+    None,              // anything else: the row changes nothing
+};
+PromotionKind promotionKind(const db::Query& q) {
+    const std::string flag = q.text("PSALE_FLAG");
+    if (flag.empty()) return PromotionKind::None;
+    if (flag[0] == '0') return PromotionKind::Price;
+    if (flag[0] == '1') return PromotionKind::PriceAndQuantity;
+    return PromotionKind::None;
+}
+
 void applyPromotion(const LineFields& l, const db::Query& q) {
-    char kind = q.text("PSALE_FLAG").empty() ? '\0' : q.text("PSALE_FLAG")[0];
-    if (kind != '0' && kind != '1') return;
+    const PromotionKind kind = promotionKind(q);
+    if (kind == PromotionKind::None) return;
     l.B_PRICE.set(q.value("SP_COST"));
     l.PSALE_PRICE.set(num(q.value("PSALE_PRICE")));
-    if (kind == '1') {
+    if (kind == PromotionKind::PriceAndQuantity) {
         l.V_QTY.set(num(q.value("N_QTY")));
         l.GIVE_QTY.set(num(q.value("G_QTY")));
     }
@@ -130,89 +146,110 @@ void applyPromotion(const LineFields& l, const db::Query& q) {
 
 namespace detail {
 
-void fillTimePriceRule0(Editor& e, const db::Query& p) {
-    using R = PricingRule;
+namespace {
+
+using R = PricingRule;
+using F = FillTimePrice;
+using V = ResolveTimePrice;
+
+// Column by column what each rule reads. In the pack-barcode scheme a rule that prices from a product
+// column starts `U_PRICE` at that column too, so the unit pass after the fill, which derives
+// `B_PRICE` from `U_PRICE`, keeps the rule's price.
+constexpr RulePrices kRulePrices[] = {
+    // rule             pack-barcode scheme: start U_PRICE, fill-time rule, its column
+    //                  sale-barcode scheme: start U_PRICE, fill-time rule, its column
+    //                  product hit      sale pack                 resolve-time rule
+    {R::StorePrice,       {"PSALE_PRICE", F::ProductColumn, "PSALE_PRICE"},
+                          {"PSALE_PRICE", F::ProductColumnAndBillDiscount, "PSALE_PRICE"},
+                          "PSALE_PRICE",  {"P_PRICE", false},       V::BillDiscountGate},
+    {R::CustomerHistory,  {"PSALE_PRICE", F::HistoryOfProduct, nullptr},
+                          {"PSALE_PRICE", F::HistoryPriceOfTypedCode, nullptr},
+                          "N_PRICE",      {"SAL_PRICE", true},      V::CustomerHistory},
+    {R::ClassDiscount,    {"PSALE_PRICE", F::Nothing, nullptr},
+                          {"PSALE_PRICE", F::Nothing, nullptr},
+                          "PSALE_PRICE",  {"SAL_PRICE", true},      V::ClassDiscount},
+    {R::LastCost,         {"P_PRICE", F::ProductColumn, "P_PRICE"},
+                          {"P_PRICE", F::ProductDiscount, nullptr},
+                          "N_PRICE",      {"P_PRICE", false},       V::LastCost},
+    {R::FixedProfit,      {nullptr, F::Nothing, nullptr},
+                          {nullptr, F::Nothing, nullptr},
+                          "N_PRICE",      {"SAL_PRICE", false},     V::FixedProfit},
+    {R::GeneralPriceA,    {"N_PRICE", F::ProductColumn, "N_PRICE"},
+                          {nullptr, F::Nothing, nullptr},
+                          "N_PRICE",      {"SAL_PRICE", false},     V::BillDiscountGate},
+    {R::BulkPriceB,       {"P_PRICE", F::ProductColumn, "P_PRICE"},
+                          {nullptr, F::Nothing, nullptr},
+                          "P_PRICE",      {"P_PRICE", false},       V::BillDiscountGate},
+    {R::SmallLotPriceC,   {"P_PRICE2", F::ProductColumn, "P_PRICE2"},
+                          {nullptr, F::Nothing, nullptr},
+                          "P_PRICE2",     {"P_PRICE2", false},      V::BillDiscountGate},
+    {R::CreditPriceD,     {"CR_PRICE", F::ProductColumn, "CR_PRICE"},
+                          {nullptr, F::Nothing, nullptr},
+                          "CR_PRICE",     {"SAL_PRICE", false},     V::BillDiscountGate},
+    {R::DiscountGateOnly, {nullptr, F::Nothing, nullptr},
+                          {nullptr, F::Nothing, nullptr},
+                          nullptr,        {nullptr, false},         V::BillDiscountGate},
+};
+constexpr RulePrices kUnknownRule = {R::Unknown, {nullptr, F::Nothing, nullptr}, {nullptr, F::Nothing, nullptr},
+                                     nullptr, {nullptr, false}, V::Nothing};
+
+// The rows stand at their rule's stored digit, so a rule finds its row by that digit.
+constexpr bool rowsInDigitOrder() {
+    for (int i = 0; i < static_cast<int>(std::size(kRulePrices)); ++i)
+        if (static_cast<int>(kRulePrices[i].rule) != i) return false;
+    return true;
+}
+static_assert(rowsInDigitOrder() && std::size(kRulePrices) == 10, "one row per rule 0 to 9, in digit order");
+
+/// The customer's last price for the line, or nothing: `product` is what a unit line matches
+/// `PROD_ID` against. No history: `B_PRICE` := `U_PRICE`, the fill's starting price.
+void historyPrice(Editor& e, const std::string& product, bool withDiscount) {
     const LineFields& l = lineFields(e);
-    const char* column = nullptr;
-    switch (billPricingRule(e)) {
-        case R::StorePrice: column = "PSALE_PRICE"; break;
-        case R::CustomerHistory: {
-            productDiscount(l, p);
-            auto h = story(e, l.PROD_ID.text(), false);
-            if (!h->eof()) {
-                l.U_PRICE.set(h->value("U_PRICE"));
-                l.B_PRICE.set(h->value("U_PRICE"));
-                l.U_DIS.set(num(h->value("U_DIS"), 100));
-            } else {
-                l.B_PRICE.set(l.U_PRICE.value());
-            }
-            return;
-        }
-        case R::LastCost: case R::BulkPriceB: column = "P_PRICE"; break;
-        case R::GeneralPriceA: column = "N_PRICE"; break;
-        case R::SmallLotPriceC: column = "P_PRICE2"; break;
-        case R::CreditPriceD: column = "CR_PRICE"; break;
-        // The class rules and the others: the resolve-time rule prices the line.
-        case R::ClassDiscount: case R::FixedProfit: case R::DiscountGateOnly: case R::Unknown: return;
+    auto h = story(e, product, false);
+    if (h->eof()) {
+        l.B_PRICE.set(l.U_PRICE.value());
+        return;
     }
+    l.U_PRICE.set(h->value("U_PRICE"));
+    l.B_PRICE.set(h->value("U_PRICE"));
+    if (withDiscount) l.U_DIS.set(num(h->value("U_DIS"), 100));
+}
+
+}  // namespace
+
+PricingRule billPricingRule(Editor& e) { return pricingRuleOf(headFields(e).PRICE_FLAG.value().toIntegerOr(0)); }
+
+const RulePrices& rulePrices(PricingRule rule) {
+    return rule == R::Unknown ? kUnknownRule : kRulePrices[static_cast<int>(rule)];
+}
+
+void fillTimePrice(Editor& e, const db::Query& p, ProductCodeScheme scheme) {
+    const LineFields& l = lineFields(e);
+    const SchemePrices& prices = rulePrices(billPricingRule(e)).in(scheme);
+    if (prices.fill == F::Nothing) return;
     productDiscount(l, p);
-    l.B_PRICE.set(num(p.value(column)));
-}
-
-void fillTimePriceRule1(Editor& e, const db::Query& p) {
-    const LineFields& l = lineFields(e);
-    switch (billPricingRule(e)) {
-        case PricingRule::StorePrice:
-            productDiscount(l, p);
+    switch (prices.fill) {
+        case F::Nothing: case F::ProductDiscount: break;
+        case F::ProductColumnAndBillDiscount:
             l.U_DIS.set(billDiscount(e));
-            l.B_PRICE.set(num(p.value("PSALE_PRICE")));
-            break;
-        case PricingRule::CustomerHistory: {
-            productDiscount(l, p);
-            // The typed code stands for the product here, as the sale barcode is not resolved yet.
-            auto h = story(e, code(l), false);
-            if (!h->eof()) {
-                l.U_PRICE.set(h->value("U_PRICE"));
-                l.B_PRICE.set(h->value("U_PRICE"));
-            } else {
-                l.B_PRICE.set(l.U_PRICE.value());
-            }
-            break;
-        }
-        case PricingRule::LastCost: productDiscount(l, p); break;
-        default: break;
+            [[fallthrough]];
+        case F::ProductColumn: l.B_PRICE.set(num(p.value(prices.fillColumn))); break;
+        case F::HistoryOfProduct: historyPrice(e, l.PROD_ID.text(), true); break;
+        // The typed code stands for the product here, as the sale barcode is not resolved yet.
+        case F::HistoryPriceOfTypedCode: historyPrice(e, code(l), false); break;
     }
 }
 
-double scheme1ProductPrice(PricingRule rule, const db::Query& p, bool& set) {
-    using R = PricingRule;
-    const char* column = nullptr;
-    switch (rule) {
-        case R::StorePrice: case R::ClassDiscount: column = "PSALE_PRICE"; break;
-        case R::CustomerHistory: case R::LastCost: case R::FixedProfit: case R::GeneralPriceA:
-            column = "N_PRICE";
-            break;
-        case R::BulkPriceB: column = "P_PRICE"; break;
-        case R::SmallLotPriceC: column = "P_PRICE2"; break;
-        case R::CreditPriceD: column = "CR_PRICE"; break;
-        case R::DiscountGateOnly: case R::Unknown: break;
-    }
-    set = column != nullptr;
-    return set ? num(p.value(column)) : 0;
-}
-
-void resolveTimePriceRule(Editor& e) {
-    using R = PricingRule;
+void resolveTimePrice(Editor& e) {
     const LineFields& l = lineFields(e);
     const HeadFields& head = headFields(e);
-    const PricingRule rule = billPricingRule(e);
+    const ResolveTimePrice step = rulePrices(billPricingRule(e)).resolve;
     std::string c = code(l);
     std::string cust = head.CUST_ID.text();
     std::string billDate = head.BILL_DATE.text();
     auto& st = state(e);
-    switch (rule) {
-        case R::StorePrice: case R::GeneralPriceA: case R::BulkPriceB: case R::SmallLotPriceC:
-        case R::CreditPriceD: case R::DiscountGateOnly: {
+    switch (step) {
+        case V::BillDiscountGate: {
             // The bill discount applies on top only when neither the product nor today's price
             // promotion of the code rules out a second discount.
             auto q = e.read().query(kSecondDiscount, {{"CODE", c}, {"BILL_DATE1", billDate}, {"BILL_DATE2", billDate}});
@@ -221,29 +258,31 @@ void resolveTimePriceRule(Editor& e) {
             if (st.memberDiscount == "Y" && st.secondDiscount == "Y" && billDis != 100) l.U_DIS.set(billDis);
             break;
         }
-        case R::CustomerHistory: {
-            auto h = story(e, l.PROD_ID.text(), e.settings.PROD_CODE == 1);
+        case V::CustomerHistory: {
+            // The sale-barcode scheme takes the newest history row; the other takes the first.
+            bool newestFirst = productCodeScheme(e.settings) == ProductCodeScheme::SaleBarcodes;
+            auto h = story(e, l.PROD_ID.text(), newestFirst);
             if (h->eof()) break;
             l.U_DIS.set(num(h->value("U_DIS"), 100));
             l.B_PRICE.set(h->value("U_PRICE"));
             l.SALE_PRICE.set(h->value("SALE_PRICE"));
             break;
         }
-        case R::ClassDiscount: case R::FixedProfit: {
+        case V::ClassDiscount: case V::FixedProfit: {
             // The class is looked up by the code as typed, so a barcode or second code finds none.
             auto q = e.read().query(kClassRow, {{"CODE", c}, {"CUST_ID", cust}});
             if (q->eof()) break;
-            if (rule == R::ClassDiscount) l.U_DIS.set(num(q->value("DISCOUNT"), 100));
+            if (step == V::ClassDiscount) l.U_DIS.set(num(q->value("DISCOUNT"), 100));
             else l.B_PRICE.set(static_cast<double>(roundInt(mul(num(q->value("STD_COST")), num(q->value("PER_PROFIT"))) / 100)));
             break;
         }
-        case R::LastCost: {
+        case V::LastCost: {
             auto q = e.read().query(kLastCost, {{"CODE1", c}, {"CODE2", c}});
             double cost = num(q->value("P_LTCOST"));
             if (cost != 0) l.B_PRICE.set(cost);
             break;
         }
-        case R::Unknown: break;
+        case V::Nothing: break;
     }
 }
 
@@ -280,7 +319,7 @@ void promotionStep(Editor& e) {
     std::string c = code(l);
     std::string billDate = head.BILL_DATE.text();
     auto general = e.read().query(kGeneralPromotion, {{"BILL_DATE1", billDate}, {"BILL_DATE2", billDate}, {"CODE", c}});
-    if (!general->eof() && general->text("PSALE_FLAG").rfind('0', 0) == 0) {
+    if (!general->eof() && promotionKind(*general) == PromotionKind::Price) {
         l.STD_COST.set(general->value("NEW_COST"));
         l.PSALE_PRICE.set(num(general->value("PSALE_PRICE")));
         l.B_PRICE.set(num(general->value("PSALE_PRICE")));

@@ -1,6 +1,8 @@
 // From a typed or scanned code (`TEMPPRODID`) to the product and unit of the line. The fill runs
 // nested inside the `PROD_ID` assignment; the price steps follow in a fixed order, and the last
 // assignment to a field wins.
+#include <iterator>
+
 #include "lines/detail.h"
 #include "lines/messages.h"
 #include "lines/handlers.h"
@@ -11,8 +13,7 @@ using namespace detail;
 
 namespace {
 
-// One text per selection mode, so each is prepared once: 0 product code, 1 second code,
-// 2 international barcode, 3 any of them.
+// One text per selection mode, in the order of its stored numbers, so each is prepared once.
 const char* const kProductByMode[] = {
     "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID = :CODE",
     "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT WHERE PROD_ID2 = :CODE",
@@ -20,8 +21,8 @@ const char* const kProductByMode[] = {
     "SELECT FIRST 1 PROD_ID, UNITNAME, U_DIS FROM PRODUCT"
     " WHERE PROD_ID = :CODE1 OR PROD_ID2 = :CODE2 OR PROD_BARCODE = :CODE3",
 };
-const char* const kByPack1Barcode = "SELECT FIRST 1 PROD_ID, PACK1 FROM PRODUCT WHERE PACK1_BARCODE = :CODE";
-const char* const kByPack2Barcode = "SELECT FIRST 1 PROD_ID, PACK2 FROM PRODUCT WHERE PACK2_BARCODE = :CODE";
+const char* const kByPack1Barcode = "SELECT FIRST 1 PROD_ID, PACK1, U_DIS FROM PRODUCT WHERE PACK1_BARCODE = :CODE";
+const char* const kByPack2Barcode = "SELECT FIRST 1 PROD_ID, PACK2, U_DIS FROM PRODUCT WHERE PACK2_BARCODE = :CODE";
 const char* const kProductAnyCode =
     "SELECT FIRST 1 * FROM PRODUCT WHERE PROD_ID = :CODE1 OR PROD_BARCODE = :CODE2 OR PROD_ID2 = :CODE3";
 const char* const kProductById = "SELECT FIRST 1 * FROM PRODUCT WHERE PROD_ID = :PROD_ID";
@@ -34,8 +35,12 @@ const char* const kStopList =
 const char* const kSoldBefore =
     "SELECT FIRST 1 PROD_ID FROM STORY_SAL WHERE CUST_ID = :CUST_ID AND PROD_ID = :PROD_ID";
 
-db::Params codeParams(const std::string& c, int mode) {
-    if (mode == 3) return {{"CODE1", c}, {"CODE2", c}, {"CODE3", c}};
+static_assert(std::size(kProductByMode) == static_cast<int>(SelectionMode::AnyCode) + 1, "one text per mode");
+
+const char* productByMode(SelectionMode mode) { return kProductByMode[static_cast<int>(mode)]; }
+
+db::Params codeParams(const std::string& c, SelectionMode mode) {
+    if (mode == SelectionMode::AnyCode) return {{"CODE1", c}, {"CODE2", c}, {"CODE3", c}};
     return {{"CODE", c}};
 }
 
@@ -51,15 +56,16 @@ void checkStopList(Editor& e) {
     throw Abort{};
 }
 
-/// A sale barcode of `PROD_SALE` read in scheme 0, for an import that found its code there: the
+/// A sale barcode of `PROD_SALE` read in the pack-barcode scheme, for an import that found its code there: the
 /// product of the sale row, sold in the product's unit of that name, else in the unit holding the
-/// row's pack quantity of base units, else in its base unit.
-bool saleBarcodeUnit(Editor& e, const std::string& c, std::string& product) {
+/// row's pack quantity of base units, else in its base unit. `discount` is the product's `U_DIS`.
+bool saleBarcodeUnit(Editor& e, const std::string& c, std::string& product, Value& discount) {
     auto sale = e.read().query(kSaleBarcode, {{"CODE", c}});
     if (sale->eof() || sale->text("PROD_ID").empty()) return false;
     auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
     if (prod->eof()) return false;
     product = prod->text("PROD_ID");
+    discount = prod->value("U_DIS");
     const std::string name = sale->text("SAL_UNITNAME");
     const double packQty = num(sale->value("PACK_QTY"), 1);
     const double pack1 = num(prod->value("PACK1_QTY"), 1), pack2 = num(prod->value("PACK2_QTY"), 1);
@@ -73,16 +79,15 @@ bool saleBarcodeUnit(Editor& e, const std::string& c, std::string& product) {
     return true;
 }
 
-void resolveScheme0(Editor& e, const std::string& c) {
+/// Resolution through the product table by the selection mode, then the inner and outer pack barcodes.
+void resolveInPackBarcodeScheme(Editor& e, const std::string& c) {
     auto& st = state(e);
     const LineFields& l = lineFields(e);
     st.resolvedUnit.clear();
-    int mode = e.prefs.PID_CLASS;
-    if (mode < 0 || mode > 3) mode = 0;  // only a hand-edited Bill.ini holds another value
     // The selection mode says how the clerk's typing is read; a code an import found itself is
     // taken by whichever of the product's codes it is.
-    if (st.importedLines) mode = 3;
-    auto q = e.read().query(kProductByMode[mode], codeParams(c, mode));
+    const SelectionMode mode = st.importedLines ? SelectionMode::AnyCode : selectionModeOf(e.prefs.PID_CLASS);
+    auto q = e.read().query(productByMode(mode), codeParams(c, mode));
     bool packCode = false;
     if (!q->eof() && !q->text("PROD_ID").empty()) {
         st.resolvedUnit = q->text("UNITNAME");
@@ -91,19 +96,28 @@ void resolveScheme0(Editor& e, const std::string& c) {
     } else {
         // A pack barcode sells the product in that pack; the outer pack wins when both match.
         std::string packProduct;
+        Value packDiscount;
         auto p1 = e.read().query(kByPack1Barcode, {{"CODE", c}});
         if (!p1->eof()) {
             st.resolvedUnit = p1->text("PACK1");
             packProduct = p1->text("PROD_ID");
+            packDiscount = p1->value("U_DIS");
         }
         auto p2 = e.read().query(kByPack2Barcode, {{"CODE", c}});
         if (!p2->eof()) {
             st.resolvedUnit = p2->text("PACK2");
             packProduct = p2->text("PROD_ID");
+            packDiscount = p2->value("U_DIS");
         }
         packCode = !p1->eof() || !p2->eof();
-        if (!packCode && st.importedLines) packCode = saleBarcodeUnit(e, c, packProduct);
-        if (packCode) l.PROD_ID.set(packProduct);
+        if (!packCode && st.importedLines) packCode = saleBarcodeUnit(e, c, packProduct, packDiscount);
+        if (packCode) {
+            l.PROD_ID.set(packProduct);
+            // Under the rules whose fill leaves the discount alone (the class rules) a pack line may
+            // have none yet, and an empty discount nets the price to 0: it takes the product's, as a
+            // line found by the product's own code does.
+            if (l.U_DIS.isNull()) l.U_DIS.set(num(packDiscount, 100));
+        }
         if (st.resolvedUnit.empty()) {
             // The code stays in the cell for the operator to correct; the steps below still run.
             e.prompter.warning(lineMessage(e, msg::kWrongProductCode));
@@ -111,7 +125,7 @@ void resolveScheme0(Editor& e, const std::string& c) {
         }
     }
     checkStopList(e);
-    resolveTimePriceRule(e);
+    resolveTimePrice(e);
     // The rules price one base unit (a product column, the customer's last unit price), and the fill
     // starts `U_PRICE` at that price: a pack is priced from it by the unit rule once more, as the
     // fill does for a product sold in its base unit.
@@ -124,7 +138,8 @@ void keepProductRow(Editor& e, const db::Query& row) {
     st.productRow = db::Query::copyRow(row);
 }
 
-void resolveScheme1(Editor& e, const std::string& c) {
+/// Resolution through the product table by any of its codes, then the sale barcodes of `PROD_SALE`.
+void resolveInSaleBarcodeScheme(Editor& e, const std::string& c) {
     std::string project = headFields(e).PROJ_ID.text();
     if (!project.empty()) {
         auto q = e.read().query(kProjectItems, {{"CODE", c}, {"PROJ_ID", project}});
@@ -138,9 +153,8 @@ void resolveScheme1(Editor& e, const std::string& c) {
     if (!product->eof()) {
         keepProductRow(e, *product);
         l.PROD_ID.set(product->value("PROD_ID"));
-        bool set = false;
-        double price = scheme1ProductPrice(billPricingRule(e), *product, set);
-        if (set) l.B_PRICE.set(price);
+        if (const char* column = rulePrices(billPricingRule(e)).productHitColumn)
+            l.B_PRICE.set(num(product->value(column)));
         l.PROD_NAME.set(product->value("PROD_NAME"));
         l.V_NAME.set(product->value("PROD_NAME"));
         l.V_UNIT.set(product->value("UNITNAME"));
@@ -165,23 +179,14 @@ void resolveScheme1(Editor& e, const std::string& c) {
         l.V_QTY.set(1.0);
         l.U_DIS.set(num(prod->value("U_DIS"), 100));
         // Sale-pack price by the pricing rule: the pack's own price columns.
-        using R = PricingRule;
-        switch (billPricingRule(e)) {
-            case R::StorePrice: case R::LastCost: case R::BulkPriceB:
-                l.B_PRICE.set(num(sale->value("P_PRICE")));
-                break;
-            case R::CustomerHistory: case R::ClassDiscount:
-                l.B_PRICE.set(mul(num(sale->value("SAL_PRICE")), num(l.V_QTY)));
-                break;
-            case R::FixedProfit: case R::GeneralPriceA: case R::CreditPriceD:
-                l.B_PRICE.set(num(sale->value("SAL_PRICE")));
-                break;
-            case R::SmallLotPriceC: l.B_PRICE.set(num(sale->value("P_PRICE2"))); break;
-            case R::DiscountGateOnly: case R::Unknown: break;
+        const SalePackPrice pack = rulePrices(billPricingRule(e)).salePack;
+        if (pack.column) {
+            const double price = num(sale->value(pack.column));
+            l.B_PRICE.set(pack.timesSaleQuantity ? mul(price, num(l.V_QTY)) : price);
         }
     }
     checkStopList(e);
-    resolveTimePriceRule(e);
+    resolveTimePrice(e);
 }
 
 }  // namespace
@@ -207,12 +212,13 @@ void resolveCode(Editor& e) {
     double billDis = billDiscount(e);
     if (billDis != 100) l.U_DIS.set(billDis);
 
-    int scheme = e.settings.PROD_CODE;
-    if (scheme == 0) resolveScheme0(e, c);
-    else if (scheme == 1) resolveScheme1(e, c);
+    const ProductCodeScheme scheme = productCodeScheme(e.settings);
+    if (scheme == ProductCodeScheme::PackBarcodes) resolveInPackBarcodeScheme(e, c);
+    else if (scheme == ProductCodeScheme::SaleBarcodes) resolveInSaleBarcodeScheme(e, c);
 
     auto sold = e.read().query(kSoldBefore, {{"CUST_ID", headFields(e).CUST_ID.text()}, {"PROD_ID", l.PROD_ID.text()}});
     l.FR_SYN.set(sold->eof() ? "*" : "");
+    // The customer's switches (`CQ_USE`, `PRO_USE`) turn their step on with 0.
     if (e.shared.quotationSwitch == 0) quotationStep(e);
     if (e.shared.promotionSwitch == 0) promotionStep(e);
 }

@@ -34,7 +34,7 @@ bool baseUnitsPer(const LineFields& l, const std::string& unit, long double& fac
 }  // namespace
 
 void unitRule(Editor& e, Field& f) {
-    if (e.settings.PROD_CODE != 0) return;
+    if (productCodeScheme(e.settings) != ProductCodeScheme::PackBarcodes) return;
     // The pack price is the base price times the base units of one pack; the quantity sold is
     // applied by the amounts, never folded into the price.
     const LineFields& l = lineFields(e);
@@ -73,11 +73,11 @@ void warehouseRule(Editor& e, Field& f) {
 
 void convertStock(Editor& e) {
     const LineFields& l = lineFields(e);
-    int scheme = e.settings.PROD_CODE;
+    const ProductCodeScheme scheme = productCodeScheme(e.settings);
     long double factor = 0;
-    if (scheme == 0) {
+    if (scheme == ProductCodeScheme::PackBarcodes) {
         if (!baseUnitsPer(l, l.V_UNIT.text(), factor)) return;
-    } else if (scheme == 1) {
+    } else if (scheme == ProductCodeScheme::SaleBarcodes) {
         factor = num(l.PACK_QTY);
     } else {
         return;
@@ -99,7 +99,7 @@ void chooseUnit(Editor& e, int item) {
     // present unit is none of the product's, the unit rule's price stands.
     const LineFields& l = lineFields(e);
     long double from = 0, to = 0;
-    const bool carry = e.settings.PROD_CODE == 0 && baseUnitsPer(l, l.V_UNIT.text(), from) && from != 0 &&
+    const bool carry = productCodeScheme(e.settings) == ProductCodeScheme::PackBarcodes && baseUnitsPer(l, l.V_UNIT.text(), from) && from != 0 &&
                        baseUnitsPer(l, caption, to);
     const double price = carry ? static_cast<double>(num(l.B_PRICE) * to / from) : 0;
     l.V_UNIT.set(caption);

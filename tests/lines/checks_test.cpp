@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CostCase{"BelowAverageCostWarns", 1, 0, 1, msg::kBelowCost, true},
                       CostCase{"BelowAverageCostRefuses", 2, 0, 1, msg::kBelowCost, false},
                       CostCase{"UnknownCostKindUsesTheStandardCost", 2, 0, 9, nullptr, true},
+                      // an unknown level checks nothing, nor counts as 0
+                      CostCase{"UnknownLevelChecksNothing", 7, 2, 0, nullptr, true},
                       CostCase{"BothChecksOff", 0, 0, 1, nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -53,6 +53,7 @@ TEST_F(Pricing, EachRuleInCodeSchemeZero) {
         {"P1", "3", 120, 100},    // last purchase cost
         {"P2", "3", 150, 100},    // no last cost: the purchase price stays
         {"P1", "4", 100, 100},    // 125 % of the standard cost 80
+        {"BC1", "4", 0, 100},     // by a barcode no class is found, and the rule starts no unit price
         {"P1", "5", 180, 100},    // rules 5 to 8 keep their own column through the unit pass
         {"P1", "6", 150, 100},
         {"P1", "7", 140, 100},
@@ -209,3 +210,43 @@ TEST_F(Pricing, EmptyPriceOrDiscountInAQuotationOrPromotionNeverMakesGoodsFree) 
         sub().cancel();
     }
 }
+
+// ---- The sale-barcode scheme: a code found in the product table, by rule.
+
+struct ProductHitCase {
+    const char* name;
+    const char* rule;
+    double uPrice;  // where the fill starts the unit price (0: the new line's own, empty)
+    double bPrice;  // the product column the rule prices a code found in the product table from
+};
+
+void PrintTo(const ProductHitCase& c, std::ostream* os) { *os << c.name; }
+
+class SaleBarcodeSchemeProductHit : public LinesTest, public ::testing::WithParamInterface<ProductHitCase> {};
+
+TEST_P(SaleBarcodeSchemeProductHit, PricesFromTheRulesProductColumn) {
+    product("P1", {{"PSALE_PRICE", 200.0}, {"N_PRICE", 180.0}, {"P_PRICE", 150.0}, {"P_PRICE2", 140.0},
+                   {"CR_PRICE", 210.0}, {"P_LTCOST", 0.0}, {"PD_CLASSID", "A"}});
+    openBill();
+    ed().settings.PROD_CODE = 1;
+    setHead("PRICE_FLAG", GetParam().rule);
+    ASSERT_TRUE(scan("P1"));
+    EXPECT_DOUBLE_EQ(num("U_PRICE"), GetParam().uPrice);
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), GetParam().bPrice);
+    EXPECT_DOUBLE_EQ(num("V_PRICE"), GetParam().bPrice);
+    EXPECT_TRUE(shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pricing, SaleBarcodeSchemeProductHit,
+    ::testing::Values(ProductHitCase{"StorePrice", "0", 200, 200},
+                      ProductHitCase{"CustomerHistoryWithoutHistoryTakesPriceA", "1", 200, 180},
+                      ProductHitCase{"ClassDiscount", "2", 200, 200},
+                      ProductHitCase{"LastCostWithoutCostTakesPriceA", "3", 150, 180},
+                      ProductHitCase{"FixedProfitWithoutClassTakesPriceA", "4", 0, 180},
+                      ProductHitCase{"GeneralPriceA", "5", 0, 180},
+                      ProductHitCase{"BulkPriceB", "6", 0, 150},
+                      ProductHitCase{"SmallLotPriceC", "7", 0, 140},
+                      ProductHitCase{"CreditPriceD", "8", 0, 210},
+                      ProductHitCase{"DiscountGateOnlyKeepsTheLinesPrice", "9", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });

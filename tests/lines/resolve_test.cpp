@@ -1,4 +1,6 @@
 // Code resolution and line fill against a real database.
+#include <optional>
+
 #include "LinesFixture.h"
 #include "lines/messages.h"
 
@@ -16,6 +18,8 @@ TEST_F(CodeResolution, SelectionModeDecidesWhichCodeMatches) {
     struct Case { int mode; const char* code; const char* want; } cases[] = {
         {0, "P1", "P1"}, {0, "SECOND", ""}, {1, "SECOND", "P1"}, {1, "P1", ""},
         {2, "4710001", "P1"}, {2, "SECOND", ""}, {3, "P1", "P1"}, {3, "SECOND", "P1"}, {3, "4710001", "P1"},
+        // A hand-edited Bill.ini's mode outside 0 to 3 reads as the product code.
+        {7, "P1", "P1"}, {7, "4710001", ""}, {-1, "P1", "P1"}, {-1, "SECOND", ""},
     };
     for (auto c : cases) {
         ed().prefs.PID_CLASS = c.mode;
@@ -284,3 +288,60 @@ TEST_F(FreshCode, WeighedAndSerialBarcodes) {
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(ed().controls["Ed_FreshCode"].text, "");
 }
+
+// ---- A pack barcode under every rule gets a discount, so its net price is never netted to 0.
+
+struct PackDiscountCase {
+    const char* name;
+    const char* rule;
+    const char* code;
+    Value productDiscount;
+    double billDiscount;
+    const char* unit;
+    double bPrice, uDis;
+};
+
+void PrintTo(const PackDiscountCase& c, std::ostream* os) { *os << c.name; }
+
+class PackBarcodeDiscount : public LinesTest, public ::testing::WithParamInterface<PackDiscountCase> {};
+
+TEST_P(PackBarcodeDiscount, LineNetsThePackPriceByADiscount) {
+    const PackDiscountCase& c = GetParam();
+    product("P1", {{"PACK1_BARCODE", "IN1"}, {"PACK2_BARCODE", "OUT1"}, {"U_DIS", c.productDiscount},
+                   {"STD_COST", 4.0}, {"PD_CLASSID", "A"}});
+    row("PROD_SALE", {{"PROD_ID", "P1"}, {"SAL_BARCODE", "SB12"}, {"PACK_QTY", 12}, {"SAL_UNITNAME", "盒"},
+                      {"SAL_PRICE", 55.0}});
+    // The class terms are found by the code as typed, so none of these barcodes reaches them.
+    row("CUST_PDCLASS_DIS", {{"CUST_ID", "C001"}, {"PD_CLASSID", "A"}, {"DISCOUNT", 85.0}, {"PER_PROFIT", 125.0}});
+    openBill();
+    setHead("PRICE_FLAG", c.rule);
+    setHead("U_DIS", c.billDiscount);
+    {
+        // A sale barcode reaches the pack-barcode scheme only through an import.
+        std::optional<lines::ImportedLines> imported;
+        if (std::string(c.code) == "SB12") imported.emplace(ed());
+        ASSERT_TRUE(scan(c.code));
+    }
+    ASSERT_TRUE(set("V_QTY", 2.0));
+    EXPECT_EQ(text("V_UNIT"), c.unit);
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice);
+    EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis);
+    EXPECT_DOUBLE_EQ(num("V_PRICE"), c.bPrice * c.uDis / 100);
+    EXPECT_DOUBLE_EQ(num("AMT"), 2 * c.bPrice * c.uDis / 100);
+    EXPECT_TRUE(shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodeResolution, PackBarcodeDiscount,
+    ::testing::Values(
+        PackDiscountCase{"ClassRuleInnerPack", "2", "IN1", 100.0, 100, "盒", 60, 100},
+        PackDiscountCase{"ClassRuleOuterPack", "2", "OUT1", 100.0, 100, "箱", 600, 100},
+        PackDiscountCase{"ClassRuleTakesTheProductsDiscount", "2", "OUT1", 80.0, 100, "箱", 600, 80},
+        PackDiscountCase{"ClassRuleEmptyProductDiscountIsFullPrice", "2", "IN1", Value(), 100, "盒", 60, 100},
+        PackDiscountCase{"ClassRuleKeepsTheBillDiscount", "2", "IN1", 80.0, 90, "盒", 60, 90},
+        PackDiscountCase{"ClassRuleImportedSaleBarcode", "2", "SB12", 100.0, 100, "盒", 60, 100},
+        // No starting unit price and no class terms by a barcode: the pack has no price of its own.
+        PackDiscountCase{"FixedProfitRuleOuterPackHasNoPrice", "4", "OUT1", 100.0, 100, "箱", 0, 100},
+        PackDiscountCase{"StorePriceRuleUnchanged", "0", "IN1", 80.0, 100, "盒", 60, 80},
+        PackDiscountCase{"DiscountGateOnlyRuleTakesTheProductsDiscount", "9", "IN1", 80.0, 100, "盒", 0, 80}),
+    [](const auto& info) { return std::string(info.param.name); });
