@@ -109,7 +109,7 @@ public:
     /// The widest figure a column of amounts, quantities or prices may have to show: the largest
     /// amount a bill may hold, in the column's format; empty for other columns.
     QString widestFigure(int column) const;
-    /// The face a number cell is drawn in: the grid's own, or smaller until the figure fits.
+    /// The face a number or code cell is drawn in: the grid's own, or smaller until its text fits.
     QFont figureFont(const QModelIndex& index) const;
 
     /// A key of the line grid pressed in the open cell editor `cell`; false leaves the key to it.
@@ -126,7 +126,10 @@ public:
     /// Runs the edit button of the cell editor's column (Ctrl+Enter).
     void pressCellButton();
     /// The delegate made the cell editor now open.
-    void cellOpened(QWidget* cell) { cell_ = cell; }
+    void cellOpened(QWidget* cell, const QModelIndex& index) {
+        cell_ = cell;
+        cellIndex_ = index;
+    }
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -146,13 +149,17 @@ private:
     /// Up or Down: the line above or below, the line views following.
     void stepLine(bool down);
     QWidget* openCell() const;
+    /// The width of the "…" button of a cell editor.
+    int editButtonWidth() const;
 
     Editor& editor_;
     LineGridModel* model_;
     QPointer<QWidget> cell_;
+    QPersistentModelIndex cellIndex_;
     bool following_ = false;
     bool keepFocus_ = false;
     bool keepingFocus_ = false;
+    mutable int buttonWidth_ = -1;
 };
 
 }  // namespace ui
