@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "GridCursor.h"
 #include "OperatorKeys.h"
 #include "UiTest.h"
 #include "entry/GridColumns.h"
@@ -22,24 +23,10 @@
 using namespace morvel;
 using namespace morvel::test;
 using namespace morvel::test::operator_keys;
+using namespace morvel::test::grid_cursor;
 using morvel::ui::qs;
 
 namespace {
-
-bool inGrid(ui::EditorWindow& w) {
-    return focused() && (focused() == w.lineGrid() || w.lineGrid()->isAncestorOf(focused()));
-}
-
-std::string gridField(ui::EditorWindow& w) {
-    const QModelIndex cur = w.lineGrid()->currentIndex();
-    return cur.isValid() ? w.editor().gridColumns[static_cast<size_t>(cur.column())].field : std::string();
-}
-
-/// The open cell editor's line edit, when it has the cursor.
-QLineEdit* openCell(ui::EditorWindow& w) {
-    auto* edit = qobject_cast<QLineEdit*>(focused());
-    return edit && w.lineGrid()->isAncestorOf(edit) ? edit : nullptr;
-}
 
 int columnOf(Editor& e, const std::string& field) {
     for (size_t c = 0; c < e.gridColumns.size(); ++c)
@@ -61,7 +48,7 @@ bool newBillToTheCodeCell(ui::EditorWindow& w) {
     key(Qt::Key_Return);
     typeText(QStringLiteral("C005"));
     for (int i = 0; i < 30 && !inGrid(w); ++i) key(Qt::Key_Return);
-    return inGrid(w) && gridField(w) == "TEMPPRODID" && openCell(w);
+    return inGrid(w) && gridField(w) == "TEMPPRODID" && openCellEdit(w);
 }
 
 bool isDigits(const QString& text) {
@@ -125,7 +112,7 @@ private slots:
         QCOMPARE(shown, 1);
         QVERIFY(w.saw(message.toStdString()));
         QCOMPARE(field.value().toText(), before.toText());
-        QLineEdit* cell = openCell(*w.window);
+        QLineEdit* cell = openCellEdit(*w.window);
         QVERIFY2(cell, "the cursor stays in the refused cell");
         QCOMPARE(qs(gridField(*w.window)), column);
         QCOMPARE(cell->text(), qs(before.toText()));
@@ -166,11 +153,11 @@ private slots:
         ui::LineGridView* grid = w.window->lineGrid();
         for (int n = 1; n <= typed.size(); ++n) {
             typeText(typed.mid(n - 1, 1));
-            QLineEdit* cell = openCell(*w.window);
+            QLineEdit* cell = openCellEdit(*w.window);
             QVERIFY(cell);
             QVERIFY2(showsWholeText(cell), qPrintable(cell->text() + QStringLiteral(" is cut")));
         }
-        QLineEdit* cell = openCell(*w.window);
+        QLineEdit* cell = openCellEdit(*w.window);
         QVERIFY(cell->mapTo(w.window.get(), QPoint(cell->width(), 0)).x() <= w.window->width());
         if (isDigits(typed)) QCOMPARE(QFontInfo(cell->font()).pixelSize(), QFontInfo(grid->font()).pixelSize());
         key(Qt::Key_Return);
