@@ -307,7 +307,12 @@ QWidget* GridButtonDelegate::makeEditor(QWidget* parent, const QStyleOptionViewI
     cell->button->setEnabled(it != editor_.controls.onChange.end() && it->second);
     Editor* ed = &editor_;
     QObject::connect(cell->button, &QToolButton::clicked, cell, [ed, handler, cell, this, index] {
-        // The typed text goes in first, so the button's handler sees it.
+        // The typed text goes in first, so the button's handler sees it; refused, the button does
+        // nothing and the cell shows the field's value again, as Ctrl+Enter does.
+        if (auto* view = qobject_cast<LineGridView*>(this->parent()); view && view->isOpenCell(cell)) {
+            view->pressCellButton();
+            return;
+        }
         if (!cell->edit->isReadOnly()) setModelData(cell, const_cast<LineGridModel*>(&model_), index);
         auto h = ed->controls.onChange.find(handler);
         if (h != ed->controls.onChange.end() && h->second) ed->run(h->second);
@@ -527,6 +532,7 @@ QWidget* LineGridView::openCell() const {
 }
 
 bool LineGridView::commitCell(QWidget* cell) {
+    model_->forgetRefusal();
     commitData(cell);
     if (!model_->lastRefused()) return true;
     // The field kept its value: the cell shows it again, selected whole, so what the clerk types next

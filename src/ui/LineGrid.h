@@ -48,6 +48,8 @@ public:
     void reload();
     /// Whether the last setData was refused by the field's validation.
     bool lastRefused() const { return refused_; }
+    /// Before writing a cell editor that may not call setData at all (a read-only one).
+    void forgetRefusal() { refused_ = false; }
     /// The model shows the bill's lines (the line grid's keys, colours and locks apply).
     bool isBillLines() const;
 
@@ -125,6 +127,8 @@ public:
     bool commitOpenCell();
     /// Runs the edit button of the cell editor's column (Ctrl+Enter).
     void pressCellButton();
+    /// Whether `cell` is the cell editor open now.
+    bool isOpenCell(const QWidget* cell) const { return cell && openCell() == cell; }
     /// The delegate made the cell editor now open.
     void cellOpened(QWidget* cell, const QModelIndex& index) {
         cell_ = cell;

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "GridCursor.h"
 #include "OperatorKeys.h"
@@ -75,15 +76,20 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("retyped");
+        QTest::addColumn<int>("leave");  // how the cell is left: Enter, Ctrl+Enter or its "…" button
+        const QString notANumber = QStringLiteral("'D0003' 不是有效的數值");
         QTest::newRow("barcode scanned into 折前單價")
-            << "B_PRICE" << "4700000054321" << QString::fromUtf8(lines::msg::kOutOfRange) << "25";
-        QTest::newRow("code typed into 數量") << "V_QTY" << "D0003" << QStringLiteral("'D0003' 不是有效的數值") << "4";
+            << "B_PRICE" << "4700000054321" << QString::fromUtf8(lines::msg::kOutOfRange) << "25" << 0;
+        QTest::newRow("code typed into 數量") << "V_QTY" << "D0003" << notANumber << "4" << 0;
+        QTest::newRow("code typed into 包裝數, Ctrl+Enter") << "BOX_PACKQTY" << "D0003" << notANumber << "1" << 1;
+        QTest::newRow("code typed into 包裝數, its button") << "BOX_PACKQTY" << "D0003" << notANumber << "1" << 2;
     }
     void refusedNumberShowsTheFieldsValueSelected() {
         QFETCH(QString, column);
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(QString, retyped);
+        QFETCH(int, leave);
         WindowFixture w(demo(), 0);
         QVERIFY(w.start());
         w.showActive();
@@ -105,10 +111,24 @@ private slots:
             box.exec();
             w.showActive();
         };
+        int windows = 0;
+        w.f.prompter.onWindow = [&](Window&) {
+            ++windows;
+            return false;
+        };
         w.f.prompter.take();
         typeText(typed);
-        key(Qt::Key_Return);
+        if (leave == 0) {
+            key(Qt::Key_Return);
+        } else if (leave == 1) {
+            key(Qt::Key_Return, Qt::ControlModifier);
+        } else {
+            auto* button = focused()->parentWidget()->findChild<QToolButton*>();
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
         QTest::qWait(200);
+        QCOMPARE(windows, 0);  // a refused cell runs no button
         QCOMPARE(shown, 1);
         QVERIFY(w.saw(message.toStdString()));
         QCOMPARE(field.value().toText(), before.toText());
