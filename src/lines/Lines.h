@@ -71,6 +71,16 @@ struct BillTotals {
 /// rounded to `totalDot` decimals (clamped to 0..3) half away from zero, in exact decimals.
 BillTotals billTotals(const BillSums& sums, const std::string& taxKind, double taxRate, int totalDot);
 
+/// How the line being entered counts in the bill's sums: as it was last posted, a new line not at
+/// all (the header's totals); as it stands while still being typed (the figures the clerk watches);
+/// or not at all (a rule about to give it new amounts).
+enum class PendingLine { AsPosted, AsTyped, Left };
+/// The lines of `CDS_SaleSub` summed where they lie in memory; the cursor stays where it is.
+BillSums sumLines(Editor& editor, PendingLine pending);
+/// The bill's totals from its lines by the header's `TAX_KIND`, the tax rate `TAX_SAL` and the
+/// totals' decimals `TOTAL_DOT`; nothing is assigned.
+BillTotals billFigures(Editor& editor, PendingLine pending);
+
 /// Sums the lines of `CDS_SaleSub` into the header totals (`TB_AMT`, `TFREE_AMT`, `TOTAL_AMT`,
 /// `TOTAL_TAX`, `TOTAL_MONEY`, `THEA_AMT`) by the header's `TAX_KIND`. Walks memory only, keeps
 /// the current line and suspends the views while it walks. The header must be in insert or edit.

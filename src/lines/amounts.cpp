@@ -79,36 +79,6 @@ void lineAmountsB(Editor& e) {
     l.HEA_AMT.set(heaAmt.toDouble());
 }
 
-BillSums sumLines(Editor& e, PendingLine pending) {
-    RecordSet& sub = e.CDS_SaleSub;
-    BillSums sums;
-    if (!sub.active()) return sums;
-    const LineFields& l = lineFields(e);
-    const int amt = l.AMT.index(), freeAmt = l.FREE_AMT.index(), bAmt = l.B_AMT.index(),
-              heaAmt = l.HEA_AMT.index();
-    const int pendingRow = sub.isEditing() ? sub.recNo() - 1 : -1;
-    const bool stored = !sub.fieldAt(amt).calculated() && !sub.fieldAt(freeAmt).calculated() &&
-                        !sub.fieldAt(bAmt).calculated() && !sub.fieldAt(heaAmt).calculated();
-    sub.disableControls();
-    for (int row = 0, n = sub.recordCount(); row < n; ++row) {
-        if (row == pendingRow) {
-            if (pending == PendingLine::AsPosted && sub.state() == DataSetState::Edit) {
-                const double* posted = state(e).postedAmounts;
-                sums.a += Decimal::of(posted[0]), sums.f += Decimal::of(posted[1]);
-                sums.b += Decimal::of(posted[2]), sums.h += Decimal::of(posted[3]);
-            }
-            continue;
-        }
-        // Every post sums the whole bill, so a long bill's lines are read in place.
-        auto at = [&](int column) {
-            return Decimal::of(num(stored ? sub.storedAt(row, column) : sub.valueAt(row, column)));
-        };
-        sums.a += at(amt), sums.f += at(freeAmt), sums.b += at(bAmt), sums.h += at(heaAmt);
-    }
-    sub.enableControls();
-    return sums;
-}
-
 }  // namespace detail
 
 BillTotals billTotals(const BillSums& sums, const std::string& taxKind, double taxRate, int totalDot) {
@@ -136,6 +106,43 @@ BillTotals billTotals(const BillSums& sums, const std::string& taxKind, double t
         t.taxKindKnown = false;
     }
     return t;
+}
+
+BillSums sumLines(Editor& e, PendingLine pending) {
+    RecordSet& sub = e.CDS_SaleSub;
+    BillSums sums;
+    if (!sub.active()) return sums;
+    const LineFields& l = lineFields(e);
+    const int amt = l.AMT.index(), freeAmt = l.FREE_AMT.index(), bAmt = l.B_AMT.index(),
+              heaAmt = l.HEA_AMT.index();
+    const int pendingRow = sub.isEditing() ? sub.recNo() - 1 : -1;
+    const bool stored = !sub.fieldAt(amt).calculated() && !sub.fieldAt(freeAmt).calculated() &&
+                        !sub.fieldAt(bAmt).calculated() && !sub.fieldAt(heaAmt).calculated();
+    sub.disableControls();
+    for (int row = 0, n = sub.recordCount(); row < n; ++row) {
+        if (row == pendingRow) {
+            if (pending == PendingLine::AsPosted && sub.state() == DataSetState::Edit) {
+                const double* posted = state(e).postedAmounts;
+                sums.a += Decimal::of(posted[0]), sums.f += Decimal::of(posted[1]);
+                sums.b += Decimal::of(posted[2]), sums.h += Decimal::of(posted[3]);
+            } else if (pending == PendingLine::AsTyped) {
+                sums.a += Decimal::of(num(l.AMT)), sums.f += Decimal::of(num(l.FREE_AMT));
+                sums.b += Decimal::of(num(l.B_AMT)), sums.h += Decimal::of(num(l.HEA_AMT));
+            }
+            continue;
+        }
+        // Every post sums the whole bill, so a long bill's lines are read in place.
+        auto at = [&](int column) {
+            return Decimal::of(num(stored ? sub.storedAt(row, column) : sub.valueAt(row, column)));
+        };
+        sums.a += at(amt), sums.f += at(freeAmt), sums.b += at(bAmt), sums.h += at(heaAmt);
+    }
+    sub.enableControls();
+    return sums;
+}
+
+BillTotals billFigures(Editor& e, PendingLine pending) {
+    return billTotals(sumLines(e, pending), headFields(e).TAX_KIND.text(), e.settings.TAX_SAL, e.settings.TOTAL_DOT);
 }
 
 bool amountInRange(Decimal x) { return x.abs() <= Decimal::ofWhole(kAmountLimit); }
@@ -210,9 +217,8 @@ void recomputeTotals(Editor& e) {
     // The lines are summed where they lie in memory; the cursor stays on the current line.
     // A line still being entered is not counted: a new one not at all, an edited one as it was last
     // posted.
-    const BillSums sums = sumLines(e, PendingLine::AsPosted);
+    const BillTotals t = billFigures(e, PendingLine::AsPosted);
     const HeadFields& m = headFields(e);
-    const BillTotals t = billTotals(sums, m.TAX_KIND.text(), e.settings.TAX_SAL, e.settings.TOTAL_DOT);
     m.TB_AMT.set(t.TB_AMT.toDouble());
     m.TFREE_AMT.set(t.TFREE_AMT.toDouble());
     if (t.taxKindKnown) {

@@ -33,10 +33,6 @@ inline std::string code(Editor& e) { return code(lineFields(e)); }
 void lineAmountsA(Editor& e);
 /// The net price `U_DIS` × `B_PRICE` / 100, in exact decimals.
 double netPrice(double discount, double price);
-/// How sumLines counts the line being entered: as it was last posted (the totals), or not at all
-/// (a rule that is about to give it new amounts).
-enum class PendingLine { AsPosted, Left };
-BillSums sumLines(Editor& e, PendingLine pending);
 /// Refuses with "數值超出範圍..!" new amounts of the current line (`AMT`, `B_AMT`) that leave
 /// ±kAmountLimit, or with which the bill's sums or totals would. Nothing is assigned before it.
 void requireAmountsInRange(Editor& e, Decimal amt, Decimal bAmt);

@@ -35,6 +35,15 @@ int textRoom(const QWidget* view, int cellWidth) {
 }
 
 bool isFigure(FieldType t) { return t == FieldType::Number || t == FieldType::Integer; }
+
+/// Columns of codes (products, barcodes, warehouses): read whole as figures are, the longest code
+/// the field holds included, since a code with its start or end cut off is another code.
+bool isCodeColumn(const std::string& field) {
+    return field == "TEMPPRODID" || field == "PROD_BARCODE" || field == "STOCK_ID";
+}
+
+/// The margin a frameless line edit keeps on either side of its text, and the cursor at its end.
+constexpr int kLineEditTextMargins = 2 * 2 + 1;
 }  // namespace
 
 // ---- LineGridModel ----------------------------------------------------------------------------
@@ -193,6 +202,30 @@ void LineGridModel::dataChanged(RecordSet&, Field* f) {
 // ---- GridButtonDelegate -----------------------------------------------------------------------
 
 namespace {
+/// A cell's line edit that never scrolls part of its text out of sight: a text too wide for it is
+/// drawn in a smaller face, as the cell shows it when the editor is closed.
+class WholeTextEdit : public QLineEdit {
+public:
+    explicit WholeTextEdit(QWidget* parent) : QLineEdit(parent), face_(font()) {
+        connect(this, &QLineEdit::textChanged, this, [this] { fit(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLineEdit::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        const QMargins m = textMargins();
+        const int room = contentsRect().width() - m.left() - m.right() - kLineEditTextMargins;
+        const QFont fitted = fitFont(face_, text(), room);
+        if (fitted != font()) setFont(fitted);
+    }
+    const QFont face_;
+};
+
 /// A cell editor with a "…" button beside the text.
 class ButtonCellEditor : public QWidget {
 public:
@@ -200,7 +233,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        edit = new QLineEdit(this);
+        edit = new WholeTextEdit(this);
         edit->setFrame(false);
         button = new QToolButton(this);
         button->setText(QStringLiteral("…"));
@@ -213,11 +246,19 @@ public:
     QToolButton* button;
 };
 
+QLineEdit* cellLineEdit(QWidget* cell) {
+    if (auto* b = dynamic_cast<ButtonCellEditor*>(cell)) return b->edit;
+    if (auto* c = qobject_cast<QComboBox*>(cell)) return c->lineEdit();
+    return qobject_cast<QLineEdit*>(cell);
+}
+
 QString cellText(QWidget* cell) {
-    if (auto* b = dynamic_cast<ButtonCellEditor*>(cell)) return b->edit->text();
-    if (auto* c = qobject_cast<QComboBox*>(cell)) return c->currentText();
-    if (auto* l = qobject_cast<QLineEdit*>(cell)) return l->text();
-    return {};
+    QLineEdit* edit = cellLineEdit(cell);
+    return edit ? edit->text() : QString();
+}
+
+void selectCellText(QWidget* cell) {
+    if (QLineEdit* edit = cellLineEdit(cell)) edit->selectAll();
 }
 
 /// Enter, also as a scanner's or a typing tool's line feed ends a code.
@@ -240,7 +281,7 @@ GridButtonDelegate::GridButtonDelegate(Editor& editor, LineGridModel& model, QOb
 QWidget* GridButtonDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
     QWidget* cell = makeEditor(parent, option, index);
-    if (auto* view = qobject_cast<LineGridView*>(this->parent())) view->cellOpened(cell);
+    if (auto* view = qobject_cast<LineGridView*>(this->parent())) view->cellOpened(cell, index);
     return cell;
 }
 
@@ -266,7 +307,12 @@ QWidget* GridButtonDelegate::makeEditor(QWidget* parent, const QStyleOptionViewI
     cell->button->setEnabled(it != editor_.controls.onChange.end() && it->second);
     Editor* ed = &editor_;
     QObject::connect(cell->button, &QToolButton::clicked, cell, [ed, handler, cell, this, index] {
-        // The typed text goes in first, so the button's handler sees it.
+        // The typed text goes in first, so the button's handler sees it; refused, the button does
+        // nothing and the cell shows the field's value again, as Ctrl+Enter does.
+        if (auto* view = qobject_cast<LineGridView*>(this->parent()); view && view->isOpenCell(cell)) {
+            view->pressCellButton();
+            return;
+        }
         if (!cell->edit->isReadOnly()) setModelData(cell, const_cast<LineGridModel*>(&model_), index);
         auto h = ed->controls.onChange.find(handler);
         if (h != ed->controls.onChange.end() && h->second) ed->run(h->second);
@@ -278,11 +324,12 @@ void GridButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                const QModelIndex& index) const {
     const int fi = model_.fieldIndex(index.column());
     auto* view = qobject_cast<LineGridView*>(parent());
-    if (fi < 0 || !view || !isFigure(model_.dataSet().fieldAt(fi).type())) {
+    if (fi < 0 || !view ||
+        !(isFigure(model_.dataSet().fieldAt(fi).type()) || isCodeColumn(model_.column(index.column()).field))) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    // A figure is read whole: smaller when it does not fit, never with an ellipsis.
+    // A figure or a code is read whole: smaller when it does not fit, never with an ellipsis.
     QStyleOptionViewItem figure(option);
     figure.font = view->figureFont(index);
     figure.fontMetrics = QFontMetrics(figure.font);
@@ -356,6 +403,14 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
     setTabKeyNavigation(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
+    if (billLines()) {
+        QPointer<LineGridView> self(this);
+        views::gridState(editor_).closeSourceList = [self] {
+            if (!self) return;
+            for (const QString& name : {qs(ctl::SourceId), QStringLiteral("CDS_SaleMaster.SOURCEID")})
+                if (auto* box = self->window()->findChild<QComboBox*>(name)) box->hidePopup();
+        };
+    }
     connect(model, &LineGridModel::currentRowChanged, this, &LineGridView::followRecordSet);
     connect(model, &QAbstractItemModel::modelReset, this, &LineGridView::syncColumns);
     // Lines reloaded under an open cell (a bill cancelled or saved) take its editor away: the cursor
@@ -423,9 +478,26 @@ void LineGridView::syncColumns() {
             const int widest = small.horizontalAdvance(widestFigure(c));
             while (widest > textRoom(this, width)) ++width;
         }
+        // A code column fits the longest code its field holds in the grid's face, with the edit
+        // button beside it; a wider code (of wide letters) is drawn smaller.
+        if (const int fi = model_->fieldIndex(c); fi >= 0 && isCodeColumn(col.field)) {
+            const QString longest(std::max(model_->dataSet().fieldAt(fi).size(), 1), QLatin1Char('0'));
+            const int button = col.editButton ? editButtonWidth() : 0;
+            width = std::max(width, fontMetrics().horizontalAdvance(longest) + kLineEditTextMargins + button +
+                                        (width - textRoom(this, width)) + 2);
+        }
         if (columnWidth(c) != width) setColumnWidth(c, width);
     }
     emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, model_->columnCount() - 1));
+}
+
+int LineGridView::editButtonWidth() const {
+    if (buttonWidth_ < 0) {
+        ButtonCellEditor probe(nullptr);
+        probe.setFont(font());
+        buttonWidth_ = probe.button->sizeHint().width();
+    }
+    return buttonWidth_;
 }
 
 QFont LineGridView::figureFont(const QModelIndex& index) const {
@@ -460,8 +532,14 @@ QWidget* LineGridView::openCell() const {
 }
 
 bool LineGridView::commitCell(QWidget* cell) {
+    model_->forgetRefusal();
     commitData(cell);
-    return !model_->lastRefused();
+    if (!model_->lastRefused()) return true;
+    // The field kept its value: the cell shows it again, selected whole, so what the clerk types next
+    // replaces it instead of being added to the refused text.
+    if (cellIndex_.isValid()) itemDelegate()->setEditorData(cell, cellIndex_);
+    selectCellText(cell);
+    return false;
 }
 
 bool LineGridView::commitOpenCell() {
@@ -640,13 +718,7 @@ void LineGridView::focusInEvent(QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
     if (openCell()) return;
-    // Arriving in the grid: an empty bill being entered gets its first line, and the cursor goes to
-    // the code cell when it is on the first two columns.
-    RecordSet& set = model_->dataSet();
-    if (editor_.CDS_SaleMaster.isEditing() && set.active() && set.isEmpty() && !set.isEditing())
-        editor_.run([&] { set.append(); });
-    views::GridState& g = views::gridState(editor_);
-    if (g.column <= gridcol::TEMPPRODID) g.column = gridcol::TEMPPRODID;
+    editor_.run([this] { views::enterGrid(editor_); });
     QMetaObject::invokeMethod(this, [this] { if (hasFocus() && !openCell()) showCursor(); }, Qt::QueuedConnection);
 }
 

@@ -48,6 +48,8 @@ public:
     void reload();
     /// Whether the last setData was refused by the field's validation.
     bool lastRefused() const { return refused_; }
+    /// Before writing a cell editor that may not call setData at all (a read-only one).
+    void forgetRefusal() { refused_ = false; }
     /// The model shows the bill's lines (the line grid's keys, colours and locks apply).
     bool isBillLines() const;
 
@@ -109,7 +111,7 @@ public:
     /// The widest figure a column of amounts, quantities or prices may have to show: the largest
     /// amount a bill may hold, in the column's format; empty for other columns.
     QString widestFigure(int column) const;
-    /// The face a number cell is drawn in: the grid's own, or smaller until the figure fits.
+    /// The face a number or code cell is drawn in: the grid's own, or smaller until its text fits.
     QFont figureFont(const QModelIndex& index) const;
 
     /// A key of the line grid pressed in the open cell editor `cell`; false leaves the key to it.
@@ -125,8 +127,13 @@ public:
     bool commitOpenCell();
     /// Runs the edit button of the cell editor's column (Ctrl+Enter).
     void pressCellButton();
+    /// Whether `cell` is the cell editor open now.
+    bool isOpenCell(const QWidget* cell) const { return cell && openCell() == cell; }
     /// The delegate made the cell editor now open.
-    void cellOpened(QWidget* cell) { cell_ = cell; }
+    void cellOpened(QWidget* cell, const QModelIndex& index) {
+        cell_ = cell;
+        cellIndex_ = index;
+    }
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -146,13 +153,17 @@ private:
     /// Up or Down: the line above or below, the line views following.
     void stepLine(bool down);
     QWidget* openCell() const;
+    /// The width of the "…" button of a cell editor.
+    int editButtonWidth() const;
 
     Editor& editor_;
     LineGridModel* model_;
     QPointer<QWidget> cell_;
+    QPersistentModelIndex cellIndex_;
     bool following_ = false;
     bool keepFocus_ = false;
     bool keepingFocus_ = false;
+    mutable int buttonWidth_ = -1;
 };
 
 }  // namespace ui

@@ -160,6 +160,14 @@ void toEntryLine(Editor& editor) {
     editor.prompter.focus("CDS_SaleSub.TEMPPRODID");
 }
 
+void enterGrid(Editor& editor) {
+    GridState& g = gridState(editor);
+    if (g.closeSourceList) g.closeSourceList();
+    RecordSet& s = editor.CDS_SaleSub;
+    if (editor.CDS_SaleMaster.isEditing() && s.active() && s.isEmpty() && !s.isEditing()) s.append();
+    if (g.column <= gridcol::TEMPPRODID) g.column = gridcol::TEMPPRODID;
+}
+
 void refreshLineViews(Editor& editor) {
     auto& line = lines::lineState(editor);
     refreshRecentSales(editor);
@@ -335,6 +343,8 @@ void installGrid(Editor& editor) {
     };
 
     auto& buttons = editor.controls.onChange;
+    // A click into the grid is its arrival; the window calls enterGrid as the grid takes the focus.
+    buttons[ctl::LineGrid] = [e] { enterGrid(*e); };
     buttons[ctl::gridButton("TEMPPRODID")] = [e] {
         if (auto& popup = gridState(*e).popupMenu) popup("code");
     };

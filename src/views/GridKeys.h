@@ -23,6 +23,9 @@ struct GridState {
     std::function<void(const std::string& menu)> popupMenu;
     /// "歷史商品": the product's trade history, installed by the history window's folder.
     std::function<void(Editor&)> productHistory;
+    /// Closes the drop-down list of the source-document box "訂購單號" where the window shows one;
+    /// empty headless, where no list drops down.
+    std::function<void()> closeSourceList;
 };
 
 GridState& gridState(Editor& editor);
@@ -52,6 +55,10 @@ void backTabKey(Editor& editor);
 /// F12: the code cell of the line being entered: the last line when its code is still empty, else a
 /// new line at the end. Only while a bill is entered or edited.
 void toEntryLine(Editor& editor);
+/// The cursor arrives in the grid (a click, Tab from the header, a script's click): a bill being
+/// entered with no lines gets its first line, the cursor goes to the code cell when it is on the
+/// first two columns, and the source-document list closes.
+void enterGrid(Editor& editor);
 /// The history and product information of the line now current (cell click, Up, Down).
 void refreshLineViews(Editor& editor);
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "GridCursor.h"
 #include "OperatorKeys.h"
 #include "UiTest.h"
 #include "entry/ControlNames.h"
@@ -24,24 +25,13 @@
 using namespace morvel;
 using namespace morvel::test;
 using namespace morvel::test::operator_keys;
+using namespace morvel::test::grid_cursor;
 using morvel::ui::qs;
 
 namespace {
 
-bool inGrid(ui::EditorWindow& w) {
-    return focused() && (focused() == w.lineGrid() || w.lineGrid()->isAncestorOf(focused()));
-}
-
-/// The grid's column under the cursor, by field.
-std::string gridField(ui::EditorWindow& w) {
-    const QModelIndex cur = w.lineGrid()->currentIndex();
-    return cur.isValid() ? w.editor().gridColumns[static_cast<size_t>(cur.column())].field : std::string();
-}
-
 /// A cell editor of the grid has the cursor.
-bool cellOpen(ui::EditorWindow& w) {
-    return qobject_cast<QLineEdit*>(focused()) && w.lineGrid()->isAncestorOf(focused());
-}
+bool cellOpen(ui::EditorWindow& w) { return openCellEdit(w) != nullptr; }
 
 /// The cursor is in the code cell with its editor open, ready for a code.
 bool inOpenCodeCell(ui::EditorWindow& w) {

@@ -2,6 +2,9 @@
 // deleted and cancelled lines, the F4 picker's lines, the package columns' lock and the title sort.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "assembly/Script.h"
 #include "entry/ControlNames.h"
 #include "entry/WindowScript.h"
 #include "support/EditorFixture.h"
@@ -148,6 +151,69 @@ TEST_F(GridKeys, F12GoesToTheCodeOfTheLineBeingEntered) {
     ed().key("F12");
     EXPECT_EQ(lines().recordCount(), count);
     EXPECT_FALSE(lines().isEditing());
+}
+
+struct ArrivalCase {
+    const char* name;
+    bool browsing;         // the bill is only shown (F9 first)
+    bool withLine;         // the bill has a stored line already
+    const char* column;    // the grid's column before the cursor arrives
+    int added;             // lines the arrival adds
+    const char* arrivesIn;
+};
+
+class GridArrival : public GridKeys, public ::testing::WithParamInterface<ArrivalCase> {};
+
+// The cursor arriving in the grid, as a click into it does in the window and in a script: what the
+// view runs as the grid takes the focus.
+TEST_P(GridArrival, FirstLineOnAnEmptyBillAndTheCodeCellFromTheFirstColumns) {
+    const ArrivalCase& c = GetParam();
+    if (c.withLine) {
+        typeLine("D0001", 1);
+        ASSERT_TRUE(ed().run([&] { lines().post(); }));
+    }
+    if (c.browsing) ASSERT_TRUE(ed().key("F9"));
+    grid().column = columnOf(ed(), c.column);
+    const int before = lines().recordCount();
+    int closed = 0;
+    grid().closeSourceList = [&] { ++closed; };
+    ASSERT_TRUE(ed().run(ed().controls.onChange.at(ctl::LineGrid)));
+    EXPECT_EQ(lines().recordCount(), before + c.added);
+    EXPECT_EQ(ed().gridColumns[static_cast<size_t>(grid().column)].field, c.arrivesIn);
+    EXPECT_EQ(closed, 1) << "the source-document list closes";
+    if (!c.withLine && !c.browsing) EXPECT_EQ(lines().state(), DataSetState::Insert);
+    // Arriving again adds nothing.
+    ASSERT_TRUE(ed().run(ed().controls.onChange.at(ctl::LineGrid)));
+    EXPECT_EQ(lines().recordCount(), before + c.added);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridArrival,
+    ::testing::Values(ArrivalCase{"emptyBillGetsItsFirstLine", false, false, "RECID", 1, "TEMPPRODID"},
+                      ArrivalCase{"lineNumberColumnGoesToTheCode", false, true, "RECID", 0, "TEMPPRODID"},
+                      ArrivalCase{"laterColumnStays", false, true, "V_QTY", 0, "V_QTY"},
+                      ArrivalCase{"browsedBillGetsNoLine", true, false, "RECID", 0, "TEMPPRODID"},
+                      ArrivalCase{"billWithALineGetsNoOther", false, true, "TEMPPRODID", 0, "TEMPPRODID"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GridArrivalScript, AClickIntoTheGridOfANewBillStartsItsFirstLineInTheCode) {
+    EditorFixture fx{[] {
+        InitOptions o;
+        o.demo = true;
+        return o;
+    }()};
+    std::ostringstream out;
+    script::connectOutput(fx.prompter, fx.launcher, out);
+    fx.open();
+    script::Runner run(fx.ed(), fx.prompter, fx.clock, out);
+    run.run(R"({"key":"F5"})");
+    run.run(R"({"type":"Cmb_Cust","value":"C001"})");
+    run.run(R"({"click":"bsSkinDBGrid1"})");
+    out.str("");
+    run.run(R"({"focus":true})");
+    EXPECT_EQ(out.str(), "{\"focus\":\"bsSkinDBGrid1\",\"column\":\"TEMPPRODID\"}\n");
+    EXPECT_EQ(fx.ed().CDS_SaleSub.recordCount(), 1);
+    EXPECT_EQ(fx.ed().CDS_SaleSub.state(), DataSetState::Insert);
 }
 
 TEST_F(GridKeys, UpFromAnUntouchedNewLineGoesToTheLineAboveIt) {
