@@ -52,6 +52,7 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
 
     // 4. Operator identity, then the warehouse box.
     readPrivateSettings(hostFile("Quorvan.ini"), settings);
+    checkPrivateSettingWidths(*read_, hostFile("Quorvan.ini"), settings);
     controls[ctl::Stock].items = firstColumn(*read_, "SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID");
 
     // 5. Business switches; 6. the operator's own row overrides department, warehouse and accounts.
