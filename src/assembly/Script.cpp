@@ -614,13 +614,29 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
         reporting = std::make_unique<ReportingPrinter>(*printer, out);
         editor->printer = reporting.get();
     }
+    // Answers the script gives before anything else are there for the questions the editor asks
+    // while it opens (a bill an earlier editor left unsaved).
+    std::string line;
+    int n = 1;
+    bool held = false;
+    for (; std::getline(*in, line); ++n) {
+        json::Object cmd;
+        try {
+            cmd = json::parseObject(line);
+        } catch (const json::JsonError&) {
+        }
+        if (cmd.size() != 1 || cmd.front().first != "answer") {
+            held = true;
+            break;
+        }
+        prompter.queue(cmd.front().second.toText());
+    }
     bool shown = false;
     if (!editor->run([&] { shown = editor->show(); }) || !shown) return 0;
 
     windowScript(*editor, prompter, out);
     Runner runner(*editor, prompter, clock, out);
-    std::string line;
-    for (int n = 1; std::getline(*in, line); ++n) {
+    for (; held || std::getline(*in, line); ++n, held = false) {
         try {
             runner.run(line);
         } catch (const ScriptError& e) {

@@ -8,6 +8,7 @@
 #include "entry/Records.h"
 #include "entry/ControlNames.h"
 #include "entry/GridColumns.h"
+#include "entry/Journal.h"
 #include "entry/SettingsLoader.h"
 #include "entry/Toolbar.h"
 #include "entry/messages.h"
@@ -129,6 +130,10 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     if (items) gridColumns[gridcol::ITEM_UNIT].pickList = firstColumn(*read_, "SELECT UNIT_ID FROM PROD_UNIT ORDER BY UNIT_ID ");
 
     installToolbar(*this);
+
+    // The unsaved bill is kept aside once per operator action that changed it.
+    journal_ = std::make_unique<BillJournal>(*this);
+    actionEnd.push_back([this] { journal_->follow(); });
 }
 
 Editor::~Editor() {
@@ -187,6 +192,8 @@ bool Editor::show() {
     controls.notify(ctl::SubGridIndex);
 
     applyViewMode(prefs.VIEW_MODE);
+    // A bill an earlier editor of this operator left unsaved (killed, power lost) is offered back.
+    journal_->offerRecovery();
     return true;
 }
 
@@ -216,6 +223,8 @@ bool Editor::close() {
     prefs.post_insert = controls[ctl::PostInsert].checked;
     if (controls[ctl::SubGridIndex].index >= 0) prefs.SUBGRID_INDEX = controls[ctl::SubGridIndex].index;
     writePreferences(hostFile("Bill.ini"), prefs);
+    // A bill left on screen at close goes with the window, and so does its journal.
+    journal_->remove();
     return true;
 }
 

@@ -1,0 +1,272 @@
+#include "entry/Journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "entry/ControlNames.h"
+#include "entry/Editor.h"
+#include "entry/messages.h"
+#include "platform/files/DataPacket.h"
+#include "platform/files/FileText.h"
+
+namespace morvel {
+namespace {
+
+constexpr const char* kState = "JOURNAL_STATE";
+constexpr const char* kClosingDay = "JOURNAL_CLOSING_DAY";
+constexpr const char* kPromotion = "JOURNAL_PRO_USE";
+constexpr const char* kQuotation = "JOURNAL_CQ_USE";
+constexpr const char* kLastBillDate = "JOURNAL_LAST_BILL_DATE";
+constexpr const char* kInvoiceNumber = "JOURNAL_INVOICE_NUMBER";
+constexpr const char* kPacketEnd = "</DATAPACKET>";
+// Room for the journal of a bill of a thousand lines or two, written once more beside itself.
+constexpr off_t kReserveBytes = 4 << 20;
+
+/// The operator's id as part of a file name: letters, digits, "-" and "_" as they are, every other
+/// byte as %XX, so no id can name a path outside the folder.
+std::string fileNamePart(const std::string& id) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : id) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+/// A box that belongs to the bill on screen, not to the operator's preferences (those come from
+/// Bill.ini) nor to lists the editor fills itself.
+bool isBillBox(const std::string& name) {
+    for (const char* pref : {ctl::PidClass, ctl::ViewMode, ctl::TitleLock, ctl::PostInsert, ctl::AccLink, ctl::SubGridIndex})
+        if (name == pref) return false;
+    return true;
+}
+
+std::vector<ColumnDef> storedColumns(const RecordSet& set) {
+    std::vector<ColumnDef> cols;
+    for (const auto& f : set.fields())
+        if (!f->calculated()) cols.push_back({f->name(), f->type(), f->size()});
+    return cols;
+}
+
+/// The value of a journal column by name in its one header row; null when the column is absent.
+Value columnValue(RecordSet& set, const std::string& name) {
+    const Field* f = set.findField(name);
+    return f && !set.isEmpty() ? set.valueAt(0, f->index()) : Value();
+}
+
+}  // namespace
+
+BillJournal::BillJournal(Editor& editor)
+    : editor_(editor),
+      path_(editor.hostFile("SaleJournal-" + fileNamePart(editor.settings.userid) + ".cds")),
+      reservePath_(path_ + ".reserve") {
+    // A line set opened anew (another bill, or the same bill reloaded) is a change even when its
+    // count of rows and changes happens to match what was kept.
+    editor_.CDS_SaleSub.on(RecordSet::Event::AfterOpen, [this](RecordSet&) { ++lineOpens_; });
+}
+
+bool BillJournal::exists() const { return ::access(path_.c_str(), F_OK) == 0; }
+
+std::vector<Value> BillJournal::headerValues() const {
+    std::vector<Value> values;
+    for (const auto& f : editor_.CDS_SaleMaster.fields())
+        if (!f->calculated()) values.push_back(f->value());
+    return values;
+}
+
+void BillJournal::follow() {
+    const RecordSet& master = editor_.CDS_SaleMaster;
+    if (!master.isEditing()) {
+        // Saved, cancelled or never begun: nothing to bring back.
+        if (kept_) remove();
+        return;
+    }
+    const RecordSet& lines = editor_.CDS_SaleSub;
+    std::vector<Value> header = headerValues();
+    const int state = static_cast<int>(master.state());
+    if (kept_ && state == keptState_ && lines.changeCount() == keptLineChanges_ &&
+        lines.recordCount() == keptLineCount_ && lineOpens_ == keptLineOpens_ && header == keptHeader_)
+        return;
+    // The room is taken while the disk still has it: when the bill is begun.
+    if (!kept_) keepReserve();
+    try {
+        try {
+            write();
+        } catch (const std::runtime_error&) {
+            // A full disk: the room kept for this moment is given to the journal.
+            if (::unlink(reservePath_.c_str()) != 0) throw;
+            write();
+        }
+    } catch (const std::runtime_error& e) {
+        // The journal written before stays whole; the operator hears of the trouble once, and the
+        // bill itself stays on screen.
+        if (!failing_) {
+            failing_ = true;
+            editor_.prompter.warning(std::string(msg::JournalWriteFailed) + "\n" + e.what());
+        }
+        return;
+    }
+    failing_ = false;
+    kept_ = true;
+    keptHeader_ = std::move(header);
+    keptState_ = state;
+    keptLineChanges_ = lines.changeCount();
+    keptLineCount_ = lines.recordCount();
+    keptLineOpens_ = lineOpens_;
+}
+
+void BillJournal::write() {
+    const RecordSet& master = editor_.CDS_SaleMaster;
+    const RecordSet& lines = editor_.CDS_SaleSub;
+
+    std::vector<ColumnDef> headerCols = storedColumns(master);
+    std::vector<Value> header = headerValues();
+    // What the editor knows of the bill beyond its fields: the state it was in, the customer's
+    // switches that price its next lines, and the invoice number it holds.
+    const SharedState& shared = editor_.shared;
+    headerCols.push_back({kState, FieldType::Text, 10});
+    header.emplace_back(master.state() == DataSetState::Insert ? "insert" : "edit");
+    headerCols.push_back({kClosingDay, FieldType::Integer, 0});
+    header.emplace_back(static_cast<int64_t>(shared.closingDay));
+    headerCols.push_back({kPromotion, FieldType::Integer, 0});
+    header.emplace_back(static_cast<int64_t>(shared.promotionSwitch));
+    headerCols.push_back({kQuotation, FieldType::Integer, 0});
+    header.emplace_back(static_cast<int64_t>(shared.quotationSwitch));
+    headerCols.push_back({kLastBillDate, FieldType::Text, 0});
+    header.emplace_back(shared.lastSavedBillDate);
+    headerCols.push_back({kInvoiceNumber, FieldType::Text, 0});
+    header.emplace_back(shared.keptInvoiceNumber);
+    RowList headerRows(std::move(headerCols));
+    headerRows.add(std::move(header));
+
+    // The posted lines; a line still being typed has passed none of its checks.
+    std::vector<int> stored;
+    for (const auto& f : lines.fields())
+        if (!f->calculated()) stored.push_back(f->index());
+    RowList lineRows(storedColumns(lines));
+    const int pending = lines.state() == DataSetState::Insert ? lines.recNo() - 1 : -1;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        if (row == pending) continue;
+        std::vector<Value> values;
+        values.reserve(stored.size());
+        for (int index : stored) values.push_back(lines.storedAt(row, index));
+        lineRows.add(std::move(values));
+    }
+    RowList boxRows({{"NAME", FieldType::Text, 0}, {"TEXT", FieldType::Text, 0}, {"CHECKED", FieldType::Integer, 0},
+                     {"ITEM_INDEX", FieldType::Integer, 0}});
+    for (const auto& [name, box] : editor_.controls.all())
+        if (isBillBox(name))
+            boxRows.add({Value(name), Value(box.text), Value(int64_t(box.checked)), Value(int64_t(box.index))});
+
+    // Replaced whole by a rename, without waiting for the disk at every line.
+    replaceFileAtomically(path_, formatDataPacket(headerRows, path_) + formatDataPacket(lineRows, path_) +
+                                     formatDataPacket(boxRows, path_));
+}
+
+void BillJournal::offerRecovery() {
+    std::optional<std::string> text;
+    try {
+        text = readWholeFile(path_);
+    } catch (const std::runtime_error&) {
+        // A journal that cannot be read is reported when it is read for the bill.
+        text = std::string();
+    }
+    if (!text) return;
+    if (!editor_.prompter.question(msg::RecoverJournal)) {
+        remove();
+        return;
+    }
+    editor_.run([&] { recover(*text); });
+}
+
+void BillJournal::recover(const std::string& text) {
+    // Three packets one after the other: the header, the lines, the boxes.
+    std::vector<std::string_view> packets;
+    const std::string_view all(text);
+    for (size_t from = 0, end; (end = all.find(kPacketEnd, from)) != std::string_view::npos;
+         from = end + std::strlen(kPacketEnd))
+        packets.push_back(all.substr(from, end + std::strlen(kPacketEnd) - from));
+    if (packets.size() != 3) throw DataPacketError(path_ + ": not a bill kept by this editor");
+    RecordSet header("journal");
+    readDataPacket(header, path_, packets[0]);
+    RecordSet kept("journal lines");
+    readDataPacket(kept, path_, packets[1]);
+    RecordSet boxes("journal boxes");
+    readDataPacket(boxes, path_, packets[2]);
+    if (header.isEmpty()) throw DataPacketError(path_ + ": no bill in the journal");
+
+    RecordSet& master = editor_.CDS_SaleMaster;
+    master.checkBrowseMode();
+    // The bill is begun (or its edit started) as the operator would, so every rule that follows a
+    // new or edited bill is in step, and then takes the values it had. A bill being edited comes
+    // back on its own row of the list; one that is gone from the list comes back as a new bill.
+    if (columnValue(header, kState).toText() == "edit" &&
+        master.locate("MASTERBILLID", columnValue(header, "MASTERBILLID")))
+        master.edit();
+    else
+        master.append();
+    std::vector<Value> values;
+    for (const auto& f : master.fields()) values.push_back(f->calculated() ? Value() : columnValue(header, f->name()));
+    master.replaceValues(values);
+
+    // The boxes not bound to a field (the typed bill date, the follow-up date) as they were.
+    for (int row = 0; row < boxes.recordCount(); ++row) {
+        const std::string name = boxes.valueAt(row, 0).toText();
+        if (!isBillBox(name) || !editor_.controls.has(name)) continue;
+        auto& box = editor_.controls[name];
+        box.text = boxes.valueAt(row, 1).toText();
+        box.checked = boxes.valueAt(row, 2).toIntegerOr(0) != 0;
+        box.index = static_cast<int>(boxes.valueAt(row, 3).toIntegerOr(-1));
+        editor_.controls.notify(name);
+    }
+
+    SharedState& shared = editor_.shared;
+    shared.closingDay = static_cast<int>(columnValue(header, kClosingDay).toIntegerOr(shared.closingDay));
+    shared.promotionSwitch = static_cast<int>(columnValue(header, kPromotion).toIntegerOr(0));
+    shared.quotationSwitch = static_cast<int>(columnValue(header, kQuotation).toIntegerOr(0));
+    shared.lastSavedBillDate = columnValue(header, kLastBillDate).toText();
+    shared.keptInvoiceNumber = columnValue(header, kInvoiceNumber).toText();
+
+    auto rows = kept.rowSource();
+    editor_.CDS_SaleSub.openFrom(*rows);
+    // What is on screen now is what the journal holds.
+    follow();
+}
+
+void BillJournal::remove() {
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+        const int err = errno;
+        throw std::runtime_error(path_ + ": cannot be removed: " + std::strerror(err));
+    }
+    ::unlink(reservePath_.c_str());
+    kept_ = false;
+    failing_ = false;
+}
+
+void BillJournal::keepReserve() {
+    // Blocks really allocated, not a sparse file: room the disk cannot give to anyone else. Where
+    // the disk has no room for it there is none, and the journal takes its chances.
+    const int fd = ::open(reservePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat st {};
+    const bool whole = ::fstat(fd, &st) == 0 && st.st_blocks * 512 >= kReserveBytes;
+    if (!whole && ::posix_fallocate(fd, 0, kReserveBytes) != 0) {
+        ::close(fd);
+        ::unlink(reservePath_.c_str());
+        return;
+    }
+    ::close(fd);
+}
+
+}  // namespace morvel

@@ -1,0 +1,58 @@
+#pragma once
+// The bill being entered, kept beside the working folder's files so that a killed editor, a full
+// disk or a lost server loses nothing: the header and lines as the record sets hold them, one file
+// per operator, replaced whole at the end of each operator action that changed the bill.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+
+namespace morvel {
+
+class Editor;
+
+class BillJournal {
+public:
+    /// Follows `editor` from now on: its header and line sets must be defined, its settings read.
+    explicit BillJournal(Editor& editor);
+
+    /// The journal of this operator in the working folder.
+    const std::string& path() const { return path_; }
+    bool exists() const;
+
+    /// At the end of an operator action: a bill in insert or edit that changed since it was last
+    /// kept is written; a header back in browse (saved or cancelled) removes the journal. A write
+    /// that fails keeps the journal written before it and is told once until a write succeeds.
+    void follow();
+    /// A journal found when the editor opens: asks whether to bring the bill back; Yes puts it
+    /// back in insert (or edit) state exactly as it was kept, No removes the journal.
+    void offerRecovery();
+    /// The bill is gone on purpose (closed without saving): so is its journal.
+    void remove();
+
+    /// The room kept beside the journal while it lasts, so it can still be written once the disk
+    /// is full.
+    const std::string& reservePath() const { return reservePath_; }
+
+private:
+    void write();
+    void keepReserve();
+    void recover(const std::string& text);
+    std::vector<Value> headerValues() const;
+
+    Editor& editor_;
+    std::string path_;
+    std::string reservePath_;
+    // What was kept last, to tell a changed bill from an unchanged one at the end of an action.
+    std::vector<Value> keptHeader_;
+    int keptState_ = 0;
+    int keptLineChanges_ = -1;
+    int keptLineCount_ = -1;
+    uint64_t keptLineOpens_ = 0;
+    uint64_t lineOpens_ = 0;
+    bool kept_ = false;
+    bool failing_ = false;
+};
+
+}  // namespace morvel

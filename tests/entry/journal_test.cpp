@@ -1,0 +1,228 @@
+// The unsaved bill kept in the working folder: an editor that ends without closing (killed, power
+// lost, the disk full) leaves a bill the next editor of the operator brings back exactly; a save,
+// a cancel or a close leaves nothing behind.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "assembly/Assembly.h"
+#include "bill/BillFixture.h"
+#include "support/TestDb.h"
+#include "entry/Journal.h"
+#include "entry/messages.h"
+#include "platform/files/Ini.h"
+
+using namespace morvel;
+using namespace morvel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Every stored value of every row, as the record set holds them.
+std::vector<std::vector<Value>> allRows(const RecordSet& set) {
+    std::vector<std::vector<Value>> out;
+    for (int r = 0; r < set.recordCount(); ++r) {
+        std::vector<Value> row;
+        for (const auto& f : set.fields())
+            if (!f->calculated()) row.push_back(set.storedAt(r, f->index()));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<Value> currentRow(const RecordSet& set) {
+    std::vector<Value> row;
+    for (const auto& f : set.fields())
+        if (!f->calculated()) row.push_back(f->value());
+    return row;
+}
+
+/// The header and line rows of a journal file.
+size_t rowsIn(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    size_t n = 0;
+    for (size_t p = text.find("<ROW "); p != std::string::npos; p = text.find("<ROW ", p + 1))
+        if (text.compare(p, 18, "<ROW MASTERBILLID=") == 0 || text.compare(p, 11, "<ROW RECID=") == 0) ++n;
+    return n;
+}
+
+class Journal : public BillTest {
+public:
+    /// The texts shown since the last call.
+    std::vector<std::string> said() {
+        std::vector<std::string> out;
+        for (const auto& p : fx.prompter.take()) out.push_back(p.text);
+        return out;
+    }
+    bool act(const std::function<void()>& f) { return ed().run(f); }
+    void line(const LineSpec& l) {
+        ASSERT_TRUE(act([&] { addLine(l); })) << shownTexts();
+    }
+    /// A new bill of `n` lines of different quantities and prices, one of them typed over.
+    void enterBill(int n) {
+        ASSERT_TRUE(act([this] { bill::newBill(ed()); })) << shownTexts();
+        ASSERT_TRUE(act([this] { fillHeader(); }));
+        ASSERT_TRUE(act([this] { master().field("NOTE").setText("午後送達"); }));
+        for (int i = 0; i < n; ++i) line({i % 2 ? "P002" : "P001", double(i + 1), 10.25 + i});
+    }
+    /// The editor ends without its close steps, as when its process is killed.
+    void kill() { fx.editor.reset(); }
+    std::string journalPath() { return ed().journal().path(); }
+};
+
+}  // namespace
+
+TEST_F(Journal, KilledEditorsBillComesBackExactlyAsItWas) {
+    enterBill(50);
+    const auto header = currentRow(master());
+    const auto lineRows = allRows(lines());
+    const std::string path = journalPath();
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(rowsIn(path), 51u) << "the header and 50 lines";
+    kill();
+
+    fx.prompter.queue("Yes");
+    fx.open();
+    EXPECT_EQ(said(), std::vector<std::string>{msg::RecoverJournal});
+    EXPECT_EQ(master().state(), DataSetState::Insert);
+    EXPECT_EQ(currentRow(master()), header);
+    ASSERT_EQ(lines().recordCount(), 50);
+    EXPECT_EQ(allRows(lines()), lineRows) << "every line with its quantity and price";
+
+    // The bill goes on as it was: another line, then the save, and no journal is left.
+    line({"P001", 51, 9});
+    ASSERT_TRUE(act([this] { bill::saveBill(ed()); })) << shownTexts();
+    const std::string id = text("MASTERBILLID");
+    EXPECT_EQ(count("select count(*) from SAL_SUB where MASTERBILLID = :ID", {{"ID", Value(id)}}), 51);
+    EXPECT_EQ(one("select NOTE from SAL_MASTER where MASTERBILLID = :ID", {{"ID", Value(id)}}), "午後送達");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(Journal, NoDropsTheKeptBill) {
+    enterBill(3);
+    kill();
+    fx.prompter.queue("No");
+    fx.open();
+    EXPECT_EQ(master().state(), DataSetState::Browse);
+    EXPECT_FALSE(fs::exists(journalPath()));
+    EXPECT_EQ(said(), std::vector<std::string>{msg::RecoverJournal});
+    fx.create();
+    ASSERT_TRUE(ed().show());
+    EXPECT_TRUE(said().empty()) << "asked once only";
+}
+
+TEST_F(Journal, SaveCancelAndCloseLeaveNoJournal) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"saved", [this] { ASSERT_TRUE(act([this] { bill::saveBill(ed()); })) << shownTexts(); }},
+        {"cancelled", [this] { ASSERT_TRUE(act([this] { bill::cancelBill(ed()); })); }},
+        {"closed without saving", [this] {
+             fx.prompter.queue("Yes");
+             ASSERT_TRUE(ed().close());
+         }},
+    };
+    for (const Case& c : cases) {
+        enterBill(2);
+        ASSERT_TRUE(fs::exists(journalPath())) << c.name;
+        c.end();
+        EXPECT_FALSE(fs::exists(journalPath())) << c.name;
+        fx.prompter.take();
+        fx.open();
+        EXPECT_TRUE(said().empty()) << c.name << ": nothing to bring back";
+    }
+}
+
+TEST_F(Journal, EditedBillComesBackInEditOnItsOwnRow) {
+    const std::string id = saveNewBill({{"P001", 1, 100}, {"P002", 2, 50}});
+    ASSERT_TRUE(act([this] { bill::editBill(ed()); })) << shownTexts();
+    ASSERT_TRUE(act([this] {
+        lines().first();
+        lines().edit();
+        lines().field("V_QTY").setNumber(7);
+        lines().post();
+    }));
+    const auto lineRows = allRows(lines());
+    kill();
+
+    fx.prompter.queue("Yes");
+    fx.open();
+    EXPECT_EQ(master().state(), DataSetState::Edit);
+    EXPECT_EQ(text("MASTERBILLID"), id);
+    EXPECT_EQ(allRows(lines()), lineRows);
+    ASSERT_TRUE(act([this] { bill::saveBill(ed()); })) << shownTexts();
+    EXPECT_EQ(one("select V_QTY from SAL_SUB where MASTERBILLID = :ID and PROD_ID = 'P001'", {{"ID", Value(id)}}), "7");
+    EXPECT_EQ(count("select count(*) from SAL_MASTER where MASTERBILLID = :ID", {{"ID", Value(id)}}), 1);
+}
+
+TEST_F(Journal, EachOperatorHasAJournalOfItsOwnInsideTheFolder) {
+    enterBill(1);
+    const std::string a001 = journalPath();
+    kill();
+    IniFile ini(fx.file("Quorvan.ini"));
+    ini.writeString("privite", "userid", "../B 2");
+    ini.save();
+    fx.sql().execute("insert into EMPLOYEE (EMPLOYEE_ID, EMPLOYEE_NAME) values ('../B 2', 'B')");
+    fx.open();
+    EXPECT_TRUE(said().empty()) << "another operator's bill is not offered";
+    EXPECT_EQ(fs::path(journalPath()).parent_path(), fs::path(fx.dir));
+    EXPECT_NE(journalPath(), a001);
+    EXPECT_TRUE(fs::exists(a001));
+}
+
+TEST_F(Journal, FullDiskStillKeepsTheBill) {
+    // The folder moves to a disk of its own, database and all, and the disk fills while lines are
+    // entered: the room kept beside the journal takes the lines entered after that.
+    const std::string disk = makeTestDir("journaldisk");
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=40m") != 0) {
+        fs::remove_all(disk);
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    struct Unmount {
+        std::string dir;
+        ~Unmount() {
+            ::umount2(dir.c_str(), MNT_DETACH);
+            fs::remove_all(dir);
+        }
+    } unmount{disk};
+    kill();
+    const std::string host = disk + "/w";
+    fs::copy(fx.dir, host, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    IniFile tarvik(host + "/Tarvik");
+    tarvik.writeString("Tarvik", "Database", "morvel.fdb");
+    tarvik.save();
+    fx.editor = makeEditor(host, fx.prompter, fx.clock, fx.launcher);
+    ASSERT_TRUE(ed().show());
+
+    enterBill(20);
+    {
+        std::ofstream f(disk + "/filler", std::ios::binary);
+        const std::string block(1 << 16, 'x');
+        while (f.write(block.data(), block.size())) f.flush();
+    }
+    {
+        std::ofstream f(disk + "/filler-tail", std::ios::binary);
+        while (f.put('x')) f.flush();
+    }
+    for (int i = 20; i < 30; ++i) line({"P001", double(i + 1), 10});
+    EXPECT_EQ(rowsIn(journalPath()), 31u) << shownTexts();
+    const auto lineRows = allRows(lines());
+    kill();
+
+    fs::remove(disk + "/filler");
+    fx.prompter.take();
+    fx.prompter.queue("Yes");
+    fx.editor = makeEditor(host, fx.prompter, fx.clock, fx.launcher);
+    ASSERT_TRUE(ed().show());
+    EXPECT_EQ(master().state(), DataSetState::Insert);
+    EXPECT_EQ(allRows(lines()), lineRows);
+    fx.editor.reset();
+}
