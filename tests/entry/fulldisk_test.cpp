@@ -1,12 +1,14 @@
-// A working folder on a disk that fills up: the embedded engine keeps running, a save that finds no
-// room is refused and the bill stays on screen. Workstations are real processes (`morvel script`)
-// started as an installation starts them, with no Firebird environment of their own.
+// Workstations as real processes (`morvel script`), started as an installation starts them, with no
+// Firebird environment of their own: on a disk that fills up the embedded engine keeps running, a
+// save that finds no room is refused and the bill stays on screen; a workstation killed in the
+// middle of a bill gives the bill back to the next editor.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -101,7 +103,83 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
+/// The environment of a workstation: this process's, without FIREBIRD, FIREBIRD_LOCK or ISC_*.
+std::vector<std::string> workstationEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("FIREBIRD", 0) == 0 || v.rfind("ISC_", 0) == 0) continue;
+        env.push_back(v);
+    }
+    return env;
+}
+
 }  // namespace
+
+TEST(KilledWorkstation, FiftyLinesEnteredComeBackAfterSigkill) {
+    const std::string bin = MORVEL_BIN_DIR;
+    const std::string base = test::makeTestDir("killed");
+    const std::string folder = base + "/w";
+    ChildRun init = runProgram({bin + "/morvel", "init", folder, "--demo"}, base + "/init.out");
+    ASSERT_EQ(init.status, 0) << init.out;
+
+    // The operator's actions arrive one by one on a pipe; once the editor has shown the bill after
+    // the 50th line, the process is killed where it stands.
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, fromChild[1], 1);
+    posix_spawn_file_actions_addclose(&fa, toChild[1]);
+    posix_spawn_file_actions_addclose(&fa, fromChild[0]);
+    std::vector<std::string> args{bin + "/morvel", "script", folder, "-"}, env = workstationEnvironment();
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    std::string script = "{\"key\":\"F5\"}\n{\"set\":\"CDS_SaleMaster.CUST_ID\",\"value\":\"C001\"}\n";
+    for (int i = 0; i < 50; ++i)
+        script += "{\"line\":\"append\"}\n{\"set\":\"CDS_SaleSub.TEMPPRODID\",\"value\":\"D0001\"}\n"
+                  "{\"set\":\"CDS_SaleSub.V_QTY\",\"value\":" + std::to_string(i + 1) + "}\n{\"line\":\"post\"}\n";
+    script += "{\"dump\":\"CDS_SaleMaster\"}\n";
+    ASSERT_EQ(::write(toChild[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    std::string shown;
+    char buf[4096];
+    while (shown.find("\"dump\":\"CDS_SaleMaster\"") == std::string::npos) {
+        const ssize_t n = ::read(fromChild[0], buf, sizeof buf);
+        if (n <= 0) break;
+        shown.append(buf, static_cast<size_t>(n));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(toChild[1]);
+    ::close(fromChild[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << describe(status) << "\n" << shown;
+
+    std::ofstream(base + "/again.jsonl") << "{\"answer\":\"Yes\"}\n{\"dump\":\"CDS_SaleMaster\"}\n"
+                                            "{\"dump\":\"CDS_SaleSub\",\"all\":true}\n";
+    ChildRun again = runProgram({bin + "/morvel", "script", folder, base + "/again.jsonl"}, base + "/again.out");
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("上次未儲存的單據,是否恢復?"), std::string::npos) << again.out.substr(0, 500);
+    EXPECT_NE(again.out.find("\"dump\":\"CDS_SaleMaster\",\"state\":\"insert\""), std::string::npos);
+    EXPECT_NE(again.out.find("\"TOTAL_AMT\":31875"), std::string::npos) << "50 lines of 25 at 1 to 50";
+    const size_t linesDump = again.out.find("\"dump\":\"CDS_SaleSub\"");
+    ASSERT_NE(linesDump, std::string::npos);
+    const std::string lines = again.out.substr(linesDump);
+    EXPECT_EQ(count(lines, "\"TEMPPRODID\":\"D0001\""), 50u);
+    for (int q = 1; q <= 50; ++q)
+        EXPECT_NE(lines.find("\"V_QTY\":" + std::to_string(q) + ","), std::string::npos) << "the line of " << q;
+    fs::remove_all(base);
+}
 
 TEST(FullDisk, EmbeddedEditorRefusesTheSaveAndKeepsTheBill) {
     SmallDisk disk("48m");
