@@ -1,6 +1,7 @@
 #include "entry/Journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ constexpr const char* kInvoiceNumber = "JOURNAL_INVOICE_NUMBER";
 constexpr const char* kPacketEnd = "</DATAPACKET>";
 // Room for the journal of a bill of a thousand lines or two, written once more beside itself.
 constexpr off_t kReserveBytes = 4 << 20;
+// Editors of one operator on one folder at the same time.
+constexpr int kSlots = 16;
 
 /// The operator's id as part of a file name: letters, digits, "-" and "_" as they are, every other
 /// byte as %XX, so no id can name a path outside the folder.
@@ -67,16 +70,35 @@ Value columnValue(RecordSet& set, const std::string& name) {
 
 }  // namespace
 
-BillJournal::BillJournal(Editor& editor)
-    : editor_(editor),
-      path_(editor.hostFile("SaleJournal-" + fileNamePart(editor.settings.userid) + ".cds")),
-      reservePath_(path_ + ".reserve") {
+BillJournal::BillJournal(Editor& editor) : editor_(editor) {
+    // Editors of one operator open at once on one folder each keep a journal of their own: the
+    // first free slot is this editor's for its life, held by a lock the system lets go of however
+    // the editor ends, so a journal is offered back only once its editor is gone.
+    const std::string base = editor.hostFile("SaleJournal-" + fileNamePart(editor.settings.userid));
+    for (int slot = 1; slot <= kSlots && lockFd_ < 0; ++slot) {
+        const std::string name = slot == 1 ? base : base + "-" + std::to_string(slot);
+        const int fd = ::open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) break;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        lockFd_ = fd;
+        path_ = name + ".cds";
+    }
+    // Without a slot (a folder that may not be written, every slot taken) there is no journal.
+    if (lockFd_ < 0) return;
+    reservePath_ = path_ + ".reserve";
     // A line set opened anew (another bill, or the same bill reloaded) is a change even when its
     // count of rows and changes happens to match what was kept.
     editor_.CDS_SaleSub.on(RecordSet::Event::AfterOpen, [this](RecordSet&) { ++lineOpens_; });
 }
 
-bool BillJournal::exists() const { return ::access(path_.c_str(), F_OK) == 0; }
+BillJournal::~BillJournal() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+bool BillJournal::exists() const { return lockFd_ >= 0 && ::access(path_.c_str(), F_OK) == 0; }
 
 std::vector<Value> BillJournal::headerValues() const {
     std::vector<Value> values;
@@ -86,6 +108,7 @@ std::vector<Value> BillJournal::headerValues() const {
 }
 
 void BillJournal::follow() {
+    if (lockFd_ < 0) return;
     const RecordSet& master = editor_.CDS_SaleMaster;
     if (!master.isEditing()) {
         // Saved, cancelled or never begun: nothing to bring back.
@@ -175,6 +198,7 @@ void BillJournal::write() {
 }
 
 void BillJournal::offerRecovery() {
+    if (lockFd_ < 0) return;
     std::optional<std::string> text;
     try {
         text = readWholeFile(path_);
@@ -245,6 +269,7 @@ void BillJournal::recover(const std::string& text) {
 }
 
 void BillJournal::remove() {
+    if (lockFd_ < 0) return;
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
         const int err = errno;
         throw std::runtime_error(path_ + ": cannot be removed: " + std::strerror(err));

@@ -16,8 +16,12 @@ class BillJournal {
 public:
     /// Follows `editor` from now on: its header and line sets must be defined, its settings read.
     explicit BillJournal(Editor& editor);
+    ~BillJournal();
+    BillJournal(const BillJournal&) = delete;
+    BillJournal& operator=(const BillJournal&) = delete;
 
-    /// The journal of this operator in the working folder.
+    /// This editor's journal in the working folder: SaleJournal-<userid>.cds, or -2, -3 ... while
+    /// other editors of the operator hold the first ones; empty when there is none to keep.
     const std::string& path() const { return path_; }
     bool exists() const;
 
@@ -44,6 +48,7 @@ private:
     Editor& editor_;
     std::string path_;
     std::string reservePath_;
+    int lockFd_ = -1;  // held for the editor's life: the journal is this editor's
     // What was kept last, to tell a changed bill from an unchanged one at the end of an action.
     std::vector<Value> keptHeader_;
     int keptState_ = 0;

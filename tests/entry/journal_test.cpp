@@ -178,6 +178,36 @@ TEST_F(Journal, EachOperatorHasAJournalOfItsOwnInsideTheFolder) {
     EXPECT_TRUE(fs::exists(a001));
 }
 
+TEST_F(Journal, EditorsOpenAtOnceKeepTheirOwnBills) {
+    // Two editors of one operator on one folder: the second never offers the bill the first is
+    // entering; when the second ends without closing, the next editor brings back the second's bill.
+    enterBill(2);
+    const std::string first = journalPath();
+    ScriptedPrompter prompter2;
+    auto second = makeEditor(fx.dir, prompter2, fx.clock, fx.launcher);
+    ASSERT_TRUE(second->show());
+    EXPECT_TRUE(prompter2.take().empty()) << "the first editor's bill is its own";
+    EXPECT_NE(second->journal().path(), first);
+    ASSERT_TRUE(second->run([&] {
+        bill::newBill(*second);
+        test::fillHeader(*second);
+        test::addLine(*second, {"P002", 9, 5});
+    }));
+    ASSERT_TRUE(fs::exists(second->journal().path()));
+    second.reset();
+
+    ScriptedPrompter prompter3;
+    prompter3.queue("Yes");
+    auto third = makeEditor(fx.dir, prompter3, fx.clock, fx.launcher);
+    ASSERT_TRUE(third->show());
+    ASSERT_EQ(prompter3.take().size(), 1u);
+    ASSERT_EQ(third->CDS_SaleSub.recordCount(), 1);
+    EXPECT_EQ(third->CDS_SaleSub.field("V_QTY").number(), 9);
+    third.reset();
+    EXPECT_EQ(lines().recordCount(), 2) << "the first editor's bill is untouched";
+    EXPECT_TRUE(fs::exists(first));
+}
+
 TEST_F(Journal, FullDiskStillKeepsTheBill) {
     // The folder moves to a disk of its own, database and all, and the disk fills while lines are
     // entered: the room kept beside the journal takes the lines entered after that.
