@@ -664,6 +664,8 @@ std::string helpText() {
         "  {\"locate\":\"MASTERBILLID\",\"value\":\"...\"}          find a bill in the list\n"
         "  {\"library_writes\":{\"PT600Dll.dll\":{\"temppdt.dat\":\"...\"}}}  files the library writes when next called\n"
         "  {\"answer\":\"Yes\"}                       answer the next question, input box or file dialog\n"
+        "                                        (answers before any other command are there for the\n"
+        "                                        questions asked while the editor opens)\n"
         "  {\"today\":\"2008/02/27\"}  {\"now\":\"2008/02/27 10:11:12.345\"}   fix the clock\n"
         "  {\"dump\":\"CDS_SaleSub\"}  {\"dump\":\"CDS_SaleSub\",\"all\":true}  print the current or every record\n"
         "  {\"unit\":\"箱\"}                          choose the unit menu item of that caption on the current line\n"

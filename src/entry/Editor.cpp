@@ -53,11 +53,11 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
 
     // 4. Operator identity, then the warehouse box.
     readPrivateSettings(hostFile("Quorvan.ini"), settings);
-    checkPrivateSettingWidths(*read_, hostFile("Quorvan.ini"), settings);
     controls[ctl::Stock].items = firstColumn(*read_, "SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID");
 
     // 5. Business switches; 6. the operator's own row overrides department, warehouse and accounts.
     readBusinessSettings(hostFile("Quorvan.dat"), settings);
+    checkSettingWidths(*read_, hostFile("Quorvan.ini"), hostFile("Quorvan.dat"), settings);
     applyEmployeeOverride(*read_, settings);
 
     // 7. Display formats from the decimals settings.

@@ -122,25 +122,30 @@ void readBusinessSettings(const std::string& datPath, Settings& s) {
     s.ACC_SALIN = r.text("ACC_SALIN");
 }
 
-void checkPrivateSettingWidths(db::Connection& read, const std::string& iniPath, const Settings& s) {
+void checkSettingWidths(db::Connection& read, const std::string& iniPath, const std::string& datPath,
+                        const Settings& s) {
     // Each value is written into (and looked up by) a column of its own; the database decides
-    // how wide each one is.
+    // how wide each one is. Checked before any statement binds one.
     struct Key {
+        const std::string& file;
+        const char* section;
         const char* name;
         const std::string& value;
         const char* table;
         const char* column;
     };
-    const Key keys[] = {{"userid", s.userid, "EMPLOYEE", "EMPLOYEE_ID"},
-                        {"userid", s.userid, "SAL_MASTER", "CHG_USER"},
-                        {"storeid", s.storeid, "SAL_MASTER", "STORE_ID"},
-                        {"stockid", s.stockid, "SAL_MASTER", "STOCK_ID"},
-                        {"PD_DEPID", s.PD_DEPID, "SAL_MASTER", "PD_DEPID"}};
+    const Key keys[] = {{iniPath, kPrivate, "userid", s.userid, "EMPLOYEE", "EMPLOYEE_ID"},
+                        {iniPath, kPrivate, "userid", s.userid, "SAL_MASTER", "CHG_USER"},
+                        {iniPath, kPrivate, "storeid", s.storeid, "SAL_MASTER", "STORE_ID"},
+                        {iniPath, kPrivate, "stockid", s.stockid, "SAL_MASTER", "STOCK_ID"},
+                        {iniPath, kPrivate, "PD_DEPID", s.PD_DEPID, "SAL_MASTER", "PD_DEPID"},
+                        {datPath, nullptr, "DEP_NO", s.DEP_NO, "SAL_MASTER", "DEP_NO"},
+                        {datPath, nullptr, "ACC_SALIN", s.ACC_SALIN, "SAL_MASTER", "ACC_SALIN"}};
     auto q = read.query(
         "select trim(rf.RDB$RELATION_NAME), trim(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH "
         "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
         "where rf.RDB$RELATION_NAME in ('EMPLOYEE', 'SAL_MASTER') "
-        "and rf.RDB$FIELD_NAME in ('EMPLOYEE_ID', 'CHG_USER', 'STORE_ID', 'STOCK_ID', 'PD_DEPID')");
+        "and rf.RDB$FIELD_NAME in ('EMPLOYEE_ID', 'CHG_USER', 'STORE_ID', 'STOCK_ID', 'PD_DEPID', 'DEP_NO', 'ACC_SALIN')");
     for (; !q->eof(); q->next()) {
         const std::string table = q->text(0), column = q->text(1);
         const int64_t width = q->value(2).toIntegerOr(0);
@@ -148,10 +153,10 @@ void checkPrivateSettingWidths(db::Connection& read, const std::string& iniPath,
         for (const Key& k : keys) {
             if (table != k.table || column != k.column) continue;
             const size_t length = utf8Length(k.value);
-            if (length > static_cast<size_t>(width))
-                throw std::runtime_error(iniPath + ": [" + kPrivate + "] " + k.name + " is " + std::to_string(length) +
-                                         " characters long; " + k.table + "." + k.column + " holds at most " +
-                                         std::to_string(width));
+            if (length <= static_cast<size_t>(width)) continue;
+            const std::string key = k.section ? std::string("[") + k.section + "] " + k.name : std::string(k.name);
+            throw std::runtime_error(k.file + ": " + key + " is " + std::to_string(length) + " characters long; " +
+                                     k.table + "." + k.column + " holds at most " + std::to_string(width));
         }
     }
 }

@@ -11,9 +11,10 @@ namespace db { class Connection; }
 /// Quorvan.ini [privite]: userid, storeid, stockid, PD_DEPID as text, empty when absent. A missing
 /// or unreadable file throws std::runtime_error naming the file.
 void readPrivateSettings(const std::string& iniPath, Settings& s);
-/// Refuses (std::runtime_error naming the file and the key) a Quorvan.ini value longer than the
-/// column it is written to, before any statement binds it.
-void checkPrivateSettingWidths(db::Connection& read, const std::string& iniPath, const Settings& s);
+/// Refuses (std::runtime_error naming the file and the key) a Quorvan.ini value, or a DEP_NO or
+/// ACC_SALIN of Quorvan.dat, longer than the column it is written to, before any statement binds it.
+void checkSettingWidths(db::Connection& read, const std::string& iniPath, const std::string& datPath,
+                        const Settings& s);
 
 /// Quorvan.dat, its keys in table order. Integers are read as text and fall back to their default
 /// when empty or not numeric; PROD_CODE is read as an integer field; TAX_SAL as a number (0 when

@@ -165,6 +165,14 @@ TEST(EditorCreation, IniValueLongerThanItsColumnIsNamed) {
         EXPECT_NE(err.find(c.key), std::string::npos) << err.substr(0, 300);
         EXPECT_LT(err.size(), 400u) << "the value itself is not repeated";
     }
+    // The same for the texts of Quorvan.dat that go into a bill.
+    for (const Case& c : {Case{"DEP_NO", "AC012345678"}, Case{"ACC_SALIN", std::string(21, '4')}}) {
+        EditorFixture f;
+        rewritePacket(f.file("Quorvan.dat"), {{c.key, c.value}});
+        const std::string err = creationError(f);
+        EXPECT_NE(err.find(f.file("Quorvan.dat")), std::string::npos) << c.key << ": " << err;
+        EXPECT_NE(err.find(c.key), std::string::npos) << err;
+    }
     // Ten characters of three bytes each fill a column of ten characters exactly.
     EditorFixture f;
     IniFile ini(f.file("Quorvan.ini"));

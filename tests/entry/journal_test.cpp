@@ -10,6 +10,7 @@
 
 #include "assembly/Assembly.h"
 #include "bill/BillFixture.h"
+#include "support/FbServer.h"
 #include "support/TestDb.h"
 #include "entry/Journal.h"
 #include "entry/messages.h"
@@ -255,4 +256,55 @@ TEST_F(Journal, FullDiskStillKeepsTheBill) {
     EXPECT_EQ(master().state(), DataSetState::Insert);
     EXPECT_EQ(allRows(lines()), lineRows);
     fx.editor.reset();
+}
+
+TEST(JournalOnServer, LostServerStillKeepsTheBill) {
+    // A workstation (as the workstations' own user) on a private server that dies under the save.
+    FbServer server;
+    EditorFixture fx;
+    const std::string dbPath = db::readNamedConnection(fx.dir).database;
+    std::ofstream(fx.dir + "/Tarvik") << "[Tarvik]\nDatabase=" << server.address(dbPath) << "\nLockTimeout=2\n";
+    server.grantWorkstation(dbPath);
+    {
+        db::Connection c("arrange", server.config(dbPath));
+        c.open();
+        addProducts(c);
+        addCustomer(c);
+    }
+    struct Login {
+        Login(const FbServer& s) {
+            ::setenv("ISC_USER", s.workstationUser().c_str(), 1);
+            ::setenv("ISC_PASSWORD", s.workstationPassword().c_str(), 1);
+        }
+        ~Login() {
+            ::unsetenv("ISC_USER");
+            ::unsetenv("ISC_PASSWORD");
+        }
+    } login(server);
+    fx.open();
+    Editor* ed = &fx.ed();
+    ASSERT_TRUE(ed->run([&] {
+        bill::newBill(*ed);
+        fillHeader(*ed);
+    }));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ed->run([&] { addLine(*ed, {"P001", double(i + 1), 20}); }));
+
+    server.kill();
+    EXPECT_FALSE(ed->run([&] { bill::saveBill(*ed); }));
+    EXPECT_EQ(ed->CDS_SaleMaster.state(), DataSetState::Insert) << "the bill stays on screen";
+    fx.editor.reset();  // and then the workstation goes down too
+
+    server.restart();
+    fx.prompter.take();
+    fx.prompter.queue("Yes");
+    fx.open();
+    ed = &fx.ed();
+    ASSERT_EQ(ed->CDS_SaleSub.recordCount(), 3);
+    ASSERT_TRUE(ed->run([&] { bill::saveBill(*ed); }));
+    const std::string id = ed->CDS_SaleMaster.field("MASTERBILLID").text();
+    fx.editor.reset();
+    db::Connection check("check", server.config(dbPath));
+    check.open();
+    EXPECT_EQ(check.query("select count(*) from SAL_SUB where MASTERBILLID = :ID", {{"ID", Value(id)}})->value(0).toInteger(),
+              3);
 }
