@@ -3,7 +3,6 @@
 // save that finds no room is refused and the bill stays on screen; a workstation killed in the
 // middle of a bill gives the bill back to the next editor.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SmallDisk.h"
 #include "support/TestDb.h"
 
 extern char** environ;
@@ -32,13 +32,10 @@ struct ChildRun {
 
 /// Runs a program of the build by absolute path, without FIREBIRD, FIREBIRD_LOCK or ISC_* from
 /// this process, and collects its standard output.
+std::vector<std::string> workstationEnvironment();
+
 ChildRun runProgram(const std::vector<std::string>& args, const std::string& outFile) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("FIREBIRD", 0) == 0 || v.rfind("ISC_", 0) == 0) continue;
-        env.push_back(v);
-    }
+    std::vector<std::string> env = workstationEnvironment();
     std::vector<char*> argv, envp;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -63,29 +60,6 @@ std::string describe(int status) {
     if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
     return "exit status " + std::to_string(WEXITSTATUS(status));
 }
-
-/// A file system of its own, small enough to fill in a moment.
-struct SmallDisk {
-    std::string dir = test::makeTestDir("fulldisk");
-    bool mounted = false;
-    explicit SmallDisk(const char* size) {
-        mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    /// Fills the file system to its last byte.
-    void fill() const {
-        std::ofstream f(dir + "/filler", std::ios::binary);
-        const std::string block(1 << 16, 'x');
-        while (f.write(block.data(), block.size())) f.flush();
-        f.close();
-        std::ofstream last(dir + "/filler-tail", std::ios::binary);
-        while (last.put('x')) last.flush();
-    }
-};
 
 /// A bill of `lines` lines, saved with F8, then dumped as it stands.
 std::string billScript(int lines) {
@@ -182,7 +156,7 @@ TEST(KilledWorkstation, FiftyLinesEnteredComeBackAfterSigkill) {
 }
 
 TEST(FullDisk, EmbeddedEditorRefusesTheSaveAndKeepsTheBill) {
-    SmallDisk disk("48m");
+    test::SmallDisk disk("48m");
     if (!disk.mounted) GTEST_SKIP() << "mounting a small file system needs root";
     const std::string bin = MORVEL_BIN_DIR;
     const std::string folder = disk.dir + "/w";

@@ -2,7 +2,6 @@
 // lost, the disk full) leaves a bill the next editor of the operator brings back exactly; a save,
 // a cancel or a close leaves nothing behind.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "assembly/Assembly.h"
 #include "bill/BillFixture.h"
 #include "support/FbServer.h"
+#include "support/SmallDisk.h"
 #include "support/TestDb.h"
 #include "entry/Journal.h"
 #include "entry/messages.h"
@@ -212,20 +212,10 @@ TEST_F(Journal, EditorsOpenAtOnceKeepTheirOwnBills) {
 TEST_F(Journal, FullDiskStillKeepsTheBill) {
     // The folder moves to a disk of its own, database and all, and the disk fills while lines are
     // entered: the room kept beside the journal takes the lines entered after that.
-    const std::string disk = makeTestDir("journaldisk");
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=40m") != 0) {
-        fs::remove_all(disk);
-        GTEST_SKIP() << "mounting a small file system needs root";
-    }
-    struct Unmount {
-        std::string dir;
-        ~Unmount() {
-            ::umount2(dir.c_str(), MNT_DETACH);
-            fs::remove_all(dir);
-        }
-    } unmount{disk};
+    SmallDisk disk("40m");
+    if (!disk.mounted) GTEST_SKIP() << "mounting a small file system needs root";
     kill();
-    const std::string host = disk + "/w";
+    const std::string host = disk.dir + "/w";
     fs::copy(fx.dir, host, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     IniFile tarvik(host + "/Tarvik");
     tarvik.writeString("Tarvik", "Database", "morvel.fdb");
@@ -234,21 +224,13 @@ TEST_F(Journal, FullDiskStillKeepsTheBill) {
     ASSERT_TRUE(ed().show());
 
     enterBill(20);
-    {
-        std::ofstream f(disk + "/filler", std::ios::binary);
-        const std::string block(1 << 16, 'x');
-        while (f.write(block.data(), block.size())) f.flush();
-    }
-    {
-        std::ofstream f(disk + "/filler-tail", std::ios::binary);
-        while (f.put('x')) f.flush();
-    }
+    disk.fill();
     for (int i = 20; i < 30; ++i) line({"P001", double(i + 1), 10});
     EXPECT_EQ(rowsIn(journalPath()), 31u) << shownTexts();
     const auto lineRows = allRows(lines());
     kill();
 
-    fs::remove(disk + "/filler");
+    disk.free();
     fx.prompter.take();
     fx.prompter.queue("Yes");
     fx.editor = makeEditor(host, fx.prompter, fx.clock, fx.launcher);
