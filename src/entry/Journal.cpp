@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cstring>
 #include <stdexcept>
 
@@ -70,6 +74,116 @@ Value columnValue(RecordSet& set, const std::string& name) {
 
 }  // namespace
 
+/// Writes the copies of the bill it is handed, one at a time, on a thread of its own; a copy
+/// handed while another is being written replaces any copy still waiting.
+class BillJournal::Writer {
+public:
+    struct Copy {
+        std::unique_ptr<RowList> header, lines, boxes;
+        bool firstOfBill = false;  // take the reserve before the first write of a bill
+    };
+
+    Writer(std::string path, std::string reservePath)
+        : path_(std::move(path)), reservePath_(std::move(reservePath)), thread_([this] { run(); }) {}
+    ~Writer() {
+        flush();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void submit(Copy copy) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // A bill begun keeps its right to the reserve even when its first copy is overtaken.
+            if (pending_ && pending_->firstOfBill) copy.firstOfBill = true;
+            pending_ = std::move(copy);
+        }
+        wake_.notify_all();
+    }
+    void flush() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return !pending_ && !busy_; });
+    }
+    /// Drops the copy still waiting and waits for the one being written.
+    void drop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        pending_.reset();
+        idle_.wait(lock, [this] { return !busy_; });
+        failure_.clear();
+    }
+    /// Why the latest write failed; empty when it went well.
+    std::string failure() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return failure_;
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || pending_; });
+            if (!pending_) return;
+            Copy copy = std::move(*pending_);
+            pending_.reset();
+            busy_ = true;
+            lock.unlock();
+            const std::string failure = write(copy);
+            lock.lock();
+            busy_ = false;
+            failure_ = failure;
+            idle_.notify_all();
+        }
+    }
+
+    std::string write(Copy& copy) {
+        if (copy.firstOfBill) keepReserve();
+        try {
+            const std::string text = formatDataPacket(*copy.header, path_) + formatDataPacket(*copy.lines, path_) +
+                                     formatDataPacket(*copy.boxes, path_);
+            try {
+                // Replaced whole by a rename, without waiting for the disk at every line.
+                replaceFileAtomically(path_, text);
+            } catch (const std::runtime_error&) {
+                // A full disk: the room kept for this moment is given to the journal.
+                if (::unlink(reservePath_.c_str()) != 0) throw;
+                replaceFileAtomically(path_, text);
+            }
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    void keepReserve() {
+        // Blocks really allocated, not a sparse file: room the disk cannot give to anyone else.
+        // Where the disk has no room for it there is none, and the journal takes its chances.
+        const int fd = ::open(reservePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        struct stat st {};
+        const bool whole = ::fstat(fd, &st) == 0 && st.st_blocks * 512 >= kReserveBytes;
+        if (!whole && ::posix_fallocate(fd, 0, kReserveBytes) != 0) {
+            ::close(fd);
+            ::unlink(reservePath_.c_str());
+            return;
+        }
+        ::close(fd);
+    }
+
+    const std::string path_;
+    const std::string reservePath_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::optional<Copy> pending_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::string failure_;
+    std::thread thread_;
+};
+
 BillJournal::BillJournal(Editor& editor) : editor_(editor) {
     // Editors of one operator open at once on one folder each keep a journal of their own: the
     // first free slot is this editor's for its life, held by a lock the system lets go of however
@@ -89,13 +203,20 @@ BillJournal::BillJournal(Editor& editor) : editor_(editor) {
     // Without a slot (a folder that may not be written, every slot taken) there is no journal.
     if (lockFd_ < 0) return;
     reservePath_ = path_ + ".reserve";
+    writer_ = std::make_unique<Writer>(path_, reservePath_);
     // A line set opened anew (another bill, or the same bill reloaded) is a change even when its
     // count of rows and changes happens to match what was kept.
     editor_.CDS_SaleSub.on(RecordSet::Event::AfterOpen, [this](RecordSet&) { ++lineOpens_; });
 }
 
 BillJournal::~BillJournal() {
+    // What the editor last handed over reaches the file before the lock is let go.
+    writer_.reset();
     if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void BillJournal::flush() {
+    if (writer_) writer_->flush();
 }
 
 bool BillJournal::exists() const { return lockFd_ >= 0 && ::access(path_.c_str(), F_OK) == 0; }
@@ -115,32 +236,19 @@ void BillJournal::follow() {
         if (kept_) remove();
         return;
     }
+    // A write that failed since the last action is told once; the journal written before it stays
+    // whole, and the bill itself stays on screen.
+    const std::string failure = writer_->failure();
+    if (!failure.empty() && !failing_) editor_.prompter.warning(std::string(msg::JournalWriteFailed) + "\n" + failure);
+    failing_ = !failure.empty();
+
     const RecordSet& lines = editor_.CDS_SaleSub;
     std::vector<Value> header = headerValues();
     const int state = static_cast<int>(master.state());
     if (kept_ && state == keptState_ && lines.changeCount() == keptLineChanges_ &&
         lines.recordCount() == keptLineCount_ && lineOpens_ == keptLineOpens_ && header == keptHeader_)
         return;
-    // The room is taken while the disk still has it: when the bill is begun.
-    if (!kept_) keepReserve();
-    try {
-        try {
-            write();
-        } catch (const std::runtime_error&) {
-            // A full disk: the room kept for this moment is given to the journal.
-            if (::unlink(reservePath_.c_str()) != 0) throw;
-            write();
-        }
-    } catch (const std::runtime_error& e) {
-        // The journal written before stays whole; the operator hears of the trouble once, and the
-        // bill itself stays on screen.
-        if (!failing_) {
-            failing_ = true;
-            editor_.prompter.warning(std::string(msg::JournalWriteFailed) + "\n" + e.what());
-        }
-        return;
-    }
-    failing_ = false;
+    write();
     kept_ = true;
     keptHeader_ = std::move(header);
     keptState_ = state;
@@ -170,31 +278,36 @@ void BillJournal::write() {
     header.emplace_back(shared.lastSavedBillDate);
     headerCols.push_back({kInvoiceNumber, FieldType::Text, 0});
     header.emplace_back(shared.keptInvoiceNumber);
-    RowList headerRows(std::move(headerCols));
-    headerRows.add(std::move(header));
+    auto headerRows = std::make_unique<RowList>(std::move(headerCols));
+    headerRows->add(std::move(header));
 
     // The posted lines; a line still being typed has passed none of its checks.
     std::vector<int> stored;
     for (const auto& f : lines.fields())
         if (!f->calculated()) stored.push_back(f->index());
-    RowList lineRows(storedColumns(lines));
+    auto lineRows = std::make_unique<RowList>(storedColumns(lines));
     const int pending = lines.state() == DataSetState::Insert ? lines.recNo() - 1 : -1;
     for (int row = 0; row < lines.recordCount(); ++row) {
         if (row == pending) continue;
         std::vector<Value> values;
         values.reserve(stored.size());
         for (int index : stored) values.push_back(lines.storedAt(row, index));
-        lineRows.add(std::move(values));
+        lineRows->add(std::move(values));
     }
-    RowList boxRows({{"NAME", FieldType::Text, 0}, {"TEXT", FieldType::Text, 0}, {"CHECKED", FieldType::Integer, 0},
-                     {"ITEM_INDEX", FieldType::Integer, 0}});
+    auto boxRows = std::make_unique<RowList>(std::vector<ColumnDef>{
+        {"NAME", FieldType::Text, 0}, {"TEXT", FieldType::Text, 0}, {"CHECKED", FieldType::Integer, 0},
+        {"ITEM_INDEX", FieldType::Integer, 0}});
     for (const auto& [name, box] : editor_.controls.all())
         if (isBillBox(name))
-            boxRows.add({Value(name), Value(box.text), Value(int64_t(box.checked)), Value(int64_t(box.index))});
+            boxRows->add({Value(name), Value(box.text), Value(int64_t(box.checked)), Value(int64_t(box.index))});
 
-    // Replaced whole by a rename, without waiting for the disk at every line.
-    replaceFileAtomically(path_, formatDataPacket(headerRows, path_) + formatDataPacket(lineRows, path_) +
-                                     formatDataPacket(boxRows, path_));
+    Writer::Copy copy;
+    copy.header = std::move(headerRows);
+    copy.lines = std::move(lineRows);
+    copy.boxes = std::move(boxRows);
+    // The room is taken while the disk still has it: when the bill is begun.
+    copy.firstOfBill = !kept_;
+    writer_->submit(std::move(copy));
 }
 
 void BillJournal::offerRecovery() {
@@ -270,6 +383,8 @@ void BillJournal::recover(const std::string& text) {
 
 void BillJournal::remove() {
     if (lockFd_ < 0) return;
+    // A copy still on its way would bring the journal back after it is gone.
+    writer_->drop();
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
         const int err = errno;
         throw std::runtime_error(path_ + ": cannot be removed: " + std::strerror(err));
@@ -277,21 +392,6 @@ void BillJournal::remove() {
     ::unlink(reservePath_.c_str());
     kept_ = false;
     failing_ = false;
-}
-
-void BillJournal::keepReserve() {
-    // Blocks really allocated, not a sparse file: room the disk cannot give to anyone else. Where
-    // the disk has no room for it there is none, and the journal takes its chances.
-    const int fd = ::open(reservePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    struct stat st {};
-    const bool whole = ::fstat(fd, &st) == 0 && st.st_blocks * 512 >= kReserveBytes;
-    if (!whole && ::posix_fallocate(fd, 0, kReserveBytes) != 0) {
-        ::close(fd);
-        ::unlink(reservePath_.c_str());
-        return;
-    }
-    ::close(fd);
 }
 
 }  // namespace morvel

@@ -1,8 +1,11 @@
 #pragma once
 // The bill being entered, kept beside the working folder's files so that a killed editor, a full
 // disk or a lost server loses nothing: the header and lines as the record sets hold them, one file
-// per operator, replaced whole at the end of each operator action that changed the bill.
+// per operator, replaced whole after each operator action that changed the bill. The action only
+// copies the bill; a writer of its own turns the copy into the file, the newest copy replacing one
+// not yet written, so the keys never wait for the disk.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,14 +37,16 @@ public:
     void offerRecovery();
     /// The bill is gone on purpose (closed without saving): so is its journal.
     void remove();
+    /// Waits until the newest copy of the bill is in the file (or its write failed).
+    void flush();
 
     /// The room kept beside the journal while it lasts, so it can still be written once the disk
     /// is full.
     const std::string& reservePath() const { return reservePath_; }
 
 private:
+    class Writer;
     void write();
-    void keepReserve();
     void recover(const std::string& text);
     std::vector<Value> headerValues() const;
 
@@ -58,6 +63,7 @@ private:
     uint64_t lineOpens_ = 0;
     bool kept_ = false;
     bool failing_ = false;
+    std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace morvel

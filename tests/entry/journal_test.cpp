@@ -74,7 +74,11 @@ public:
     }
     /// The editor ends without its close steps, as when its process is killed.
     void kill() { fx.editor.reset(); }
-    std::string journalPath() { return ed().journal().path(); }
+    /// The journal's file, once what the editor handed its writer is in it.
+    std::string journalPath() {
+        ed().journal().flush();
+        return ed().journal().path();
+    }
 };
 
 }  // namespace
@@ -194,6 +198,7 @@ TEST_F(Journal, EditorsOpenAtOnceKeepTheirOwnBills) {
         test::fillHeader(*second);
         test::addLine(*second, {"P002", 9, 5});
     }));
+    second->journal().flush();
     ASSERT_TRUE(fs::exists(second->journal().path()));
     second.reset();
 
