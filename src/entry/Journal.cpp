@@ -7,11 +7,11 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
@@ -219,8 +219,6 @@ void BillJournal::flush() {
     if (writer_) writer_->flush();
 }
 
-bool BillJournal::exists() const { return lockFd_ >= 0 && ::access(path_.c_str(), F_OK) == 0; }
-
 std::vector<Value> BillJournal::headerValues() const {
     std::vector<Value> values;
     for (const auto& f : editor_.CDS_SaleMaster.fields())
@@ -310,24 +308,44 @@ void BillJournal::write() {
     writer_->submit(std::move(copy));
 }
 
+/// A journal as read back: its three record sets.
+struct BillJournal::Kept {
+    RecordSet header{"journal"};
+    RecordSet lines{"journal lines"};
+    RecordSet boxes{"journal boxes"};
+};
+
 void BillJournal::offerRecovery() {
     if (lockFd_ < 0) return;
     std::optional<std::string> text;
+    Kept kept;
     try {
         text = readWholeFile(path_);
-    } catch (const std::runtime_error&) {
-        // A journal that cannot be read is reported when it is read for the bill.
-        text = std::string();
+        if (!text) return;
+        read(*text, kept);
+    } catch (const std::runtime_error& e) {
+        setAside(e.what());
+        return;
     }
-    if (!text) return;
     if (!editor_.prompter.question(msg::RecoverJournal)) {
         remove();
         return;
     }
-    editor_.run([&] { recover(*text); });
+    editor_.run([&] { recover(kept); });
 }
 
-void BillJournal::recover(const std::string& text) {
+void BillJournal::setAside(const std::string& why) {
+    // A journal this editor cannot read is told and put aside under another name, not offered at
+    // every start and not lost: whoever looks after the folder can still read what it holds.
+    editor_.prompter.error(why);
+    const std::string aside = path_ + ".unreadable";
+    if (::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+        const int err = errno;
+        editor_.prompter.error(path_ + ": cannot be put aside as " + aside + ": " + std::strerror(err));
+    }
+}
+
+void BillJournal::read(const std::string& text, Kept& kept) const {
     // Three packets one after the other: the header, the lines, the boxes.
     std::vector<std::string_view> packets;
     const std::string_view all(text);
@@ -335,14 +353,15 @@ void BillJournal::recover(const std::string& text) {
          from = end + std::strlen(kPacketEnd))
         packets.push_back(all.substr(from, end + std::strlen(kPacketEnd) - from));
     if (packets.size() != 3) throw DataPacketError(path_ + ": not a bill kept by this editor");
-    RecordSet header("journal");
-    readDataPacket(header, path_, packets[0]);
-    RecordSet kept("journal lines");
-    readDataPacket(kept, path_, packets[1]);
-    RecordSet boxes("journal boxes");
-    readDataPacket(boxes, path_, packets[2]);
-    if (header.isEmpty()) throw DataPacketError(path_ + ": no bill in the journal");
+    readDataPacket(kept.header, path_, packets[0]);
+    readDataPacket(kept.lines, path_, packets[1]);
+    readDataPacket(kept.boxes, path_, packets[2]);
+    if (kept.header.isEmpty()) throw DataPacketError(path_ + ": no bill in the journal");
+}
 
+void BillJournal::recover(Kept& kept) {
+    RecordSet& header = kept.header;
+    RecordSet& boxes = kept.boxes;
     RecordSet& master = editor_.CDS_SaleMaster;
     master.checkBrowseMode();
     // The bill is begun (or its edit started) as the operator would, so every rule that follows a
@@ -375,7 +394,7 @@ void BillJournal::recover(const std::string& text) {
     shared.lastSavedBillDate = columnValue(header, kLastBillDate).toText();
     shared.keptInvoiceNumber = columnValue(header, kInvoiceNumber).toText();
 
-    auto rows = kept.rowSource();
+    auto rows = kept.lines.rowSource();
     editor_.CDS_SaleSub.openFrom(*rows);
     // What is on screen now is what the journal holds.
     follow();

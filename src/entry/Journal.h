@@ -26,7 +26,6 @@ public:
     /// This editor's journal in the working folder: SaleJournal-<userid>.cds, or -2, -3 ... while
     /// other editors of the operator hold the first ones; empty when there is none to keep.
     const std::string& path() const { return path_; }
-    bool exists() const;
 
     /// At the end of an operator action: a bill in insert or edit that changed since it was last
     /// kept is written; a header back in browse (saved or cancelled) removes the journal. A write
@@ -46,8 +45,11 @@ public:
 
 private:
     class Writer;
+    struct Kept;
     void write();
-    void recover(const std::string& text);
+    void read(const std::string& text, Kept& kept) const;
+    void recover(Kept& kept);
+    void setAside(const std::string& why);
     std::vector<Value> headerValues() const;
 
     Editor& editor_;

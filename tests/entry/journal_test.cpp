@@ -122,6 +122,22 @@ TEST_F(Journal, NoDropsTheKeptBill) {
     EXPECT_TRUE(said().empty()) << "asked once only";
 }
 
+TEST_F(Journal, UnreadableJournalIsToldAndPutAside) {
+    enterBill(1);
+    const std::string path = journalPath();
+    kill();
+    std::ofstream(path, std::ios::trunc) << "<DATAPACKET Version=\"2.0\"><METADATA>";
+    fx.open();
+    const auto texts = said();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(path), std::string::npos) << texts[0];
+    EXPECT_EQ(master().state(), DataSetState::Browse);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(path + ".unreadable")) << "what it held is not thrown away";
+    fx.open();
+    EXPECT_TRUE(said().empty()) << "not offered again";
+}
+
 TEST_F(Journal, SaveCancelAndCloseLeaveNoJournal) {
     struct Case {
         const char* name;
