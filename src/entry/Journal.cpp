@@ -32,7 +32,7 @@ constexpr const char* kPacketEnd = "</DATAPACKET>";
 // Room for the journal of a bill of a thousand lines or two, written once more beside itself.
 constexpr off_t kReserveBytes = 4 << 20;
 // Editors of one operator on one folder at the same time.
-constexpr int kSlots = 16;
+constexpr int kSlots = 64;
 
 /// The operator's id as part of a file name: letters, digits, "-" and "_" as they are, every other
 /// byte as %XX, so no id can name a path outside the folder.
