@@ -3,12 +3,11 @@
 // save that finds no room is refused and the bill stays on screen; a workstation killed in the
 // middle of a bill gives the bill back to the next editor.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,49 +16,13 @@
 
 #include "support/SmallDisk.h"
 #include "support/TestDb.h"
-
-extern char** environ;
+#include "support/Workstation.h"
 
 namespace fs = std::filesystem;
 using namespace morvel;
+using namespace morvel::test;
 
 namespace {
-
-struct ChildRun {
-    int status = -1;  // the wait status
-    std::string out;
-};
-
-/// Runs a program of the build by absolute path, without FIREBIRD, FIREBIRD_LOCK or ISC_* from
-/// this process, and collects its standard output.
-std::vector<std::string> workstationEnvironment();
-
-ChildRun runProgram(const std::vector<std::string>& args, const std::string& outFile) {
-    std::vector<std::string> env = workstationEnvironment();
-    std::vector<char*> argv, envp;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ChildRun r;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) ::waitpid(pid, &r.status, 0);
-    posix_spawn_file_actions_destroy(&fa);
-    std::ifstream in(outFile);
-    std::ostringstream s;
-    s << in.rdbuf();
-    r.out = s.str();
-    return r;
-}
-
-std::string describe(int status) {
-    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-}
 
 /// A bill of `lines` lines, saved with F8, then dumped as it stands.
 std::string billScript(int lines) {
@@ -77,24 +40,13 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-/// The environment of a workstation: this process's, without FIREBIRD, FIREBIRD_LOCK or ISC_*.
-std::vector<std::string> workstationEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("FIREBIRD", 0) == 0 || v.rfind("ISC_", 0) == 0) continue;
-        env.push_back(v);
-    }
-    return env;
-}
-
 }  // namespace
 
 TEST(KilledWorkstation, FiftyLinesEnteredComeBackAfterSigkill) {
     const std::string bin = MORVEL_BIN_DIR;
-    const std::string base = test::makeTestDir("killed");
+    const std::string base = makeTestDir("killed");
     const std::string folder = base + "/w";
-    ChildRun init = runProgram({bin + "/morvel", "init", folder, "--demo"}, base + "/init.out");
+    ChildRun init = runWorkstation({bin + "/morvel", "init", folder, "--demo"}, base + "/init.out");
     ASSERT_EQ(init.status, 0) << init.out;
 
     // The operator's actions arrive one by one on a pipe; once the editor has shown the bill after
@@ -146,11 +98,11 @@ TEST(KilledWorkstation, FiftyLinesEnteredComeBackAfterSigkill) {
     ::waitpid(pid, &status, 0);
     ::close(toChild[1]);
     ::close(fromChild[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << describe(status) << "\n" << shown;
+    ASSERT_TRUE(WIFSIGNALED(status)) << describeStatus(status) << "\n" << shown;
 
     std::ofstream(base + "/again.jsonl") << "{\"answer\":\"Yes\"}\n{\"dump\":\"CDS_SaleMaster\"}\n"
                                             "{\"dump\":\"CDS_SaleSub\",\"all\":true}\n";
-    ChildRun again = runProgram({bin + "/morvel", "script", folder, base + "/again.jsonl"}, base + "/again.out");
+    ChildRun again = runWorkstation({bin + "/morvel", "script", folder, base + "/again.jsonl"}, base + "/again.out");
     ASSERT_EQ(again.status, 0) << again.out;
     EXPECT_NE(again.out.find("上次未儲存的單據,是否恢復?"), std::string::npos) << again.out.substr(0, 500);
     EXPECT_NE(again.out.find("\"dump\":\"CDS_SaleMaster\",\"state\":\"insert\""), std::string::npos);
@@ -165,12 +117,12 @@ TEST(KilledWorkstation, FiftyLinesEnteredComeBackAfterSigkill) {
 }
 
 TEST(FullDisk, EmbeddedEditorRefusesTheSaveAndKeepsTheBill) {
-    test::SmallDisk disk("48m");
+    SmallDisk disk("48m");
     if (!disk.mounted) GTEST_SKIP() << "mounting a small file system needs root";
     const std::string bin = MORVEL_BIN_DIR;
     const std::string folder = disk.dir + "/w";
-    const std::string out = test::makeTestDir("fulldisk-out") + "/out.jsonl";
-    ChildRun init = runProgram({bin + "/morvel", "init", folder, "--demo"}, out);
+    const std::string out = makeTestDir("fulldisk-out") + "/out.jsonl";
+    ChildRun init = runWorkstation({bin + "/morvel", "init", folder, "--demo"}, out);
     ASSERT_EQ(init.status, 0) << init.out;
     disk.fill();
 
@@ -180,9 +132,9 @@ TEST(FullDisk, EmbeddedEditorRefusesTheSaveAndKeepsTheBill) {
     std::ofstream(script) << billScript(lines);
     bool refused = false;
     for (int attempt = 0; attempt < 12 && !refused; ++attempt) {
-        ChildRun r = runProgram({bin + "/morvel", "script", folder, script}, out);
+        ChildRun r = runWorkstation({bin + "/morvel", "script", folder, script}, out);
         ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0)
-            << "the editor died on a full disk: " << describe(r.status);
+            << "the editor died on a full disk: " << describeStatus(r.status);
         if (r.out.find("資料寫入失敗..!") == std::string::npos) {
             EXPECT_NE(r.out.find("\"state\":\"browse\""), std::string::npos) << "saved bill " << attempt;
             continue;

@@ -5,12 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "assembly/Assembly.h"
 #include "bill/BillFixture.h"
 #include "entry/WorkFolder.h"
 #include "support/FbServer.h"
 #include "support/TestDb.h"
+#include "support/Workstation.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -143,4 +146,48 @@ TEST(WorkstationGrants, NamesAreCheckedAndThePrintedFormKeepsNoPassword) {
         EXPECT_EQ(g.find("SEC$"), std::string::npos) << g;
         EXPECT_EQ(g.find(" ALL "), std::string::npos) << g;
     }
+}
+
+TEST(WorkstationGrants, InitPrintsAndGrantRunsTheStatementsWithoutThePassword) {
+    // The commands as the administrator types them: the folder on the server, then its user.
+    FbServer& server = FbServer::shared();
+    const std::string base = makeTestDir("grant-cli"), dir = base + "/host";
+    const std::string dbPath = server.dir() + "/grant-cli-" + std::to_string(::getpid()) + ".fdb";
+    const std::string bin = MORVEL_BIN_DIR "/morvel";
+    const std::vector<std::string> admin{"ISC_USER=" + server.user(), "ISC_PASSWORD=" + server.password()};
+    ChildRun init = runWorkstation({bin, "init", dir, "--server", server.address(dbPath)}, base + "/init.out", admin);
+    ASSERT_TRUE(init.exitedWith(0)) << describeStatus(init.status) << init.out;
+    EXPECT_NE(init.out.find("CREATE OR ALTER USER MORVEL_WS PASSWORD '<"), std::string::npos) << init.out;
+    EXPECT_NE(init.out.find("GRANT INSERT, UPDATE, DELETE ON SAL_MASTER TO USER MORVEL_WS;"), std::string::npos);
+    EXPECT_NE(init.out.find("morvel grant " + dir), std::string::npos);
+    EXPECT_EQ(init.out.find(server.password()), std::string::npos);
+
+    const std::string password = "pw'of\"the-ws";
+    std::vector<std::string> env = admin;
+    env.push_back("MORVEL_WORKSTATION_PASSWORD=" + password);
+    ChildRun grant = runWorkstation({bin, "grant", dir, "--user", "SHOP_WS"}, base + "/grant.out", env);
+    ASSERT_TRUE(grant.exitedWith(0)) << describeStatus(grant.status) << grant.out;
+    EXPECT_EQ(grant.out.find(password), std::string::npos) << grant.out;
+    for (const auto& f : fs::recursive_directory_iterator(dir)) {
+        if (!f.is_regular_file()) continue;
+        std::ifstream in(f.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str().find(password), std::string::npos) << f.path() << " holds the password";
+    }
+
+    db::ConnectionConfig ws = server.config(dbPath);
+    ws.user = "SHOP_WS";
+    ws.password = password;
+    db::Connection c("workstation", ws);
+    c.open();
+    EXPECT_EQ(c.query("select count(*) from EMPLOYEE")->value(0).toInteger(), 1);
+    c.close();
+
+    // Without a password to give, nothing is made.
+    ChildRun none = runWorkstation({bin, "grant", dir}, base + "/none.out", admin);
+    EXPECT_TRUE(none.exitedWith(2)) << describeStatus(none.status);
+    fs::remove_all(base);
+    std::error_code ec;
+    fs::remove(dbPath, ec);
 }
