@@ -1,7 +1,8 @@
 // The cost of one scanned line (code resolution, fill, pricing, post checks, totals) in a bill that
 // already holds N lines, and the totals walk alone; against the floor of one indexed product lookup
 // through the read connection. A line makes about a dozen such lookups; its cost should not grow
-// with N.
+// with N. The same line as the operator's action adds what ends an action (the bill handed to its
+// journal), beside the journal's own floor: a bare write and rename of as many bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 
 #include "assembly/Assembly.h"
 #include "entry/Editor.h"
+#include "entry/Journal.h"
 #include "entry/WorkFolder.h"
 #include "lines/Lines.h"
 #include "platform/db/Database.h"
+#include "platform/files/FileText.h"
 
 using namespace morvel;
 namespace fs = std::filesystem;
@@ -60,6 +63,10 @@ public:
         s.field("TEMPPRODID").set("P1");
         s.post();
     }
+    /// The same line as the operator's action: the journal follows when it ends.
+    void scanAsAction() {
+        editor_->run([this] { scan(); });
+    }
     /// Grows or shrinks the bill to n lines.
     void resize(int n) {
         RecordSet& s = editor_->CDS_SaleSub;
@@ -95,6 +102,33 @@ void BM_ScanOneLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScanOneLine)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanOneLineAsAction(benchmark::State& state) {
+    Bill& b = bill();
+    b.resize(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        b.scanAsAction();
+        state.PauseTiming();
+        b.resize(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ScanOneLineAsAction)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The journal's floor: a file of the journal's size written beside it and renamed over it.
+void BM_JournalWriteFloor(benchmark::State& state) {
+    Bill& b = bill();
+    b.resize(static_cast<int>(state.range(0)));
+    b.scanAsAction();
+    b.editor().journal().flush();
+    const std::string path = b.editor().journal().path();
+    const std::string bytes(static_cast<size_t>(fs::file_size(path)), 'x');
+    const std::string floor = path + ".floor";
+    for (auto _ : state) replaceFileAtomically(floor, bytes);
+    fs::remove(floor);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_JournalWriteFloor)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_TotalsWalk(benchmark::State& state) {
     Bill& b = bill();
