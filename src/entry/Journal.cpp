@@ -79,7 +79,7 @@ Value columnValue(RecordSet& set, const std::string& name) {
 class BillJournal::Writer {
 public:
     struct Copy {
-        std::unique_ptr<RowList> header, lines, boxes;
+        std::unique_ptr<RowList> header, lines, boxes, base;
         bool firstOfBill = false;  // take the reserve before the first write of a bill
     };
 
@@ -143,7 +143,7 @@ private:
         if (copy.firstOfBill) keepReserve();
         try {
             const std::string text = formatDataPacket(*copy.header, path_) + formatDataPacket(*copy.lines, path_) +
-                                     formatDataPacket(*copy.boxes, path_);
+                                     formatDataPacket(*copy.boxes, path_) + formatDataPacket(*copy.base, path_);
             try {
                 // Replaced whole by a rename, without waiting for the disk at every line.
                 replaceFileAtomically(path_, text);
@@ -207,6 +207,18 @@ BillJournal::BillJournal(Editor& editor) : editor_(editor) {
     // A line set opened anew (another bill, or the same bill reloaded) is a change even when its
     // count of rows and changes happens to match what was kept.
     editor_.CDS_SaleSub.on(RecordSet::Event::AfterOpen, [this](RecordSet&) { ++lineOpens_; });
+    // The bill as stored when its edit began: brought back later, the edit resumes only on a bill
+    // nobody has saved since.
+    editor_.CDS_SaleMaster.on(RecordSet::Event::AfterEdit, [this](RecordSet& set) {
+        editBase_.clear();
+        try {
+            editBase_ = storedHeader(set.field("MASTERBILLID").text());
+        } catch (const std::exception&) {
+            // Without the stored bill to compare with, a journal of this edit is not resumed over
+            // whatever is stored then; the edit itself goes on.
+            editBase_.clear();
+        }
+    });
 }
 
 BillJournal::~BillJournal() {
@@ -299,7 +311,18 @@ void BillJournal::write() {
         if (isBillBox(name))
             boxRows->add({Value(name), Value(box.text), Value(int64_t(box.checked)), Value(int64_t(box.index))});
 
+    std::vector<ColumnDef> baseCols;
+    std::vector<Value> baseRow;
+    if (master.state() == DataSetState::Edit)
+        for (const auto& [column, value] : editBase_) {
+            baseCols.push_back({column, value.isNumber() ? FieldType::Number : FieldType::Text, 0});
+            baseRow.push_back(value);
+        }
+    auto baseRows = std::make_unique<RowList>(std::move(baseCols));
+    if (!baseRow.empty()) baseRows->add(std::move(baseRow));
+
     Writer::Copy copy;
+    copy.base = std::move(baseRows);
     copy.header = std::move(headerRows);
     copy.lines = std::move(lineRows);
     copy.boxes = std::move(boxRows);
@@ -313,6 +336,7 @@ struct BillJournal::Kept {
     RecordSet header{"journal"};
     RecordSet lines{"journal lines"};
     RecordSet boxes{"journal boxes"};
+    RecordSet base{"journal base"};  // the edited bill as stored when the edit began
 };
 
 void BillJournal::offerRecovery() {
@@ -324,7 +348,9 @@ void BillJournal::offerRecovery() {
         if (!text) return;
         read(*text, kept);
     } catch (const std::runtime_error& e) {
-        setAside(e.what());
+        // A journal this editor cannot read is told, naming the file, and put aside.
+        editor_.prompter.error(e.what());
+        setAside(".unreadable");
         return;
     }
     if (!editor_.prompter.question(msg::RecoverJournal)) {
@@ -334,28 +360,47 @@ void BillJournal::offerRecovery() {
     editor_.run([&] { recover(kept); });
 }
 
-void BillJournal::setAside(const std::string& why) {
-    // A journal this editor cannot read is told and put aside under another name, not offered at
-    // every start and not lost: whoever looks after the folder can still read what it holds.
-    editor_.prompter.error(why);
-    const std::string aside = path_ + ".unreadable";
+void BillJournal::setAside(const std::string& suffix) {
+    // Not offered at every start and not lost: whoever looks after the folder can still read what
+    // the journal holds.
+    const std::string aside = path_ + suffix;
     if (::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
         const int err = errno;
         editor_.prompter.error(path_ + ": cannot be put aside as " + aside + ": " + std::strerror(err));
     }
 }
 
+std::vector<std::pair<std::string, Value>> BillJournal::storedHeader(const std::string& billId) const {
+    std::vector<std::pair<std::string, Value>> out;
+    auto q = editor_.read().query("select * from SAL_MASTER where MASTERBILLID = :MASTERBILLID",
+                                  {{"MASTERBILLID", Value(billId)}});
+    if (q->eof()) return out;
+    const auto& cols = q->columns();
+    for (size_t i = 0; i < cols.size(); ++i) out.emplace_back(cols[i].name, q->value(static_cast<int>(i)));
+    return out;
+}
+
+bool BillJournal::storedAsWhenEditBegan(RecordSet& base, const std::string& billId) const {
+    if (base.isEmpty()) return false;
+    const auto now = storedHeader(billId);
+    if (now.empty() || static_cast<int>(now.size()) != base.fieldCount()) return false;
+    for (const auto& [column, value] : now)
+        if (value.toText() != columnValue(base, column).toText()) return false;
+    return true;
+}
+
 void BillJournal::read(const std::string& text, Kept& kept) const {
-    // Three packets one after the other: the header, the lines, the boxes.
+    // Four packets one after the other: the header, the lines, the boxes, the edit's base.
     std::vector<std::string_view> packets;
     const std::string_view all(text);
     for (size_t from = 0, end; (end = all.find(kPacketEnd, from)) != std::string_view::npos;
          from = end + std::strlen(kPacketEnd))
         packets.push_back(all.substr(from, end + std::strlen(kPacketEnd) - from));
-    if (packets.size() != 3) throw DataPacketError(path_ + ": not a bill kept by this editor");
+    if (packets.size() != 4) throw DataPacketError(path_ + ": not a bill kept by this editor");
     readDataPacket(kept.header, path_, packets[0]);
     readDataPacket(kept.lines, path_, packets[1]);
     readDataPacket(kept.boxes, path_, packets[2]);
+    readDataPacket(kept.base, path_, packets[3]);
     if (kept.header.isEmpty()) throw DataPacketError(path_ + ": no bill in the journal");
 }
 
@@ -367,14 +412,28 @@ void BillJournal::recover(Kept& kept) {
     // The bill is begun (or its edit started) as the operator would, so every rule that follows a
     // new or edited bill is in step, and then takes the values it had. A bill being edited comes
     // back on its own row of the list; one that is gone from the list comes back as a new bill.
-    if (columnValue(header, kState).toText() == "edit" &&
-        master.locate("MASTERBILLID", columnValue(header, "MASTERBILLID")))
+    const bool edited = columnValue(header, kState).toText() == "edit" &&
+                        master.locate("MASTERBILLID", columnValue(header, "MASTERBILLID"));
+    if (edited && !storedAsWhenEditBegan(kept.base, columnValue(header, "MASTERBILLID").toText())) {
+        // Another workstation saved the bill since: resuming the edit would put this editor's
+        // version over theirs without a word.
+        editor_.prompter.warning(msg::JournalBillChangedElsewhere);
+        setAside(".outdated");
+        return;
+    }
+    if (edited)
         master.edit();
     else
         master.append();
     std::vector<Value> values;
     for (const auto& f : master.fields()) values.push_back(f->calculated() ? Value() : columnValue(header, f->name()));
     master.replaceValues(values);
+    if (edited) {
+        // The edit goes on from the bill as it was stored when it began, not as it is now.
+        editBase_.clear();
+        for (const auto& f : kept.base.fields())
+            editBase_.emplace_back(f->name(), kept.base.valueAt(0, f->index()));
+    }
 
     // The boxes not bound to a field (the typed bill date, the follow-up date) as they were.
     for (int row = 0; row < boxes.recordCount(); ++row) {

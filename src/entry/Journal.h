@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Value.h"
@@ -14,6 +15,7 @@
 namespace morvel {
 
 class Editor;
+class RecordSet;
 
 class BillJournal {
 public:
@@ -49,7 +51,10 @@ private:
     void write();
     void read(const std::string& text, Kept& kept) const;
     void recover(Kept& kept);
-    void setAside(const std::string& why);
+    void setAside(const std::string& suffix);
+    /// The stored header of a bill, column by column; empty when there is none.
+    std::vector<std::pair<std::string, Value>> storedHeader(const std::string& billId) const;
+    bool storedAsWhenEditBegan(RecordSet& base, const std::string& billId) const;
     std::vector<Value> headerValues() const;
 
     Editor& editor_;
@@ -58,6 +63,7 @@ private:
     int lockFd_ = -1;  // held for the editor's life: the journal is this editor's
     // What was kept last, to tell a changed bill from an unchanged one at the end of an action.
     std::vector<Value> keptHeader_;
+    std::vector<std::pair<std::string, Value>> editBase_;  // the header as stored when the edit began
     int keptState_ = 0;
     int keptLineChanges_ = -1;
     int keptLineCount_ = -1;

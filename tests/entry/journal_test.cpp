@@ -184,6 +184,25 @@ TEST_F(Journal, EditedBillComesBackInEditOnItsOwnRow) {
     EXPECT_EQ(count("select count(*) from SAL_MASTER where MASTERBILLID = :ID", {{"ID", Value(id)}}), 1);
 }
 
+TEST_F(Journal, EditOfABillSavedElsewhereSinceIsNotResumed) {
+    const std::string id = saveNewBill({{"P001", 1, 100}});
+    ASSERT_TRUE(act([this] { bill::editBill(ed()); })) << shownTexts();
+    line({"P002", 4, 50});
+    const std::string path = journalPath();
+    kill();
+    // Another workstation saves the same bill meanwhile.
+    fx.sql().execute("update SAL_MASTER set NOTE = 'saved elsewhere' where MASTERBILLID = :ID", {{"ID", Value(id)}});
+
+    fx.prompter.queue("Yes");
+    fx.open();
+    EXPECT_EQ(said(), (std::vector<std::string>{msg::RecoverJournal, msg::JournalBillChangedElsewhere}));
+    EXPECT_EQ(master().state(), DataSetState::Browse);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(path + ".outdated")) << "what the edit held is not thrown away";
+    EXPECT_EQ(one("select NOTE from SAL_MASTER where MASTERBILLID = :ID", {{"ID", Value(id)}}), "saved elsewhere");
+    EXPECT_EQ(count("select count(*) from SAL_SUB where MASTERBILLID = :ID", {{"ID", Value(id)}}), 1);
+}
+
 TEST_F(Journal, EachOperatorHasAJournalOfItsOwnInsideTheFolder) {
     enterBill(1);
     const std::string a001 = journalPath();
