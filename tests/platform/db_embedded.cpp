@@ -121,6 +121,34 @@ TEST(DbEmbedded, LockFolderLiesInMemoryOnePerWorkingFolder) {
     for (const auto& d : {lockA, lockB}) fs::remove(d);
 }
 
+TEST(DbEmbedded, ALockFolderThatCannotBeUsedIsNamedNotReplaced) {
+    // Another lock folder than the one the folder's other processes use would be a second lock
+    // table over one database: refused, naming the folder.
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no memory file system at /dev/shm";
+    const std::string before = std::getenv("FIREBIRD");
+    const std::string beforeLock = std::getenv("FIREBIRD_LOCK");
+    const std::string host = test::makeTestDir("host-taken");
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
+    fs::create_directories("/dev/shm/morvel-lock");
+    const std::string lock = "/dev/shm/morvel-lock/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+    fs::remove_all(lock);
+    fs::create_directory_symlink(host, lock);  // someone put something else in its place
+    unsetenv("FIREBIRD");
+    unsetenv("FIREBIRD_LOCK");
+    std::string error;
+    try {
+        db::prepareEmbedded(host);
+    } catch (const db::DatabaseError& e) {
+        error = e.what();
+    }
+    setenv("FIREBIRD", before.c_str(), 1);
+    setenv("FIREBIRD_LOCK", beforeLock.c_str(), 1);
+    EXPECT_NE(error.find(lock), std::string::npos) << error;
+    fs::remove(lock);
+    fs::remove_all(host);
+}
+
 TEST(DbCreate, DatabaseHasLargePagesAndUtf8) {
     test::TestDb t;
     auto c = t.connect();

@@ -19,23 +19,27 @@ const char* const kSystemRoot = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
 // SIGBUS, so those files live in memory, where every process of the machine finds them.
 const char* const kMemoryLockBase = "/dev/shm/morvel-lock";
 
-bool isOwnRealFolder(const std::string& path, bool mayBeShared) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if (st.st_uid == ::geteuid()) return true;
-    // A folder someone else made is taken only when nobody but its owner can swap what lies in it.
-    return mayBeShared && st.st_uid == 0 && (st.st_mode & S_ISVTX);
+const char* const kMemory = "/dev/shm";
+
+bool isRealFolder(const std::string& path, struct stat& st) {
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 /// The lock folder of a working folder in memory: one per folder (by device and inode, so every
 /// path to the folder and every process on it meet there), made by the first process that opens it
-/// with the folder's own rights for its owner and group. None when memory has no room for a folder
-/// of ours or someone else holds the name.
+/// with the folder's own rights for its owner and group. Every process on a folder must meet in the
+/// same lock folder, or two lock tables would guard one database: where the machine has a memory
+/// file system this is the folder, and one that cannot be used is an error naming it, never a
+/// quiet move elsewhere. None for a machine without /dev/shm, or a working folder not there yet.
 std::optional<std::string> memoryLockFolder(const fs::path& hostDir) {
-    struct stat host {};
+    struct stat host {}, st {};
     if (::stat(hostDir.c_str(), &host) != 0 || !S_ISDIR(host.st_mode)) return std::nullopt;
+    if (!isRealFolder(kMemory, st) || ::access(kMemory, W_OK | X_OK) != 0) return std::nullopt;
+    // Shared like /tmp: anyone may add a folder, only its owner may take it away.
     if (::mkdir(kMemoryLockBase, 01777) == 0) ::chmod(kMemoryLockBase, 01777);
-    if (!isOwnRealFolder(kMemoryLockBase, true)) return std::nullopt;
+    if (!isRealFolder(kMemoryLockBase, st) || (st.st_mode & 01777) != 01777)
+        throw DatabaseError(std::string("Lock folder ") + kMemoryLockBase +
+                            " is not a folder every user may add to (mode 1777); remove it or set FIREBIRD_LOCK");
     const std::string folder = std::string(kMemoryLockBase) + "/" + std::to_string(host.st_dev) + "-" +
                                std::to_string(host.st_ino);
     if (::mkdir(folder.c_str(), 0700) == 0) {
@@ -44,13 +48,10 @@ std::optional<std::string> memoryLockFolder(const fs::path& hostDir) {
             // Another group than our own is not ours to give; the owner still works in it.
         }
     }
-    if (!isOwnRealFolder(folder, false)) {
-        struct stat st {};
-        // A folder of another workstation user of the same working folder, made for its group.
-        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0 ||
-            st.st_gid != host.st_gid)
-            return std::nullopt;
-    }
+    if (!isRealFolder(folder, st) || ::access(folder.c_str(), R_OK | W_OK | X_OK) != 0)
+        throw DatabaseError("Lock folder " + folder + " of " + hostDir.string() +
+                            " cannot be used by this user; it belongs to the folder's other users "
+                            "(give them one group and the folder its rights, or set FIREBIRD_LOCK)");
     return folder;
 }
 }  // namespace
