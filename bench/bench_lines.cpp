@@ -3,6 +3,8 @@
 // editor ran for a line (recorded from its connections) through the engine's own API, in one kept
 // read-only transaction as the editor's reads share one; the floor is one indexed product lookup
 // through the bare engine. A line's cost should not grow with N.
+// The same line as the operator's action adds what ends an action (the bill handed to its
+// journal), beside the journal's own floor: a bare write and rename of as many bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,10 +14,12 @@
 
 #include "assembly/Assembly.h"
 #include "entry/Editor.h"
+#include "entry/Journal.h"
 #include "entry/WorkFolder.h"
 #include "lines/Lines.h"
 #include "platform/db/Database.h"
 #include "BenchSupport.h"
+#include "platform/files/FileText.h"
 
 using namespace morvel;
 using namespace morvel::benchsupport;
@@ -62,6 +66,10 @@ public:
         s.append();
         s.field("TEMPPRODID").set("P1");
         s.post();
+    }
+    /// The same line as the operator's action: the journal follows when it ends.
+    void scanAsAction() {
+        editor_->run([this] { scan(); });
     }
     /// Grows or shrinks the bill to n lines.
     void resize(int n) {
@@ -121,6 +129,32 @@ void BM_ScanOneLineBare(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bare.replay(lines[i++ % lines.size()]));
 }
 BENCHMARK(BM_ScanOneLineBare)->Name("BM_ScanOneLine/bare")->Unit(benchmark::kMicrosecond);
+void BM_ScanOneLineAsAction(benchmark::State& state) {
+    Bill& b = bill();
+    b.resize(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        b.scanAsAction();
+        state.PauseTiming();
+        b.resize(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ScanOneLineAsAction)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The journal's floor: a file of the journal's size written beside it and renamed over it.
+void BM_JournalWriteFloor(benchmark::State& state) {
+    Bill& b = bill();
+    b.resize(static_cast<int>(state.range(0)));
+    b.scanAsAction();
+    b.editor().journal().flush();
+    const std::string path = b.editor().journal().path();
+    const std::string bytes(static_cast<size_t>(fs::file_size(path)), 'x');
+    const std::string floor = path + ".floor";
+    for (auto _ : state) replaceFileAtomically(floor, bytes);
+    fs::remove(floor);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_JournalWriteFloor)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_TotalsWalk(benchmark::State& state) {
     Bill& b = bill();

@@ -8,3 +8,5 @@ int cmdInit(int argc, char** argv);
 int cmdScript(int argc, char** argv);
 /// morvel bench-data: fills a database with data at benchmark scale.
 int cmdBenchData(int argc, char** argv);
+/// morvel grant DIR [--user NAME]: creates the workstations' user on the folder's server.
+int cmdGrant(int argc, char** argv);

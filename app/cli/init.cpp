@@ -72,5 +72,13 @@ int cmdInit(int argc, char** argv) {
         return 1;
     }
     std::printf("morvel init: working folder %s is ready%s\n", dir.c_str(), options.demo ? " with demo data" : "");
+    if (!options.server.empty()) {
+        // The workstations do not connect as the administrator: these statements (run by
+        // `morvel grant`) give them a user of their own with only what the editor needs.
+        std::printf("\n-- The workstations' user; `morvel grant %s` runs these as the server's administrator:\n",
+                    dir.c_str());
+        std::printf("%s;\n", morvel::workstationUserText(morvel::kWorkstationUser).c_str());
+        for (const std::string& g : morvel::workstationGrants(morvel::kWorkstationUser)) std::printf("%s;\n", g.c_str());
+    }
     return 0;
 }

@@ -18,6 +18,8 @@ const Command kCommands[] = {
     {"init", cmdInit, "init DIR [--demo] [--server HOST/PORT:PATH]",
      "create a working folder: database, settings, permissions (--demo adds demo data)"},
     {"script", cmdScript, "script DIR FILE", "run the editor on DIR from a script of operator actions"},
+    {"grant", cmdGrant, "grant DIR [--user NAME]",
+     "create the workstations' own user on a server folder's database, with only the rights it needs"},
     {"bench-data", cmdBenchData, "bench-data ...", "fill a database with data at benchmark scale"},
 };
 

@@ -523,7 +523,8 @@ constexpr Command kCommands[] = {
     {"running", nullptr, markRunning, R"({"running":"Stripel.exe"})",
      "from now on the sibling program counts as running"},
     {"answer", nullptr, answer, R"({"answer":"Yes"})",
-     "answer the next question, input box or file dialog (Yes, No, a text, a path)"},
+     "answer the next question, input box or file dialog (Yes, No, a text, a path); answers before\n"
+     "any other command are there for the questions asked while the editor opens"},
     {"today", nullptr, setToday, R"({"today":"2008/02/27"})", "fix the date (the time of day stays)"},
     {"now", nullptr, setNow, R"({"now":"2008/02/27 10:11:12.345"})", "fix the clock"},
     {"width", nullptr, setWidth, R"({"width":800})",
@@ -622,13 +623,29 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
         reporting = std::make_unique<ReportingPrinter>(*printer, out);
         editor->printer = reporting.get();
     }
+    // Answers the script gives before anything else are there for the questions the editor asks
+    // while it opens (a bill an earlier editor left unsaved).
+    std::string line;
+    int n = 1;
+    bool held = false;
+    for (; std::getline(*in, line); ++n) {
+        json::Object cmd;
+        try {
+            cmd = json::parseObject(line);
+        } catch (const json::JsonError&) {
+        }
+        if (cmd.size() != 1 || cmd.front().first != "answer") {
+            held = true;
+            break;
+        }
+        prompter.queue(cmd.front().second.toText());
+    }
     bool shown = false;
     if (!editor->run([&] { shown = editor->show(); }) || !shown) return 0;
 
     windowScript(*editor, prompter, out);
     Runner runner(*editor, prompter, clock, out);
-    std::string line;
-    for (int n = 1; std::getline(*in, line); ++n) {
+    for (; held || std::getline(*in, line); ++n, held = false) {
         try {
             runner.run(line);
         } catch (const ScriptError& e) {

@@ -8,6 +8,7 @@
 #include "entry/Records.h"
 #include "entry/ControlNames.h"
 #include "entry/GridColumns.h"
+#include "entry/Journal.h"
 #include "entry/SettingsLoader.h"
 #include "entry/Toolbar.h"
 #include "entry/messages.h"
@@ -56,6 +57,7 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
 
     // 5. Business switches; 6. the operator's own row overrides department, warehouse and accounts.
     readBusinessSettings(hostFile("Quorvan.dat"), settings);
+    checkSettingWidths(*read_, hostFile("Quorvan.ini"), hostFile("Quorvan.dat"), settings);
     applyEmployeeOverride(*read_, settings);
 
     // 7. Display formats from the decimals settings.
@@ -137,6 +139,10 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     if (items) gridColumns[gridcol::ITEM_UNIT].pickList = firstColumn(*read_, "SELECT UNIT_ID FROM PROD_UNIT ORDER BY UNIT_ID ");
 
     installToolbar(*this);
+
+    // The unsaved bill is kept aside once per operator action that changed it.
+    journal_ = std::make_unique<BillJournal>(*this);
+    actionEnd.push_back([this] { journal_->follow(); });
 }
 
 Editor::~Editor() {
@@ -191,6 +197,8 @@ bool Editor::show() {
     controls.notify(ctl::SubGridIndex);
 
     applyViewMode(prefs.VIEW_MODE);
+    // A bill an earlier editor of this operator left unsaved (killed, power lost) is offered back.
+    journal_->offerRecovery();
     return true;
 }
 
@@ -220,6 +228,8 @@ bool Editor::close() {
     prefs.post_insert = controls[ctl::PostInsert].checked;
     if (controls[ctl::SubGridIndex].index >= 0) prefs.SUBGRID_INDEX = controls[ctl::SubGridIndex].index;
     writePreferences(hostFile("Bill.ini"), prefs);
+    // A bill left on screen at close goes with the window, and so does its journal.
+    journal_->remove();
     return true;
 }
 

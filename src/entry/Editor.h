@@ -20,6 +20,7 @@
 namespace morvel {
 
 class Printer;
+class BillJournal;
 
 /// Editor-wide values several folders read and write.
 struct SharedState {
@@ -48,6 +49,8 @@ public:
     std::function<void()> onBrowseDenied;
     /// The close steps; false when the operator refused to leave an unsaved bill.
     bool close();
+    /// The unsaved bill kept in the working folder for this operator.
+    BillJournal& journal() { return *journal_; }
 
     const std::string& hostDir() const { return hostDir_; }
     std::string hostFile(const std::string& name) const;  // absolute path in the host folder
@@ -149,6 +152,7 @@ private:
     std::string hostDir_;
     std::unique_ptr<db::Connection> read_;
     std::unique_ptr<db::Connection> write_;
+    std::unique_ptr<BillJournal> journal_;
     std::map<std::string, Action> actions_;
     std::map<std::string, std::shared_ptr<void>> parts_;
     std::vector<RecordSet*> extraSets_;

@@ -1,6 +1,7 @@
 #include "entry/SettingsLoader.h"
 #include "platform/text.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <strings.h>
 
@@ -13,6 +14,7 @@ namespace morvel {
 namespace {
 
 constexpr const char* kPrivate = "privite";
+constexpr int kMaxDecimals = 6;
 
 const Field* findFieldNoCase(const RecordSet& set, const std::string& name) {
     for (const auto& f : set.fields())
@@ -44,11 +46,26 @@ public:
             throw std::runtime_error(path_ + ": field '" + key + "': " + e.what());
         }
     }
-    double number(const std::string& key) const {
-        std::string t = value(key).toText();
+    /// A setting that prices every bill: empty keeps `def`, anything else must be a number from
+    /// `low` to `high`, since falling back to 0 would give wrong money without a word.
+    double boundedNumber(const std::string& key, double def, double low, double high) const {
+        const std::string t = value(key).toText();
+        if (trimmedView(t).empty()) return def;
         double d;
-        if (t.empty() || !parseNumber(t, d)) return 0;
+        if (!parseNumber(t, d) || d < low || d > high)
+            throw std::runtime_error(path_ + ": " + key + " \"" + t + "\" is not a number from " + formatNumber(low) +
+                                     " to " + formatNumber(high));
         return d;
+    }
+    /// The same for a count of decimals: a whole number from 0 to 6.
+    int decimals(const std::string& key) const {
+        const std::string t = value(key).toText();
+        if (trimmedView(t).empty()) return 0;
+        int64_t n;
+        if (!parseInteger(t, n) || n < 0 || n > kMaxDecimals)
+            throw std::runtime_error(path_ + ": " + key + " \"" + t + "\" is not a whole number from 0 to " +
+                                     std::to_string(kMaxDecimals));
+        return static_cast<int>(n);
     }
     std::string text(const std::string& key) const { return value(key).toText(); }
 
@@ -60,6 +77,10 @@ private:
 }  // namespace
 
 void readPrivateSettings(const std::string& iniPath, Settings& s) {
+    // Without the operator's identity every bill would be written for nobody and every warehouse
+    // refused later on: a missing file is named now.
+    std::error_code ec;
+    if (!std::filesystem::exists(iniPath, ec)) throw std::runtime_error(iniPath + ": the file is missing");
     IniFile ini(iniPath);
     s.userid = ini.readString(kPrivate, "userid");
     s.storeid = ini.readString(kPrivate, "storeid");
@@ -70,6 +91,8 @@ void readPrivateSettings(const std::string& iniPath, Settings& s) {
 void readBusinessSettings(const std::string& datPath, Settings& s) {
     RecordSet dat("Quorvan");
     loadDataPacket(dat, datPath);
+    // Without its record every switch would take its default: bills without their prefix and tax.
+    if (dat.isEmpty()) throw std::runtime_error(datPath + ": the file holds no record");
     DatRecord r(dat, datPath);
     s.CUST_SHARED = r.integer("CUST_SHARED", 0);
     s.SAL_CACUFREE = r.integer("SAL_CACUFREE", 0);
@@ -82,11 +105,11 @@ void readBusinessSettings(const std::string& datPath, Settings& s) {
     s.TOTAL_KINDS = r.integer("TOTAL_KINDS", 0);
     s.COST_KIND = r.integer("COST_KIND", 0);
     s.SAL_ED_HEAD = r.integer("SAL_ED_HEAD", 0);
-    s.TAX_SAL = r.number("TAX_SAL");
-    s.QTY_DOT = r.integer("QTY_DOT", 0);
-    s.PRICE_DOT = r.integer("PRICE_DOT", 0);
-    s.TOTAL_DOT = r.integer("TOTAL_DOT", 0);
-    s.TAX_DOT = r.integer("TAX_DOT", 0);
+    s.TAX_SAL = r.boundedNumber("TAX_SAL", 0, 0, 1);
+    s.QTY_DOT = r.decimals("QTY_DOT");
+    s.PRICE_DOT = r.decimals("PRICE_DOT");
+    s.TOTAL_DOT = r.decimals("TOTAL_DOT");
+    s.TAX_DOT = r.decimals("TAX_DOT");
     s.DEP_NO = r.text("DEP_NO");
     s.ACC_LINK = r.text("ACC_LINK");
     s.SAL_ID = r.integer("SAL_ID", 0);
@@ -97,6 +120,45 @@ void readBusinessSettings(const std::string& datPath, Settings& s) {
     s.SALCHKUD = r.integer("SALCHKUD", 0);
     s.SAL_WORD = r.text("SAL_WORD");
     s.ACC_SALIN = r.text("ACC_SALIN");
+}
+
+void checkSettingWidths(db::Connection& read, const std::string& iniPath, const std::string& datPath,
+                        const Settings& s) {
+    // Each value is written into (and looked up by) a column of its own; the database decides
+    // how wide each one is. Checked before any statement binds one.
+    struct Key {
+        const std::string& file;
+        const char* section;
+        const char* name;
+        const std::string& value;
+        const char* table;
+        const char* column;
+    };
+    const Key keys[] = {{iniPath, kPrivate, "userid", s.userid, "EMPLOYEE", "EMPLOYEE_ID"},
+                        {iniPath, kPrivate, "userid", s.userid, "SAL_MASTER", "CHG_USER"},
+                        {iniPath, kPrivate, "storeid", s.storeid, "SAL_MASTER", "STORE_ID"},
+                        {iniPath, kPrivate, "stockid", s.stockid, "SAL_MASTER", "STOCK_ID"},
+                        {iniPath, kPrivate, "PD_DEPID", s.PD_DEPID, "SAL_MASTER", "PD_DEPID"},
+                        {datPath, nullptr, "DEP_NO", s.DEP_NO, "SAL_MASTER", "DEP_NO"},
+                        {datPath, nullptr, "ACC_SALIN", s.ACC_SALIN, "SAL_MASTER", "ACC_SALIN"}};
+    auto q = read.query(
+        "select trim(rf.RDB$RELATION_NAME), trim(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH "
+        "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "where rf.RDB$RELATION_NAME in ('EMPLOYEE', 'SAL_MASTER') "
+        "and rf.RDB$FIELD_NAME in ('EMPLOYEE_ID', 'CHG_USER', 'STORE_ID', 'STOCK_ID', 'PD_DEPID', 'DEP_NO', 'ACC_SALIN')");
+    for (; !q->eof(); q->next()) {
+        const std::string table = q->text(0), column = q->text(1);
+        const int64_t width = q->value(2).toIntegerOr(0);
+        if (width <= 0) continue;
+        for (const Key& k : keys) {
+            if (table != k.table || column != k.column) continue;
+            const size_t length = utf8Length(k.value);
+            if (length <= static_cast<size_t>(width)) continue;
+            const std::string key = k.section ? std::string("[") + k.section + "] " + k.name : std::string(k.name);
+            throw std::runtime_error(k.file + ": " + key + " is " + std::to_string(length) + " characters long; " +
+                                     k.table + "." + k.column + " holds at most " + std::to_string(width));
+        }
+    }
 }
 
 void applyEmployeeOverride(db::Connection& read, Settings& s) {

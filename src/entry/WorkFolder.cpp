@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -278,6 +280,104 @@ std::string readSchemaSql() {
 }
 
 void setDemoLoader(DemoLoader loader) { demoLoader() = loader; }
+
+namespace {
+
+// What a workstation writes, table by table: the save (header, lines, follow-up, the transferred
+// order and POS rows it removes), numbering, the invoice range, deletion with its audit row and
+// backup copies, approval, the voucher it takes back, the price write-back and form registration.
+struct TableWrites {
+    const char* table;
+    const char* rights;
+};
+constexpr TableWrites kWorkstationWrites[] = {
+    {"SAL_MASTER", "INSERT, UPDATE, DELETE"},
+    {"SAL_SUB", "INSERT, DELETE"},
+    {"SAL_MASTER_TEMP", "INSERT"},
+    {"SAL_SUB_TEMP", "INSERT"},
+    {"DATA_DEL_HIST", "INSERT"},
+    {"TEMP_SALID", "INSERT, UPDATE"},
+    {"EINVOICE_WORD", "UPDATE"},
+    {"CUST_SRVINFO", "INSERT, DELETE"},
+    {"ORDER_MASTER", "DELETE"},
+    {"POS_MASTERS", "UPDATE, DELETE"},
+    {"POS_SUBS", "DELETE"},
+    {"ACC_MAIN", "DELETE"},
+    {"ACC_MAST", "DELETE"},
+    {"PRODUCT", "UPDATE"},
+    {"SYS_FORMDATA", "INSERT"},
+};
+
+bool isPlainIdentifier(const std::string& s) {
+    if (s.empty() || s.size() > 31 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    });
+}
+
+std::string requireUser(const std::string& user) {
+    if (!isPlainIdentifier(user))
+        throw WorkFolderError("user name \"" + user + "\" is not a plain identifier (letters, digits, _ and $)");
+    std::string upper = user;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+/// The tables of the schema, in its order: a workstation reads every one of them (lists, lookups,
+/// checks, the bill search's typed query).
+std::vector<std::string> schemaTables() {
+    std::vector<std::string> tables;
+    const std::string schema = readSchemaSql();
+    static const std::string kCreate = "CREATE TABLE ";
+    for (size_t p = schema.find(kCreate); p != std::string::npos; p = schema.find(kCreate, p + 1)) {
+        if (p > 0 && schema[p - 1] != '\n') continue;
+        size_t b = p + kCreate.size(), e = b;
+        while (e < schema.size() && (std::isalnum(static_cast<unsigned char>(schema[e])) || schema[e] == '_')) ++e;
+        tables.push_back(schema.substr(b, e - b));
+    }
+    return tables;
+}
+
+}  // namespace
+
+std::vector<std::string> workstationGrants(const std::string& userText) {
+    const std::string user = requireUser(userText);
+    std::vector<std::string> out;
+    for (const std::string& t : schemaTables()) out.push_back("GRANT SELECT ON " + t + " TO USER " + user);
+    for (const auto& w : kWorkstationWrites)
+        out.push_back(std::string("GRANT ") + w.rights + " ON " + w.table + " TO USER " + user);
+    return out;
+}
+
+std::string workstationUserStatement(const std::string& userText, const std::string& password) {
+    const std::string user = requireUser(userText);
+    if (password.empty()) throw WorkFolderError("no password given for the user " + user);
+    // A user's password cannot be a bound parameter: it is a literal with its quotes doubled.
+    std::string quoted;
+    for (char c : password) {
+        if (c == '\'') quoted += '\'';
+        quoted += c;
+    }
+    return "CREATE OR ALTER USER " + user + " PASSWORD '" + quoted + "' USING PLUGIN Srp";
+}
+
+std::string workstationUserText(const std::string& userText) {
+    return "CREATE OR ALTER USER " + requireUser(userText) + " PASSWORD '<the workstations\' password>' USING PLUGIN Srp";
+}
+
+void grantWorkstationUser(const std::string& dir, const std::string& user, const std::string& password) {
+    db::ConnectionConfig config = db::readNamedConnection(dir);
+    if (!config.isRemote()) throw WorkFolderError("folder " + dir + " uses the embedded database: it has no users");
+    // The folder may name the workstations' user; granting is the administrator's work.
+    if (const char* admin = std::getenv("ISC_USER"); admin && *admin) config.user = admin;
+    const std::string create = workstationUserStatement(user, password);
+    const std::vector<std::string> grants = workstationGrants(user);
+    db::Connection c("grant", config);
+    c.open();
+    c.execute(create);
+    for (const std::string& g : grants) c.execute(g);
+    c.close();
+}
 
 void initWorkFolder(const std::string& dirText, const InitOptions& o) {
     if (dirText.empty()) throw WorkFolderError("no folder given");

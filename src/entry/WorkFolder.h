@@ -47,6 +47,23 @@ std::string readSchemaSql();
 /// set; the engine keeps the first root it was given for the life of the process.
 void initWorkFolder(const std::string& dir, const InitOptions& o);
 
+/// The Firebird user a server folder's workstations connect as, unless the administrator names another.
+inline constexpr const char* kWorkstationUser = "MORVEL_WS";
+
+/// The statements that give `user` exactly what the editor does on a workstation: select on the
+/// tables it reads, insert, update or delete only where it writes, nothing else (no procedures or
+/// generators are used; MON$ and SEC$ stay as the server shows them to any user: one's own rows).
+/// `user` must be a plain identifier (letters, digits, "_", "$", starting with a letter).
+std::vector<std::string> workstationGrants(const std::string& user);
+/// The statement that creates the user or sets its password, with the password as a literal.
+/// Never printed: `workstationUserText` is the same with the password left out.
+std::string workstationUserStatement(const std::string& user, const std::string& password);
+std::string workstationUserText(const std::string& user);
+/// Creates (or re-passwords) `user` on the server of the folder `dir` and grants it its rights, as
+/// the server's administrator (ISC_USER / ISC_PASSWORD). Throws WorkFolderError for an embedded
+/// folder or a bad user name, the server's error otherwise.
+void grantWorkstationUser(const std::string& dir, const std::string& user, const std::string& password);
+
 /// Fills the database of the folder `dir` with demo data once its files are written (asked for by
 /// `InitOptions::demo`). Set by the demo library (src/demo) of the programs that link it; without
 /// it a demo folder is refused.

@@ -86,8 +86,11 @@ TEST(EditorCreation, DatValuesFallBackToTheirDefaults) {
         {"AUTO_DEL_BUY", "no", &Settings::AUTO_DEL_BUY, 1},
         {"AUTO_DEL_BUY", "0", &Settings::AUTO_DEL_BUY, 0},
         {"BOX_SHOW", "x", &Settings::BOX_SHOW, 0},
-        {"QTY_DOT", "2.5", &Settings::QTY_DOT, 0},
+        {"QTY_DOT", "", &Settings::QTY_DOT, 0},
+        {"TAX_DOT", " 3 ", &Settings::TAX_DOT, 3},
         {"CUST_SHARED", " 1 ", &Settings::CUST_SHARED, 1},
+        {"CUST_SHARED", "all", &Settings::CUST_SHARED, 0},
+        {"SAL_ID", "abc", &Settings::SAL_ID, 0},
     };
     EditorFixture f;
     for (const auto& c : cases) {
@@ -95,6 +98,88 @@ TEST(EditorCreation, DatValuesFallBackToTheirDefaults) {
         f.create();
         EXPECT_EQ(f.ed().settings.*c.member, c.expected) << c.key << " = '" << c.text << "'";
     }
+}
+
+// Settings that price every bill take no silent fallback: a malformed value ends creation naming
+// the file, the key and the value.
+struct MoneySettingCase {
+    const char* name;
+    const char* key;
+    const char* text;
+};
+
+class MalformedMoneySetting : public ::testing::TestWithParam<MoneySettingCase> {};
+
+TEST_P(MalformedMoneySetting, EndsCreationNamingFileKeyAndValue) {
+    const auto& c = GetParam();
+    EditorFixture f;
+    rewritePacket(f.file("Quorvan.dat"), {{c.key, c.text}});
+    const std::string err = creationError(f);
+    EXPECT_NE(err.find(f.file("Quorvan.dat")), std::string::npos) << err;
+    EXPECT_NE(err.find(c.key), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("\"") + c.text + "\""), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MalformedMoneySetting,
+    ::testing::Values(MoneySettingCase{"TaxWithComma", "TAX_SAL", "0,05"},
+                      MoneySettingCase{"TaxInPercent", "TAX_SAL", "5%"},
+                      MoneySettingCase{"TaxAsWord", "TAX_SAL", "abc"},
+                      MoneySettingCase{"TaxNotANumber", "TAX_SAL", "nan"},
+                      MoneySettingCase{"TaxInfinite", "TAX_SAL", "inf"},
+                      MoneySettingCase{"TaxNegative", "TAX_SAL", "-0.5"},
+                      MoneySettingCase{"TaxAboveOne", "TAX_SAL", "5"},
+                      MoneySettingCase{"QuantityDecimalsFraction", "QTY_DOT", "2.5"},
+                      MoneySettingCase{"PriceDecimalsNegative", "PRICE_DOT", "-1"},
+                      MoneySettingCase{"TotalDecimalsSeven", "TOTAL_DOT", "7"},
+                      MoneySettingCase{"TaxDecimalsWord", "TAX_DOT", "two"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditorCreation, MoneySettingsAtTheirLimitsAreTaken) {
+    EditorFixture f(withSettings({{"TAX_SAL", " 1 "}, {"QTY_DOT", "6"}, {"PRICE_DOT", "0"}, {"TOTAL_DOT", ""},
+                                  {"TAX_DOT", "+2"}}));
+    f.create();
+    const Settings& s = f.ed().settings;
+    EXPECT_DOUBLE_EQ(s.TAX_SAL, 1);
+    EXPECT_EQ(s.QTY_DOT, 6);
+    EXPECT_EQ(s.PRICE_DOT, 0);
+    EXPECT_EQ(s.TOTAL_DOT, 0) << "an empty value keeps its default";
+    EXPECT_EQ(s.TAX_DOT, 2);
+}
+
+TEST(EditorCreation, IniValueLongerThanItsColumnIsNamed) {
+    struct Case {
+        const char* key;
+        std::string value;
+    };
+    std::string wide;
+    for (int i = 0; i < 11; ++i) wide += "銷";
+    for (const Case& c : {Case{"userid", std::string(10000, 'A')}, Case{"storeid", "S0123456789"},
+                          Case{"stockid", wide}, Case{"PD_DEPID", "D0123456789"}}) {
+        EditorFixture f;
+        IniFile ini(f.file("Quorvan.ini"));
+        ini.writeString("privite", c.key, c.value);
+        ini.save();
+        const std::string err = creationError(f);
+        EXPECT_NE(err.find(f.file("Quorvan.ini")), std::string::npos) << c.key << ": " << err.substr(0, 300);
+        EXPECT_NE(err.find(c.key), std::string::npos) << err.substr(0, 300);
+        EXPECT_LT(err.size(), 400u) << "the value itself is not repeated";
+    }
+    // The same for the texts of Quorvan.dat that go into a bill.
+    for (const Case& c : {Case{"DEP_NO", "AC012345678"}, Case{"ACC_SALIN", std::string(21, '4')}}) {
+        EditorFixture f;
+        rewritePacket(f.file("Quorvan.dat"), {{c.key, c.value}});
+        const std::string err = creationError(f);
+        EXPECT_NE(err.find(f.file("Quorvan.dat")), std::string::npos) << c.key << ": " << err;
+        EXPECT_NE(err.find(c.key), std::string::npos) << err;
+    }
+    // Ten characters of three bytes each fill a column of ten characters exactly.
+    EditorFixture f;
+    IniFile ini(f.file("Quorvan.ini"));
+    ini.writeString("privite", "storeid", wide.substr(3));
+    ini.save();
+    f.create();
+    EXPECT_EQ(f.ed().settings.storeid, wide.substr(3));
 }
 
 TEST(EditorCreation, TaxRateIsZeroWhenEmpty) {
@@ -155,13 +240,31 @@ TEST(EditorCreation, MissingSettingsFilesEndCreationNamingTheFile) {
         EXPECT_NE(creationError(f).find("Power.dat"), std::string::npos);
     }
     {
-        // Missing INI files give the defaults.
+        // A missing Bill.ini gives the defaults.
         EditorFixture f;
-        std::filesystem::remove(f.file("Quorvan.ini"));
         std::filesystem::remove(f.file("Bill.ini"));
         f.create();
-        EXPECT_EQ(f.ed().settings.storeid, "");
         EXPECT_EQ(f.ed().prefs.SUBGRID_INDEX, -1);
+    }
+    {
+        // Without Quorvan.ini the operator is nobody: named at once, not at the first line entered.
+        EditorFixture f;
+        std::filesystem::remove(f.file("Quorvan.ini"));
+        EXPECT_NE(creationError(f).find(f.file("Quorvan.ini")), std::string::npos);
+    }
+    {
+        EditorFixture f;
+        std::filesystem::remove(f.file("Quorvan.ini"));
+        std::filesystem::create_directory(f.file("Quorvan.ini"));
+        EXPECT_NE(creationError(f).find(f.file("Quorvan.ini")), std::string::npos);
+    }
+    {
+        // A Quorvan.dat without its record would make bills without prefix and tax.
+        EditorFixture f;
+        writePacket(f.file("Quorvan.dat"), {"TAX_SAL", "SAL_WORD"}, {});
+        std::string err = creationError(f);
+        EXPECT_NE(err.find(f.file("Quorvan.dat")), std::string::npos) << err;
+        EXPECT_NE(err.find("no record"), std::string::npos) << err;
     }
 }
 

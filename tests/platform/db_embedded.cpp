@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/db/SqlText.h"
 #include "support/TestDb.h"
@@ -90,6 +91,62 @@ TEST(DbEmbedded, PrepareEmbeddedKeepsAnEnvironmentAlreadySet) {
     EXPECT_STREQ("/host/firebird/lock", std::getenv("FIREBIRD_LOCK"));
     setenv("FIREBIRD", before.c_str(), 1);
     setenv("FIREBIRD_LOCK", beforeLock.c_str(), 1);
+}
+
+TEST(DbEmbedded, LockFolderLiesInMemoryOnePerWorkingFolder) {
+    // The engine's lock tables are mapped files: on the working folder's disk a full disk would
+    // fault the process, so they live in memory, where every process on the folder meets.
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no memory file system at /dev/shm";
+    const std::string before = std::getenv("FIREBIRD");
+    const std::string beforeLock = std::getenv("FIREBIRD_LOCK");
+    const std::string a = test::makeTestDir("host-a"), b = test::makeTestDir("host-b");
+    fs::create_directory_symlink(a, b + "/to-a");
+    auto lockOf = [](const std::string& dir) {
+        unsetenv("FIREBIRD");
+        unsetenv("FIREBIRD_LOCK");
+        db::prepareEmbedded(dir);
+        return std::string(std::getenv("FIREBIRD_LOCK"));
+    };
+    const std::string lockA = lockOf(a), lockB = lockOf(b), lockViaLink = lockOf(b + "/to-a");
+    setenv("FIREBIRD", before.c_str(), 1);
+    setenv("FIREBIRD_LOCK", beforeLock.c_str(), 1);
+    EXPECT_EQ(lockA.rfind("/dev/shm/morvel-lock/", 0), 0u) << lockA;
+    EXPECT_TRUE(fs::is_directory(lockA));
+    EXPECT_NE(lockA, lockB);
+    EXPECT_EQ(lockA, lockViaLink) << "every path to one folder meets in one lock folder";
+    struct stat st {};
+    ASSERT_EQ(::stat(lockA.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07, 0u) << "others may not touch the lock tables";
+    for (const auto& d : {a, b}) fs::remove_all(d);
+    for (const auto& d : {lockA, lockB}) fs::remove(d);
+}
+
+TEST(DbEmbedded, ALockFolderThatCannotBeUsedIsNamedNotReplaced) {
+    // Another lock folder than the one the folder's other processes use would be a second lock
+    // table over one database: refused, naming the folder.
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no memory file system at /dev/shm";
+    const std::string before = std::getenv("FIREBIRD");
+    const std::string beforeLock = std::getenv("FIREBIRD_LOCK");
+    const std::string host = test::makeTestDir("host-taken");
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
+    fs::create_directories("/dev/shm/morvel-lock");
+    const std::string lock = "/dev/shm/morvel-lock/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+    fs::remove_all(lock);
+    fs::create_directory_symlink(host, lock);  // someone put something else in its place
+    unsetenv("FIREBIRD");
+    unsetenv("FIREBIRD_LOCK");
+    std::string error;
+    try {
+        db::prepareEmbedded(host);
+    } catch (const db::DatabaseError& e) {
+        error = e.what();
+    }
+    setenv("FIREBIRD", before.c_str(), 1);
+    setenv("FIREBIRD_LOCK", beforeLock.c_str(), 1);
+    EXPECT_NE(error.find(lock), std::string::npos) << error;
+    fs::remove(lock);
+    fs::remove_all(host);
 }
 
 TEST(DbCreate, DatabaseHasLargePagesAndUtf8) {

@@ -114,6 +114,31 @@ TEST_F(DbNamedConnection, MissingOrBrokenFileIsNamed) {
     EXPECT_NE(std::string::npos, errorOf().find("LockTimeout"));
 }
 
+TEST_F(DbNamedConnection, LockTimeoutIsAWholeNumberOfSeconds) {
+    struct Case {
+        const char* text;
+        int seconds;  // -1: refused
+    };
+    for (const Case& c : {Case{"-5", -1}, Case{"10abc", -1}, Case{"1.5", -1}, Case{"99999", -1}, Case{" 7 ", 7},
+                          Case{"0", 0}}) {
+        write(std::string("[Tarvik]\nDatabase=/a.fdb\nLockTimeout=") + c.text + "\n", 0600);
+        if (c.seconds < 0) {
+            const std::string err = errorOf();
+            EXPECT_NE(std::string::npos, err.find(host + "/Tarvik")) << c.text << ": " << err;
+            EXPECT_NE(std::string::npos, err.find("LockTimeout")) << c.text << ": " << err;
+        } else {
+            EXPECT_EQ(db::readNamedConnection(host).lockTimeoutSeconds, c.seconds) << c.text;
+        }
+    }
+}
+
+TEST_F(DbNamedConnection, AFolderNamedTarvikIsReportedAsAFolder) {
+    fs::create_directory(host + "/Tarvik");
+    const std::string err = errorOf();
+    EXPECT_NE(std::string::npos, err.find(host + "/Tarvik")) << err;
+    EXPECT_NE(std::string::npos, err.find("is a folder")) << err;
+}
+
 TEST_F(DbNamedConnection, ConnectsToAServerWithThePrivateFilesPassword) {
     test::TestDb t;
     auto& server = test::FbServer::shared();

@@ -205,6 +205,28 @@ TEST_F(RecordSetRows, CancelOfAnEditRestoresTheRow) {
     EXPECT_EQ(rs.changeCount(), 0);
 }
 
+TEST_F(RecordSetRows, ReplacedValuesRunNoRuleAndCancelLikeTyping) {
+    // A record kept aside comes back as it was: no validator changes it on the way.
+    int validated = 0;
+    rs.field("QTY").onValidate = [&](Field&) { ++validated; };
+    openWith({{"1", "A", 1.0}});
+    EXPECT_THROW(rs.replaceValues({Value("9"), Value("Z"), Value(5.0)}), RecordSetError) << "not while browsing";
+    rs.edit();
+    rs.replaceValues({Value("1"), Value("B"), Value(7.0), Value(70.0), Value(490.0), Value(int64_t(99))});
+    EXPECT_EQ(validated, 0);
+    EXPECT_TRUE(rs.modified());
+    EXPECT_EQ(rs.field("CODE").text(), "B");
+    EXPECT_EQ(rs.field("AMT").number(), 490);
+    EXPECT_EQ(rs.field("RECID").integer(), 1) << "a calculated field is never written";
+    rs.cancel();
+    EXPECT_EQ(rs.field("CODE").text(), "A");
+    rs.append();
+    rs.replaceValues({Value("2"), Value("C"), Value(3.0)});
+    rs.post();
+    EXPECT_EQ(codes(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(validated, 0);
+}
+
 TEST_F(RecordSetRows, LocateAndBookmarks) {
     openWith({{"1", "A", 1.0}, {"2", "bb", 2.0}, {"3", "C", 3.0}});
     EXPECT_TRUE(rs.locate("CODE", "BB", /*caseInsensitive=*/true));

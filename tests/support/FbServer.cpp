@@ -1,5 +1,7 @@
 #include "support/FbServer.h"
 
+#include "entry/WorkFolder.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -140,7 +142,9 @@ pid_t spawn(const std::vector<std::string>& argv, const fs::path& root, const fs
 
 }  // namespace
 
-FbServer::FbServer() : dir_(makeTestDir("fbserver")), port_(freePort()), password_(randomPassword()) {
+FbServer::FbServer()
+    : dir_(makeTestDir("fbserver")), port_(freePort()), password_(randomPassword()),
+      workstationPassword_(randomPassword()) {
     db::writeFirebirdRoot(dir_);
     const fs::path root = fs::path(dir_) / "firebird";
     const fs::path security = fs::path(dir_) / "security.fdb";
@@ -229,6 +233,21 @@ db::ConnectionConfig FbServer::config(const std::string& dbPath) const {
     c.user = user_;
     c.password = password_;
     c.lockTimeoutSeconds = 3;
+    return c;
+}
+
+void FbServer::grantWorkstation(const std::string& dbPath) const {
+    db::Connection c("grant", config(dbPath));
+    c.open();
+    c.execute(workstationUserStatement(workstationUser_, workstationPassword_));
+    for (const std::string& g : workstationGrants(workstationUser_)) c.execute(g);
+    c.close();
+}
+
+db::ConnectionConfig FbServer::workstationConfig(const std::string& dbPath) const {
+    db::ConnectionConfig c = config(dbPath);
+    c.user = workstationUser_;
+    c.password = workstationPassword_;
     return c;
 }
 

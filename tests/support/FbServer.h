@@ -29,6 +29,13 @@ public:
     std::string address(const std::string& dbPath) const;
     /// Connection settings for a database file through this server.
     db::ConnectionConfig config(const std::string& dbPath) const;
+    /// The user workstations connect as (the editor's own rights, not the administrator's) and its
+    /// password, random per server; grantWorkstation makes it and grants it its rights on a database.
+    const std::string& workstationUser() const { return workstationUser_; }
+    const std::string& workstationPassword() const { return workstationPassword_; }
+    void grantWorkstation(const std::string& dbPath) const;
+    /// Connection settings for a database file as a workstation connects to it.
+    db::ConnectionConfig workstationConfig(const std::string& dbPath) const;
 
     /// Kills the server outright (SIGKILL, as a crash or a power cut would) and waits until it is gone.
     void kill();
@@ -42,6 +49,8 @@ private:
     pid_t pid_ = -1;
     std::string user_ = "SYSDBA";
     std::string password_;
+    std::string workstationUser_ = "MORVEL_WS";
+    std::string workstationPassword_;
 };
 
 }  // namespace morvel::test

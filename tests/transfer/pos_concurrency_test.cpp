@@ -67,10 +67,19 @@ TEST(PosConcurrency, TwoWorkstationsImportingOneTransactionMakeOneBill) {
     EditorFixture fx;
     const std::string dbPath = db::readNamedConnection(fx.dir).database;
     FbServer& server = FbServer::shared();
+    // The workstations connect as their own user, with the editor's rights only.
     std::ofstream(fx.dir + "/Tarvik") << "[Tarvik]\nDatabase=" << server.address(dbPath)
-                                      << "\nUser_Name=" << server.user() << "\n";
-    ::setenv("ISC_USER", server.user().c_str(), 1);
-    ::setenv("ISC_PASSWORD", server.password().c_str(), 1);
+                                      << "\nUser_Name=" << server.workstationUser() << "\n";
+    server.grantWorkstation(dbPath);
+    ::setenv("ISC_USER", server.workstationUser().c_str(), 1);
+    ::setenv("ISC_PASSWORD", server.workstationPassword().c_str(), 1);
+    // Embedded folders of the tests after this one take the engine's own user again.
+    struct Logout {
+        ~Logout() {
+            ::unsetenv("ISC_USER");
+            ::unsetenv("ISC_PASSWORD");
+        }
+    } logout;
     db::Connection c("Check", server.config(dbPath));
     c.open();
     addProducts(c);

@@ -67,7 +67,11 @@ struct ConnectionConfig {
 ConnectionConfig readNamedConnection(const std::string& hostDir);
 
 /// Prepares this process for the embedded engine in a working folder: sets FIREBIRD to the folder's
-/// private Firebird root and FIREBIRD_LOCK to its lock folder (each unless already set).
+/// private Firebird root and FIREBIRD_LOCK to the folder's lock folder in memory
+/// (/dev/shm/morvel-lock/<device>-<inode>, so a full disk cannot fault the engine's mapped lock
+/// tables), or to the root's lock folder on a machine without /dev/shm (each unless already set).
+/// A memory lock folder this user cannot use throws DatabaseError naming it: every process on a
+/// folder must meet in one lock folder.
 void prepareEmbedded(const std::string& hostDir);
 
 /// Writes the private Firebird root `<hostDir>/firebird` that the embedded engine runs on: a

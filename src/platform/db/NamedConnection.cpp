@@ -8,11 +8,15 @@
 #include "platform/db/Database.h"
 
 #include "platform/text.h"
+#include "platform/Value.h"
 #include "platform/db/SqlText.h"
 
 namespace morvel::db {
 
 namespace {
+
+// Firebird keeps a lock timeout in a 16-bit count of seconds.
+constexpr int64_t kMaxLockTimeoutSeconds = 32767;
 
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
@@ -29,6 +33,9 @@ bool ConnectionConfig::isRemote() const {
 
 ConnectionConfig readNamedConnection(const std::string& hostDir) {
     const std::string file = hostDir + "/Tarvik";
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw DatabaseError("Connection file " + file + " is a folder, not a file");
     std::ifstream in(file);
     if (!in) throw DatabaseError("Connection file " + file + " cannot be read");
 
@@ -55,11 +62,14 @@ ConnectionConfig readNamedConnection(const std::string& hostDir) {
         else if (equalsIgnoreCase(key, "Password")) filePassword = value;
         else if (equalsIgnoreCase(key, "RoleName")) c.role = value;
         else if (equalsIgnoreCase(key, "LockTimeout")) {
-            try {
-                c.lockTimeoutSeconds = std::stoi(value);
-            } catch (const std::exception&) {
-                throw DatabaseError("Connection file " + file + ": LockTimeout '" + value + "' is not a number");
-            }
+            // Seconds a statement waits on a row another workstation holds; 0 waits without limit.
+            // Anything but a whole number of seconds would be a wait nobody asked for.
+            int64_t seconds = 0;
+            if (!parseInteger(value, seconds) || seconds < 0 || seconds > kMaxLockTimeoutSeconds)
+                throw DatabaseError("Connection file " + file + ": LockTimeout '" + value +
+                                    "' is not a whole number of seconds from 0 to " +
+                                    std::to_string(kMaxLockTimeoutSeconds));
+            c.lockTimeoutSeconds = static_cast<int>(seconds);
         }
     }
     if (c.database.empty()) throw DatabaseError("Connection file " + file + " names no Database");

@@ -404,22 +404,35 @@ void loadDataPacket(RecordSet& set, const std::string& path) {
         throw DataPacketError(e.what());
     }
     if (!doc) throw DataPacketError(path + ": file not found");
+    readDataPacket(set, path, *doc);
+}
+
+void readDataPacket(RecordSet& set, const std::string& name, std::string_view doc) {
     PacketRows rows;
-    PacketReader(path, *doc).read(rows);
+    PacketReader(name, doc).read(rows);
     try {
         set.openFrom(rows);
     } catch (const ConversionError& e) {
         // A file column whose text does not fit the type the set gave that field.
-        throw DataPacketError(path + ": " + e.what());
+        throw DataPacketError(name + ": " + e.what());
     }
 }
 
 void saveDataPacket(const RecordSet& set, const std::string& path) {
     auto source = set.rowSource();
-    const auto& cols = source->columns();
+    const std::string out = formatDataPacket(*source, path);
+    try {
+        writeFileAtomically(path, out);
+    } catch (const std::runtime_error& e) {
+        throw DataPacketError(e.what());
+    }
+}
+
+std::string formatDataPacket(RowSource& source, const std::string& path) {
+    const auto& cols = source.columns();
     std::vector<std::vector<Value>> rows;
     std::vector<Value> row;
-    while (source->fetch(row)) rows.push_back(row);
+    while (source.fetch(row)) rows.push_back(row);
 
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                       "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
@@ -462,11 +475,7 @@ void saveDataPacket(const RecordSet& set, const std::string& path) {
         out += "/>\n";
     }
     out += "</ROWDATA></DATAPACKET>\n";
-    try {
-        writeFileAtomically(path, out);
-    } catch (const std::runtime_error& e) {
-        throw DataPacketError(e.what());
-    }
+    return out;
 }
 
 }  // namespace morvel

@@ -6,6 +6,7 @@
 // Used by Quorvan.dat, Power.dat, temppdt.dat, exported .cds files and STORYSALE.CDS.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/recordset/RecordSet.h"
 
@@ -41,5 +42,10 @@ void loadDataPacket(RecordSet& set, const std::string& path);
 /// characters (none when unbounded), numbers "r8" written exactly, integers "i4" ("i8" when a value needs it); a null is an
 /// absent attribute, an empty text an empty one.
 void saveDataPacket(const RecordSet& set, const std::string& path);
+
+/// The same reader on a document already in memory; `name` stands for the file in messages.
+void readDataPacket(RecordSet& set, const std::string& name, std::string_view doc);
+/// The same writer's text for the rows of a source (consumed), without writing it anywhere.
+std::string formatDataPacket(RowSource& rows, const std::string& name);
 
 }  // namespace morvel

@@ -42,7 +42,8 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return content;
 }
 
-void writeFileAtomically(const std::string& path, const std::string& content) {
+namespace {
+void writeAtomically(const std::string& path, const std::string& content, bool durable) {
     // A file reached through a link is replaced where it really lies, and the link stays.
     std::string target = path;
     struct stat st {};
@@ -79,7 +80,7 @@ void writeFileAtomically(const std::string& path, const std::string& content) {
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) abandon(errno);
+    if (durable && ::fsync(fd) != 0) abandon(errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
@@ -90,6 +91,7 @@ void writeFileAtomically(const std::string& path, const std::string& content) {
         ::unlink(tmp.c_str());
         fail("Cannot write", path, err);
     }
+    if (!durable) return;
     // The rename itself reaches the disk with the folder.
     const std::string folder = std::filesystem::path(target).parent_path().string();
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -97,6 +99,13 @@ void writeFileAtomically(const std::string& path, const std::string& content) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+}  // namespace
+
+void writeFileAtomically(const std::string& path, const std::string& content) { writeAtomically(path, content, true); }
+
+void replaceFileAtomically(const std::string& path, const std::string& content) {
+    writeAtomically(path, content, false);
 }
 
 void appendUtf8(std::string& out, uint32_t cp) {

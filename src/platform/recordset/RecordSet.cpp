@@ -999,4 +999,13 @@ void RecordSet::restore(const Snapshot& s) {
     notifyData(nullptr);
 }
 
+void RecordSet::replaceValues(const std::vector<Value>& values) {
+    if (!isEditing()) throw RecordSetError(name_ + ": Dataset not in edit or insert mode");
+    Row& r = rows_[cur_];
+    for (size_t i = 0; i < fields_.size() && i < values.size(); ++i)
+        if (!fields_[i]->calculated()) r.values[i] = fields_[i]->coerce(values[i]);
+    modified_ = true;
+    notifyData(nullptr);
+}
+
 }  // namespace morvel

@@ -241,6 +241,9 @@ public:
     struct Snapshot;
     Snapshot snapshot() const;
     void restore(const Snapshot& s);
+    /// Replaces the values of the row being inserted or edited by field index, without validation:
+    /// a record kept aside comes back exactly as it was, not as its rules would make it anew.
+    void replaceValues(const std::vector<Value>& values);
 
     // Internal to Field.
     Value currentValue(const Field& f) const;
