@@ -124,14 +124,17 @@ private slots:
     /// refused box with its whole text selected, so the correction replaces it.
     void refusalBoxGivesTheCursorBackWithTheTextSelected_data() {
         QTest::addColumn<bool>("inGridCell");
+        QTest::addColumn<bool>("quantityCell");  // in the quantity cell of a line with a product
         QTest::addColumn<QString>("wrong");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("kept");  // what the box shows after the refusal
-        QTest::newRow("customer box") << false << "NOSUCH" << "C001" << "";
-        QTest::newRow("code cell") << true << "NOSUCH" << "D0001" << "NOSUCH";
+        QTest::newRow("customer box") << false << false << "NOSUCH" << "C001" << "";
+        QTest::newRow("code cell") << true << false << "NOSUCH" << "D0001" << "NOSUCH";
+        QTest::newRow("quantity cell, not a number") << true << true << "ZZZ9" << "4" << "ZZZ9";
     }
     void refusalBoxGivesTheCursorBackWithTheTextSelected() {
         QFETCH(bool, inGridCell);
+        QFETCH(bool, quantityCell);
         QFETCH(QString, wrong);
         QFETCH(QString, right);
         QFETCH(QString, kept);
@@ -142,13 +145,20 @@ private slots:
         real.setParent(w.window.get());
         int boxes = 0;
         w.f.prompter.onShow = [&](const PromptRecord& r) {
-            if (r.kind != PromptKind::Warning) return;
+            if (r.kind != PromptKind::Warning && r.kind != PromptKind::Error) return;
             ++boxes;
             whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-            real.warning(r.text);
+            if (r.kind == PromptKind::Error) real.error(r.text);
+            else real.warning(r.text);
         };
         if (inGridCell) {
             QVERIFY(startBillToCodeCell(w));
+            if (quantityCell) {
+                typeText(QStringLiteral("D0001"));
+                for (int i = 0; i < 8 && gridField(*w.window) != "V_QTY"; ++i) key(Qt::Key_Return);
+                QCOMPARE(gridField(*w.window), std::string("V_QTY"));
+                QCOMPARE(boxes, 0);
+            }
         } else {
             key(Qt::Key_F5);
             QVERIFY(enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID")));
@@ -164,6 +174,12 @@ private slots:
         QCOMPARE(focusedBox()->selectedText(), kept);
         typeText(right);
         QCOMPARE(focusedBox()->text(), right);
+        if (quantityCell) {
+            key(Qt::Key_Return);
+            QCOMPARE(boxes, 1);
+            RecordSet& lines = w.ed().CDS_SaleSub;
+            QCOMPARE(lines.valueAt(0, lines.field("V_QTY").index()).toText(), right.toStdString());
+        }
         w.f.prompter.onShow = nullptr;
     }
 
