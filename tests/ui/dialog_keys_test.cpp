@@ -7,6 +7,7 @@
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -335,6 +337,35 @@ private slots:
     }
 
     /// Qt's own buttons and dialogs are in Traditional Chinese; a file without a viewer is told in
+    /// The open and save dialogs start in the working folder, not in the folder the host was
+    /// started from; Esc there cancels.
+    void fileDialogsStartInTheWorkingFolder_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open") << false;
+        QTest::newRow("save") << true;
+    }
+    void fileDialogsStartInTheWorkingFolder() {
+        QFETCH(bool, save);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir::current() != QDir(home.path()));
+        QWidget over;
+        over.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&over));
+        ui::QtPrompter real;
+        real.setParent(&over);
+        real.setStartFolder(home.path());
+        QString shown;
+        whenDialogOpens([&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                shown = d->directory().absolutePath();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        const auto chosen = save ? real.saveFile("", "*.txt") : real.openFile("", "*.txt");
+        QVERIFY(!chosen);
+        QCOMPARE(shown, QDir(home.path()).absolutePath());
+    }
+
     /// Chinese too.
     void standardButtonsAndOwnTextsSpeakChinese() {
         QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
