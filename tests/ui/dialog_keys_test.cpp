@@ -122,6 +122,42 @@ private slots:
         w.f.prompter.onWindow = nullptr;
     }
 
+    /// F4 in the code cell of a 1024-pixel window: the picker shows each row's code, barcode, name and
+    /// price without scrolling sideways.
+    void pickerShowsThePriceWithoutScrolling() {
+        WindowFixture w(demo(), 0);
+        QVERIFY(w.start());
+        w.window->resize(1024, 768);
+        w.showActive();
+        w.window->resize(1024, 768);
+        QApplication::processEvents();
+        QString why = QStringLiteral("no picker");
+        w.f.prompter.onWindow = [&](Window& win) {
+            ui::showWindow(win, w.window.get());
+            return true;
+        };
+        QVERIFY(startBillToCodeCell(w));
+        whenDialogOpens([&] {
+            auto* grid = QApplication::activeModalWidget()->findChild<QTableView*>(QString::fromLatin1(lookup::ctl::Grid));
+            if (!grid) return;
+            const auto* model = grid->model();
+            int price = -1;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("定價")) price = c;
+            why = price < 0 ? QStringLiteral("no 定價 column")
+                  : grid->columnViewportPosition(price) + grid->columnWidth(price) > grid->viewport()->width()
+                      ? QStringLiteral("定價 ends at %1 px, the rows show %2 px")
+                            .arg(grid->columnViewportPosition(price) + grid->columnWidth(price))
+                            .arg(grid->viewport()->width())
+                      : QString();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        key(Qt::Key_F4);
+        QApplication::processEvents();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        w.f.prompter.onWindow = nullptr;
+    }
+
     /// A refusal told in a real message box: once it is closed with Enter, the cursor is back in the
     /// refused box with its whole text selected, so the correction replaces it.
     void refusalBoxGivesTheCursorBackWithTheTextSelected_data() {
