@@ -73,6 +73,7 @@ extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void) {
         const std::string home = hostFolder();
         ui::QtPrompter prompter;
         prompter.setHeadless(screenshot);
+        prompter.setStartFolder(QString::fromStdString(home));
         SystemClock clock;
         HostLauncher launcher(home);
         // The editor outlives its window; the window goes first.

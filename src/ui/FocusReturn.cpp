@@ -90,13 +90,21 @@ FocusReturn::~FocusReturn() {
     else if (grid_ && grid_->isVisible()) grid_->setFocus(Qt::OtherFocusReason);
     if (grid_) settleGrid(grid_);
     if (!refusal_) return;
+    // The window system may give the window back only later, and then the box has no focus yet:
+    // its text is selected all the same, and the selection stays when the window gets the focus.
+    selectBox(focus_);
     selectFocused();
     // The refused step may write the box's text again as it ends: select it then too.
-    QTimer::singleShot(0, top, [] { selectFocused(); });
+    QTimer::singleShot(0, top, [box = focus_] {
+        if (QApplication::focusWidget()) selectFocused();
+        else selectBox(box);
+    });
 }
 
-void FocusReturn::selectFocused() {
-    if (QLineEdit* e = typingBox(QApplication::focusWidget()); e && !e->isReadOnly()) e->selectAll();
+void FocusReturn::selectBox(QWidget* w) {
+    if (QLineEdit* e = typingBox(w); e && !e->isReadOnly()) e->selectAll();
 }
+
+void FocusReturn::selectFocused() { selectBox(QApplication::focusWidget()); }
 
 }  // namespace morvel::ui

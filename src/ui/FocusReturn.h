@@ -20,6 +20,8 @@ public:
 
     /// Selects the whole text of the box that has the cursor (a line edit or an editable drop-down).
     static void selectFocused();
+    /// Selects the whole text of `w` when it is a box the operator types into.
+    static void selectBox(QWidget* w);
 
 private:
     QPointer<QWidget> parent_;

@@ -64,7 +64,8 @@ ProductPicker::ProductPicker(Window& window, QWidget* parent)
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         window_.run([this] { logic(window_).mark(); });
     });
-    fitSize(960, 560);
+    // Wide enough that code, barcode, name and price show without scrolling in a 1024-pixel window.
+    fitSize(1010, 560);
     text_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -69,7 +69,7 @@ std::optional<std::string> QtPrompter::input(const std::string& caption, const s
 std::optional<std::string> QtPrompter::openFile(const std::string& title, const std::string& filter) {
     if (shownHeadless("file", title)) return std::nullopt;
     FocusReturn back(parent_, false);
-    const QString f = QFileDialog::getOpenFileName(parent_, qs(title), QString(), qs(filter));
+    const QString f = QFileDialog::getOpenFileName(parent_, qs(title), startFolder_, qs(filter));
     if (f.isEmpty()) return std::nullopt;
     return ss(f);
 }
@@ -77,7 +77,7 @@ std::optional<std::string> QtPrompter::openFile(const std::string& title, const 
 std::optional<std::string> QtPrompter::saveFile(const std::string& title, const std::string& filter) {
     if (shownHeadless("file", title)) return std::nullopt;
     FocusReturn back(parent_, false);
-    const QString f = QFileDialog::getSaveFileName(parent_, qs(title), QString(), qs(filter));
+    const QString f = QFileDialog::getSaveFileName(parent_, qs(title), startFolder_, qs(filter));
     if (f.isEmpty()) return std::nullopt;
     return ss(f);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's messages and questions as Qt dialogs over the editor window.
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "platform/sys/Prompter.h"
@@ -14,6 +15,9 @@ public:
     /// Without a screen to answer on (rendering a screenshot): texts go to stderr, questions are
     /// answered No and dialogs cancelled.
     void setHeadless(bool headless) { headless_ = headless; }
+    /// The folder the open and save dialogs start in (the working folder, where the operator's
+    /// files for this editor lie), whatever folder the host was started from.
+    void setStartFolder(const QString& folder) { startFolder_ = folder; }
 
     void warning(const std::string& text) override;
     void message(const std::string& text) override;
@@ -37,6 +41,7 @@ private:
 
     QPointer<QWidget> parent_;
     bool headless_ = false;
+    QString startFolder_;
 };
 
 }  // namespace morvel::ui

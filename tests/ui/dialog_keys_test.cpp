@@ -7,6 +7,7 @@
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -120,18 +122,57 @@ private slots:
         w.f.prompter.onWindow = nullptr;
     }
 
+    /// F4 in the code cell of a 1024-pixel window: the picker shows each row's code, barcode, name and
+    /// price without scrolling sideways.
+    void pickerShowsThePriceWithoutScrolling() {
+        WindowFixture w(demo(), 0);
+        QVERIFY(w.start());
+        w.window->resize(1024, 768);
+        w.showActive();
+        w.window->resize(1024, 768);
+        QApplication::processEvents();
+        QString why = QStringLiteral("no picker");
+        w.f.prompter.onWindow = [&](Window& win) {
+            ui::showWindow(win, w.window.get());
+            return true;
+        };
+        QVERIFY(startBillToCodeCell(w));
+        whenDialogOpens([&] {
+            auto* grid = QApplication::activeModalWidget()->findChild<QTableView*>(QString::fromLatin1(lookup::ctl::Grid));
+            if (!grid) return;
+            const auto* model = grid->model();
+            int price = -1;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("定價")) price = c;
+            why = price < 0 ? QStringLiteral("no 定價 column")
+                  : grid->columnViewportPosition(price) + grid->columnWidth(price) > grid->viewport()->width()
+                      ? QStringLiteral("定價 ends at %1 px, the rows show %2 px")
+                            .arg(grid->columnViewportPosition(price) + grid->columnWidth(price))
+                            .arg(grid->viewport()->width())
+                      : QString();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        key(Qt::Key_F4);
+        QApplication::processEvents();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        w.f.prompter.onWindow = nullptr;
+    }
+
     /// A refusal told in a real message box: once it is closed with Enter, the cursor is back in the
     /// refused box with its whole text selected, so the correction replaces it.
     void refusalBoxGivesTheCursorBackWithTheTextSelected_data() {
         QTest::addColumn<bool>("inGridCell");
+        QTest::addColumn<bool>("quantityCell");  // in the quantity cell of a line with a product
         QTest::addColumn<QString>("wrong");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("kept");  // what the box shows after the refusal
-        QTest::newRow("customer box") << false << "NOSUCH" << "C001" << "";
-        QTest::newRow("code cell") << true << "NOSUCH" << "D0001" << "NOSUCH";
+        QTest::newRow("customer box") << false << false << "NOSUCH" << "C001" << "";
+        QTest::newRow("code cell") << true << false << "NOSUCH" << "D0001" << "NOSUCH";
+        QTest::newRow("quantity cell, not a number") << true << true << "ZZZ9" << "4" << "ZZZ9";
     }
     void refusalBoxGivesTheCursorBackWithTheTextSelected() {
         QFETCH(bool, inGridCell);
+        QFETCH(bool, quantityCell);
         QFETCH(QString, wrong);
         QFETCH(QString, right);
         QFETCH(QString, kept);
@@ -142,13 +183,20 @@ private slots:
         real.setParent(w.window.get());
         int boxes = 0;
         w.f.prompter.onShow = [&](const PromptRecord& r) {
-            if (r.kind != PromptKind::Warning) return;
+            if (r.kind != PromptKind::Warning && r.kind != PromptKind::Error) return;
             ++boxes;
             whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-            real.warning(r.text);
+            if (r.kind == PromptKind::Error) real.error(r.text);
+            else real.warning(r.text);
         };
         if (inGridCell) {
             QVERIFY(startBillToCodeCell(w));
+            if (quantityCell) {
+                typeText(QStringLiteral("D0001"));
+                for (int i = 0; i < 8 && gridField(*w.window) != "V_QTY"; ++i) key(Qt::Key_Return);
+                QCOMPARE(gridField(*w.window), std::string("V_QTY"));
+                QCOMPARE(boxes, 0);
+            }
         } else {
             key(Qt::Key_F5);
             QVERIFY(enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID")));
@@ -164,6 +212,12 @@ private slots:
         QCOMPARE(focusedBox()->selectedText(), kept);
         typeText(right);
         QCOMPARE(focusedBox()->text(), right);
+        if (quantityCell) {
+            key(Qt::Key_Return);
+            QCOMPARE(boxes, 1);
+            RecordSet& lines = w.ed().CDS_SaleSub;
+            QCOMPARE(lines.valueAt(0, lines.field("V_QTY").index()).toText(), right.toStdString());
+        }
         w.f.prompter.onShow = nullptr;
     }
 
@@ -319,6 +373,35 @@ private slots:
     }
 
     /// Qt's own buttons and dialogs are in Traditional Chinese; a file without a viewer is told in
+    /// The open and save dialogs start in the working folder, not in the folder the host was
+    /// started from; Esc there cancels.
+    void fileDialogsStartInTheWorkingFolder_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open") << false;
+        QTest::newRow("save") << true;
+    }
+    void fileDialogsStartInTheWorkingFolder() {
+        QFETCH(bool, save);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir::current() != QDir(home.path()));
+        QWidget over;
+        over.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&over));
+        ui::QtPrompter real;
+        real.setParent(&over);
+        real.setStartFolder(home.path());
+        QString shown;
+        whenDialogOpens([&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                shown = d->directory().absolutePath();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        const auto chosen = save ? real.saveFile("", "*.txt") : real.openFile("", "*.txt");
+        QVERIFY(!chosen);
+        QCOMPARE(shown, QDir(home.path()).absolutePath());
+    }
+
     /// Chinese too.
     void standardButtonsAndOwnTextsSpeakChinese() {
         QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
