@@ -168,7 +168,8 @@ private slots:
         QTest::addColumn<QString>("kept");  // what the box shows after the refusal
         QTest::newRow("customer box") << false << false << "NOSUCH" << "C001" << "";
         QTest::newRow("code cell") << true << false << "NOSUCH" << "D0001" << "NOSUCH";
-        QTest::newRow("quantity cell, not a number") << true << true << "ZZZ9" << "4" << "ZZZ9";
+        // A number cell takes back the value its field kept.
+        QTest::newRow("quantity cell, not a number") << true << true << "ZZZ9" << "4" << "1";
     }
     void refusalBoxGivesTheCursorBackWithTheTextSelected() {
         QFETCH(bool, inGridCell);
