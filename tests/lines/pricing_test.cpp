@@ -250,3 +250,81 @@ INSTANTIATE_TEST_SUITE_P(
                       ProductHitCase{"CreditPriceD", "8", 0, 210},
                       ProductHitCase{"DiscountGateOnlyKeepsTheLinesPrice", "9", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The class rules find the customer's terms by the product code as typed, wherever the line stands.
+
+/// What the bill holds before the code of the case is typed.
+enum class Before {
+    Nothing,         // the code is the bill's first line
+    OtherProduct,    // a posted line of another product of the same class, typed by its own code
+    SameProductById, // a posted line of the same product, typed by its own code
+    OtherProductHere, // the code is typed over a posted line of another product of the same class,
+                      // whose price the operator typed
+};
+
+struct ClassRuleCase {
+    const char* name;
+    const char* rule;
+    Before before;
+    const char* code;  // P1 by its product code, its barcode BC1 or its second code ID2
+    double bPrice;
+    double uDis;
+};
+
+void PrintTo(const ClassRuleCase& c, std::ostream* os) { *os << c.name; }
+
+class ClassRuleByTypedCode : public LinesTest, public ::testing::WithParamInterface<ClassRuleCase> {};
+
+TEST_P(ClassRuleByTypedCode, PricesTheLineFromItsOwnCodeOnly) {
+    const ClassRuleCase& c = GetParam();
+    product("P1", {{"PROD_ID2", "ID2"}, {"PROD_BARCODE", "BC1"}, {"PD_CLASSID", "A"}, {"STD_COST", 80.0},
+                   {"PSALE_PRICE", 200.0}, {"P_PRICE", 150.0}, {"P_LTCOST", 120.0}});
+    product("P2", {{"PROD_BARCODE", "BC2"}, {"PD_CLASSID", "A"}, {"STD_COST", 40.0}, {"PSALE_PRICE", 60.0},
+                   {"P_PRICE", 45.0}, {"P_LTCOST", 30.0}});
+    row("CUST_PDCLASS_DIS", {{"CUST_ID", "C001"}, {"PD_CLASSID", "A"}, {"DISCOUNT", 85.0}, {"PER_PROFIT", 125.0}});
+    openBill();
+    ed().prefs.PID_CLASS = 3;  // 不分碼: the product, second and bar codes are all accepted
+    setHead("PRICE_FLAG", c.rule);
+    if (c.before != Before::Nothing) {
+        ASSERT_TRUE(scan(c.before == Before::SameProductById ? "P1" : "P2"));
+        if (c.before == Before::OtherProductHere) ASSERT_TRUE(set("B_PRICE", 70.0));
+        ASSERT_TRUE(post());
+    }
+    ASSERT_TRUE(c.before == Before::OtherProductHere ? set("TEMPPRODID", c.code) : scan(c.code));
+    EXPECT_EQ(text("PROD_ID"), "P1");
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice);
+    EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis);
+    EXPECT_DOUBLE_EQ(num("V_PRICE"), c.bPrice * c.uDis / 100);
+    EXPECT_TRUE(shown().empty());
+}
+
+// The same code gives the same price on the first line, on a later line and after the product was
+// typed by its own code: nothing an earlier line read prices this one.
+INSTANTIATE_TEST_SUITE_P(
+    Pricing, ClassRuleByTypedCode,
+    ::testing::Values(
+        // 固定獲利: 125 % of the standard cost 80 by the product code; no class terms by another code,
+        // and the rule starts no unit price, so the line stays unpriced.
+        ClassRuleCase{"FixedProfitByProductCode", "4", Before::Nothing, "P1", 100, 100},
+        ClassRuleCase{"FixedProfitByProductCodeOnALaterLine", "4", Before::OtherProduct, "P1", 100, 100},
+        ClassRuleCase{"FixedProfitBarcodeFirstLine", "4", Before::Nothing, "BC1", 0, 100},
+        ClassRuleCase{"FixedProfitBarcodeLaterLine", "4", Before::OtherProduct, "BC1", 0, 100},
+        ClassRuleCase{"FixedProfitBarcodeAfterTheTypedCode", "4", Before::SameProductById, "BC1", 0, 100},
+        ClassRuleCase{"FixedProfitSecondCodeLaterLine", "4", Before::OtherProduct, "ID2", 0, 100},
+        // Typed over another product's line, the line is priced as a new one: never at the unit
+        // price the other product left on it.
+        ClassRuleCase{"FixedProfitBarcodeOverAnotherProduct", "4", Before::OtherProductHere, "BC1", 0, 100},
+        ClassRuleCase{"FixedProfitByProductCodeOverAnotherProduct", "4", Before::OtherProductHere, "P1", 100, 100},
+        ClassRuleCase{"DiscountGateOnlyOverAnotherProduct", "9", Before::OtherProductHere, "P1", 0, 100},
+        // 參考折扣: the class discount by the product code; by another code the product's own discount.
+        ClassRuleCase{"ClassDiscountByProductCode", "2", Before::Nothing, "P1", 200, 85},
+        ClassRuleCase{"ClassDiscountBarcodeFirstLine", "2", Before::Nothing, "BC1", 200, 100},
+        ClassRuleCase{"ClassDiscountBarcodeLaterLine", "2", Before::OtherProduct, "BC1", 200, 100},
+        ClassRuleCase{"ClassDiscountBarcodeAfterTheTypedCode", "2", Before::SameProductById, "BC1", 200, 100},
+        ClassRuleCase{"ClassDiscountBarcodeOverAnotherProduct", "2", Before::OtherProductHere, "BC1", 200, 100},
+        // 末次進價 finds the product by its code or its barcode, so the barcode is priced everywhere.
+        ClassRuleCase{"LastCostBarcodeFirstLine", "3", Before::Nothing, "BC1", 120, 100},
+        ClassRuleCase{"LastCostBarcodeLaterLine", "3", Before::OtherProduct, "BC1", 120, 100},
+        ClassRuleCase{"LastCostBarcodeAfterTheTypedCode", "3", Before::SameProductById, "BC1", 120, 100},
+        ClassRuleCase{"LastCostBarcodeOverAnotherProduct", "3", Before::OtherProductHere, "BC1", 120, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
