@@ -46,18 +46,6 @@ db::Params codeParams(const std::string& c, SelectionMode mode) {
 
 std::string memberFlag(const Value& memDiscount) { return memDiscount.toText() == "N" ? "N" : "Y"; }
 
-/// Puts `product` on the line; the fill runs now. A rule that starts no unit price of its own (the
-/// fill leaves `U_PRICE` as the line holds it) would price a line typed over another product at the
-/// unit price that product left; such a line starts unpriced instead, as a new line does.
-void putProduct(Editor& e, const Value& product) {
-    const LineFields& l = lineFields(e);
-    const std::string before = l.PROD_ID.text();
-    if (!before.empty() && before != product.toText() &&
-        !rulePrices(billPricingRule(e)).in(productCodeScheme(e.settings)).startingUnitPrice)
-        l.U_PRICE.set(Value{});
-    l.PROD_ID.set(product);
-}
-
 /// Refuses a product on the customer's stop list: the pending line is dropped.
 void checkStopList(Editor& e) {
     auto q = e.read().query(kStopList,
@@ -103,7 +91,7 @@ void resolveInPackBarcodeScheme(Editor& e, const std::string& c) {
     bool packCode = false;
     if (!q->eof() && !q->text("PROD_ID").empty()) {
         st.resolvedUnit = q->text("UNITNAME");
-        putProduct(e, q->value("PROD_ID"));
+        l.PROD_ID.set(q->value("PROD_ID"));
         l.U_DIS.set(num(q->value("U_DIS"), 100));
     } else {
         // A pack barcode sells the product in that pack; the outer pack wins when both match.
@@ -124,7 +112,7 @@ void resolveInPackBarcodeScheme(Editor& e, const std::string& c) {
         packCode = !p1->eof() || !p2->eof();
         if (!packCode && st.importedLines) packCode = saleBarcodeUnit(e, c, packProduct, packDiscount);
         if (packCode) {
-            putProduct(e, packProduct);
+            l.PROD_ID.set(packProduct);
             // Under the rules whose fill leaves the discount alone (the class rules) a pack line may
             // have none yet, and an empty discount nets the price to 0: it takes the product's, as a
             // line found by the product's own code does.
@@ -164,7 +152,7 @@ void resolveInSaleBarcodeScheme(Editor& e, const std::string& c) {
     auto product = e.read().query(kProductAnyCode, {{"CODE1", c}, {"CODE2", c}, {"CODE3", c}});
     if (!product->eof()) {
         keepProductRow(e, *product);
-        putProduct(e, product->value("PROD_ID"));
+        l.PROD_ID.set(product->value("PROD_ID"));
         if (const char* column = rulePrices(billPricingRule(e)).productHitColumn)
             l.B_PRICE.set(num(product->value(column)));
         l.PROD_NAME.set(product->value("PROD_NAME"));
@@ -183,7 +171,7 @@ void resolveInSaleBarcodeScheme(Editor& e, const std::string& c) {
         keepProductRow(e, *prod);
         // The flag describes the product now on the line, never the one of an earlier line.
         st.memberDiscount = memberFlag(prod->value("MEM_DISCOUNT"));
-        putProduct(e, sale->value("PROD_ID"));
+        l.PROD_ID.set(sale->value("PROD_ID"));
         l.PACK_QTY.set(sale->value("PACK_QTY"));
         l.V_NAME.set(sale->value("SAL_NAME"));
         l.PROD_NAME.set(prod->value("PROD_NAME"));

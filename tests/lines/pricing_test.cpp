@@ -258,8 +258,6 @@ enum class Before {
     Nothing,         // the code is the bill's first line
     OtherProduct,    // a posted line of another product of the same class, typed by its own code
     SameProductById, // a posted line of the same product, typed by its own code
-    OtherProductHere, // the code is typed over a posted line of another product of the same class,
-                      // whose price the operator typed
 };
 
 struct ClassRuleCase {
@@ -286,11 +284,10 @@ TEST_P(ClassRuleByTypedCode, PricesTheLineFromItsOwnCodeOnly) {
     ed().prefs.PID_CLASS = 3;  // 不分碼: the product, second and bar codes are all accepted
     setHead("PRICE_FLAG", c.rule);
     if (c.before != Before::Nothing) {
-        ASSERT_TRUE(scan(c.before == Before::SameProductById ? "P1" : "P2"));
-        if (c.before == Before::OtherProductHere) ASSERT_TRUE(set("B_PRICE", 70.0));
+        ASSERT_TRUE(scan(c.before == Before::OtherProduct ? "P2" : "P1"));
         ASSERT_TRUE(post());
     }
-    ASSERT_TRUE(c.before == Before::OtherProductHere ? set("TEMPPRODID", c.code) : scan(c.code));
+    ASSERT_TRUE(scan(c.code));
     EXPECT_EQ(text("PROD_ID"), "P1");
     EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice);
     EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis);
@@ -311,20 +308,13 @@ INSTANTIATE_TEST_SUITE_P(
         ClassRuleCase{"FixedProfitBarcodeLaterLine", "4", Before::OtherProduct, "BC1", 0, 100},
         ClassRuleCase{"FixedProfitBarcodeAfterTheTypedCode", "4", Before::SameProductById, "BC1", 0, 100},
         ClassRuleCase{"FixedProfitSecondCodeLaterLine", "4", Before::OtherProduct, "ID2", 0, 100},
-        // Typed over another product's line, the line is priced as a new one: never at the unit
-        // price the other product left on it.
-        ClassRuleCase{"FixedProfitBarcodeOverAnotherProduct", "4", Before::OtherProductHere, "BC1", 0, 100},
-        ClassRuleCase{"FixedProfitByProductCodeOverAnotherProduct", "4", Before::OtherProductHere, "P1", 100, 100},
-        ClassRuleCase{"DiscountGateOnlyOverAnotherProduct", "9", Before::OtherProductHere, "P1", 0, 100},
         // 參考折扣: the class discount by the product code; by another code the product's own discount.
         ClassRuleCase{"ClassDiscountByProductCode", "2", Before::Nothing, "P1", 200, 85},
         ClassRuleCase{"ClassDiscountBarcodeFirstLine", "2", Before::Nothing, "BC1", 200, 100},
         ClassRuleCase{"ClassDiscountBarcodeLaterLine", "2", Before::OtherProduct, "BC1", 200, 100},
         ClassRuleCase{"ClassDiscountBarcodeAfterTheTypedCode", "2", Before::SameProductById, "BC1", 200, 100},
-        ClassRuleCase{"ClassDiscountBarcodeOverAnotherProduct", "2", Before::OtherProductHere, "BC1", 200, 100},
         // 末次進價 finds the product by its code or its barcode, so the barcode is priced everywhere.
         ClassRuleCase{"LastCostBarcodeFirstLine", "3", Before::Nothing, "BC1", 120, 100},
         ClassRuleCase{"LastCostBarcodeLaterLine", "3", Before::OtherProduct, "BC1", 120, 100},
-        ClassRuleCase{"LastCostBarcodeAfterTheTypedCode", "3", Before::SameProductById, "BC1", 120, 100},
-        ClassRuleCase{"LastCostBarcodeOverAnotherProduct", "3", Before::OtherProductHere, "BC1", 120, 100}),
+        ClassRuleCase{"LastCostBarcodeAfterTheTypedCode", "3", Before::SameProductById, "BC1", 120, 100}),
     [](const auto& info) { return std::string(info.param.name); });
