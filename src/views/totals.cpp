@@ -43,6 +43,9 @@ RunningTotals runningTotals(Editor& editor) {
         t.tax = number(h.TOTAL_TAX.value());
         t.total = number(h.TOTAL_MONEY.value());
     }
+    // 小計 is what the bill comes to before its tax: with a tax-free part (a tax-exempt bill is all
+    // tax-free) the taxable subtotal alone would read as an empty bill beside its total.
+    t.subtotal = t.total - t.tax;
     t.words = lines::chineseMoney(t.total);
     return t;
 }

@@ -13,7 +13,8 @@ namespace morvel::views {
 struct RunningTotals {
     /// Lines with a product code, the one being entered included.
     int lines = 0;
-    /// 小計, 稅額 and 總計 by the bill's tax kind, rounded as the header's totals are.
+    /// 小計 (before tax, the tax-free part included), 稅額 and 總計 by the bill's tax kind, rounded
+    /// as the header's totals are; 小計 + 稅額 = 總計.
     double subtotal = 0;
     double tax = 0;
     double total = 0;

@@ -55,7 +55,10 @@ TEST_P(RunningTotalsByKind, TypedLineCountsAtOnceAsItsPostWillMakeTheTotals) {
     ASSERT_TRUE(ed().run([&] { lines().post(); }));
     const views::RunningTotals posted = views::runningTotals(ed());
     EXPECT_EQ(posted.lines, 2);
-    EXPECT_DOUBLE_EQ(posted.subtotal, h.TOTAL_AMT.value().toNumberOr(0));
+    // 小計 is the bill before its tax, on a tax-exempt bill too (whose taxable subtotal is 0).
+    EXPECT_GT(posted.subtotal, 0);
+    EXPECT_DOUBLE_EQ(posted.subtotal,
+                     h.TOTAL_MONEY.value().toNumberOr(0) - h.TOTAL_TAX.value().toNumberOr(0));
     EXPECT_DOUBLE_EQ(posted.tax, h.TOTAL_TAX.value().toNumberOr(0));
     EXPECT_DOUBLE_EQ(posted.total, h.TOTAL_MONEY.value().toNumberOr(0));
     EXPECT_DOUBLE_EQ(typed.subtotal, posted.subtotal);
