@@ -1,6 +1,8 @@
 #include "transfer/siblings.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 #include "entry/Editor.h"
 #include "transfer/approval.h"
@@ -15,7 +17,7 @@ using S = Sibling;
 
 // Rows without `run` are started from elsewhere: the toolbar, a key, a button, a save, or (trade
 // history, upload) a folder above or below this one.
-constexpr std::array<SiblingRow, kSiblingCount> kSiblings = {{
+constexpr SiblingRow kSiblings[] = {
     {S::Print, "Brevika.exe", nullptr, "FormMorvel, the bill number, auto when \"直接印表\" is ticked", true,
      nullptr, nullptr},
     {S::Labels, "Stripel.exe", nullptr, "none; FormTagpress.ini [param] SourceFile names barlist.txt", true,
@@ -36,20 +38,24 @@ constexpr std::array<SiblingRow, kSiblingCount> kSiblings = {{
      caption::ProductHistory, nullptr},
     {S::TerminalReader, "PT600Dll.dll", "ShowDlg", "PT600.ini [PT600] MODE, CLASS; it leaves temppdt.dat", false,
      nullptr, nullptr},
-}};
+};
 
 constexpr bool inOrder() {
-    for (int i = 0; i < kSiblingCount; ++i)
-        if (static_cast<int>(kSiblings[i].id) != i) return false;
+    for (size_t i = 0; i < std::size(kSiblings); ++i)
+        if (static_cast<size_t>(kSiblings[i].id) != i) return false;
     return true;
 }
 static_assert(inOrder(), "the sibling table is indexed by Sibling: one row each, in its order");
 
 }  // namespace
 
-const std::array<SiblingRow, kSiblingCount>& siblings() { return kSiblings; }
+std::span<const SiblingRow> siblings() { return kSiblings; }
 
-const SiblingRow& sibling(Sibling id) { return kSiblings.at(static_cast<size_t>(id)); }
+const SiblingRow& sibling(Sibling id) {
+    const auto i = static_cast<size_t>(id);
+    if (i >= std::size(kSiblings)) throw std::out_of_range("no sibling row for " + std::to_string(i));
+    return kSiblings[i];
+}
 
 bool launch(Editor& editor, Sibling id, const std::vector<std::string>& args) {
     const SiblingRow& row = sibling(id);

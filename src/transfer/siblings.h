@@ -4,7 +4,7 @@
 // program is started only while it is not running, and the menu item that starts it. Every start or
 // call of a sibling goes through `launch`, so these facts are written here and nowhere else; each
 // sibling has one function that builds its arguments or parameter file and calls `launch`.
-#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,9 +38,9 @@ struct SiblingRow {
     void (*run)(Editor&);  // what that menu item does
 };
 
-inline constexpr int kSiblingCount = 13;
 /// Every sibling, in the order of `Sibling`.
-const std::array<SiblingRow, kSiblingCount>& siblings();
+std::span<const SiblingRow> siblings();
+/// The sibling's row; throws std::out_of_range for a value the table has no row for.
 const SiblingRow& sibling(Sibling id);
 
 /// Starts the program with `args` (unless it is running, for a start-once program) or calls the
