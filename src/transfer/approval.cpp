@@ -3,6 +3,7 @@
 #include "entry/Editor.h"
 #include "platform/db/WriteTransaction.h"
 #include "transfer/messages.h"
+#include "transfer/siblings.h"
 
 namespace morvel::transfer {
 
@@ -40,13 +41,12 @@ void startBatchApproval(Editor& editor) {
     editor.requireRight("S_AGREE");
     RecordSet& m = editor.CDS_SaleMaster;
     const std::string stockId = m.active() && !m.isEmpty() ? m.field("STOCK_ID").text() : std::string();
-    editor.launcher.startProgramOnce("OKAVEL.EXE", {"1", stockId});
+    launch(editor, Sibling::BatchApproval, {"1", stockId});
 }
 
 void installApproval(Editor& editor) {
     Editor* e = &editor;
     editor.toolbarHooks.approve = [e] { toggleApproval(*e); };
-    editor.action(msg::kBatchApprove).run = [e] { startBatchApproval(*e); };
 }
 
 }  // namespace morvel::transfer

@@ -10,7 +10,7 @@ namespace morvel::transfer {
 /// "資料非檢視模式.." while the bill is being inserted or edited.
 void toggleApproval(Editor& editor);
 
-/// "批次覆核": the S_AGREE gate, then OKAVEL.EXE "1" STOCK_ID unless it is already running.
+/// "批次覆核": the S_AGREE gate, then the approval program with "1" STOCK_ID unless it is running.
 void startBatchApproval(Editor& editor);
 
 void installApproval(Editor& editor);

@@ -9,6 +9,7 @@
 #include "platform/files/FileText.h"
 #include "platform/files/Ini.h"
 #include "transfer/messages.h"
+#include "transfer/siblings.h"
 
 namespace morvel::transfer {
 
@@ -69,7 +70,7 @@ void printLabels(Editor& editor) {
     ini.writeString("param", "SourceFile", barlist);
     ini.save();
     // Only labels that were written are printed: a failure above has ended the action.
-    editor.launcher.startProgramOnce("Stripel.exe", {});
+    launch(editor, Sibling::Labels);
 }
 
 void installLabels(Editor& editor) {

@@ -1,5 +1,5 @@
 #pragma once
-// Barcode labels (Ctrl+P): barlist.txt, one line per label, for the label program Stripel.exe.
+// Barcode labels (Ctrl+P): barlist.txt, one line per label, for the label program.
 #include <string>
 #include <vector>
 
@@ -16,7 +16,7 @@ std::string labelNumber(double x);
 std::vector<std::string> labelLines(Editor& editor);
 
 /// Ctrl+P while the bill is browsed: writes barlist.txt (atomically, lines ended by CR LF) and
-/// FormTagpress.ini [param] SourceFile, then starts Stripel.exe unless it is running. Does nothing
+/// FormTagpress.ini [param] SourceFile, then starts the label program unless it is running. Does nothing
 /// while a bill is being inserted or edited. A failed write is shown and starts nothing.
 void printLabels(Editor& editor);
 

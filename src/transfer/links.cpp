@@ -20,6 +20,7 @@
 #include "platform/files/Ini.h"
 #include "transfer/billdocument.h"
 #include "transfer/messages.h"
+#include "transfer/siblings.h"
 
 namespace morvel::transfer {
 
@@ -208,10 +209,10 @@ std::string printBillPdf(Editor& editor, const std::string& billId) {
 
 void printBill(Editor& editor) {
     const std::string billId = headerText(editor, "MASTERBILLID");
-    if (editor.launcher.programExists("Brevika.exe")) {
+    if (siblingExists(editor, Sibling::Print)) {
         std::vector<std::string> args = {morvel::msg::FormName, billId};
         if (editor.controls[ctl::PrintDirect].checked) args.push_back("auto");
-        editor.launcher.startProgramOnce("Brevika.exe", args);
+        launch(editor, Sibling::Print, args);
         return;
     }
     if (billId.empty()) throw Abort{};
@@ -219,16 +220,16 @@ void printBill(Editor& editor) {
 }
 
 void startLabelAssist(Editor& editor) {
-    editor.launcher.startProgram("Tagmora.exe", {"6", headerText(editor, "MASTERBILLID")});
+    launch(editor, Sibling::LabelAssist, {"6", headerText(editor, "MASTERBILLID")});
 }
 
 void startDeliveryExport(Editor& editor) {
-    editor.launcher.startProgramOnce("Haulvex.exe", {headerText(editor, "MASTERBILLID")});
+    launch(editor, Sibling::DeliveryExport, {headerText(editor, "MASTERBILLID")});
 }
 
 void startFollowUp(Editor& editor) {
-    editor.launcher.startProgram("Followa.exe", {headerText(editor, "FLAG"), headerText(editor, "MASTERBILLID"),
-                                                 headerText(editor, "CUST_ID"), headerText(editor, "SALES_ID")});
+    launch(editor, Sibling::FollowUp, {headerText(editor, "FLAG"), headerText(editor, "MASTERBILLID"),
+                                       headerText(editor, "CUST_ID"), headerText(editor, "SALES_ID")});
 }
 
 void openCustomerMaintenance(Editor& editor, bool keepStartingRecord) {
@@ -237,14 +238,14 @@ void openCustomerMaintenance(Editor& editor, bool keepStartingRecord) {
         ini.writeString("CUSTOMER", "CUST_ID", headerText(editor, "CUST_ID"));
         ini.save();
     }
-    editor.launcher.callLibrary("Vostra.dll", "ShowForm2");
+    launch(editor, Sibling::CustomerMaintenance);
 }
 
 void openProductMaintenance(Editor& editor) {
     IniFile ini(editor.hostFile("public.ini"));
     ini.writeString("product", "prod_id", lineText(editor, "PROD_ID"));
     ini.save();
-    editor.launcher.callLibrary("Merkon.dll", "ShowForm2");
+    launch(editor, Sibling::ProductMaintenance);
 }
 
 void openMaintenance(Editor& editor) {
@@ -287,9 +288,7 @@ void publishClose(Editor& editor) {
 void installLinks(Editor& editor) {
     Editor* e = &editor;
     editor.toolbarHooks.print = [e] { printBill(*e); };
-    editor.action(msg::kLabelAssist).run = [e] { startLabelAssist(*e); };
-    editor.action(msg::kDeliveryExport).run = [e] { startDeliveryExport(*e); };
-    editor.action(msg::kFollowUp).run = [e] { startFollowUp(*e); };
+    installSiblingMenus(editor);
     Action& maintenance = editor.action(msg::kMaintenance);
     maintenance.shortcut = "Ctrl+F1";
     maintenance.visible = false;

@@ -8,24 +8,24 @@ namespace morvel { class Editor; }
 
 namespace morvel::transfer {
 
-/// "列印F2" after its gate: Brevika.exe "FormMorvel" <bill> ["auto"] unless running; without
-/// Brevika.exe in the host folder the stored bill is printed to <host>/prints/<bill>.pdf and opened.
+/// "列印F2" after its gate: the print program (Sibling::Print) with "FormMorvel" <bill> ["auto"];
+/// without it in the host folder the stored bill is printed to <host>/prints/<bill>.pdf and opened.
 void printBill(Editor& editor);
 /// Prints the stored bill to its PDF through the editor's printer; returns the file's path.
 std::string printBillPdf(Editor& editor, const std::string& billId);
 
-/// "條碼輔助列印": Tagmora.exe "6" <bill>.
+/// "條碼輔助列印": the assisted label program with "6" <bill>.
 void startLabelAssist(Editor& editor);
-/// "配送單匯出": Haulvex.exe <bill> unless running.
+/// "配送單匯出": the delivery export program with <bill>.
 void startDeliveryExport(Editor& editor);
-/// "再洽事項": Followa.exe FLAG MASTERBILLID CUST_ID SALES_ID.
+/// "再洽事項": the follow-up program with FLAG MASTERBILLID CUST_ID SALES_ID.
 void startFollowUp(Editor& editor);
 
 /// Customer maintenance: public.ini [CUSTOMER] CUST_ID := the bill's customer (unless
-/// `keepStartingRecord`), then Vostra.dll ShowForm2.
+/// `keepStartingRecord`), then the customer maintenance library.
 void openCustomerMaintenance(Editor& editor, bool keepStartingRecord = false);
-/// Product maintenance: public.ini [product] prod_id := the current line's PROD_ID, then Merkon.dll
-/// ShowForm2.
+/// Product maintenance: public.ini [product] prod_id := the current line's PROD_ID, then the product
+/// maintenance library (the grid's name button and Ctrl+F1 on a grid).
 void openProductMaintenance(Editor& editor);
 /// Ctrl+F1: product maintenance where the line grid has the focus, else customer maintenance.
 void openMaintenance(Editor& editor);

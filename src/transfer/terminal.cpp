@@ -10,12 +10,11 @@
 #include "lines/Lines.h"
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
+#include "transfer/siblings.h"
 #include "transfer/snapshot.h"
 
 namespace morvel::transfer {
 
-inline constexpr const char* kLibrary = "PT600Dll.dll";
-inline constexpr const char* kEntry = "ShowDlg";
 inline constexpr const char* kFile = "temppdt.dat";
 /// Where the previous reading goes before the library runs.
 inline constexpr const char* kPreviousFile = "temppdt.dat.bak";
@@ -125,7 +124,7 @@ void readTerminal(Editor& editor) {
         std::filesystem::rename(file, editor.hostFile(kPreviousFile), ec);
         if (ec) throw std::runtime_error("Cannot move " + file + " aside: " + ec.message());
     }
-    editor.launcher.callLibrary(kLibrary, kEntry);
+    launch(editor, Sibling::TerminalReader);
     if (!std::filesystem::exists(file, ec)) return;
     importTerminalFile(editor, file);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The handheld terminal import ("盤點機讀取"): the reader library PT600Dll.dll leaves the counted
+// The handheld terminal import ("盤點機讀取"): the reader library leaves the counted
 // items in temppdt.dat; each becomes a bill line or adds to the line of the same code and unit.
 #include <string>
 

@@ -5,6 +5,7 @@
 #include "entry/Editor.h"
 #include "platform/files/Ini.h"
 #include "transfer/messages.h"
+#include "transfer/siblings.h"
 
 namespace morvel::transfer {
 
@@ -38,7 +39,7 @@ void openVoucherButton(Editor& editor) {
     IniFile ini(editor.hostFile("public.ini"));
     ini.writeString("ACCBILL", "MASTERBILLID", editor.controls[ctl::VoucherId].text);
     ini.save();
-    editor.launcher.callLibrary("Bookel.dll", "ShowForm3");
+    launch(editor, Sibling::VoucherBook);
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ void deleteVoucher(Editor& editor, const std::string& billId) {
 }
 
 void startPosting(Editor& editor, const std::string& billId) {
-    editor.launcher.startProgram("Ledvora.exe", {billId, "G"});
+    launch(editor, Sibling::Posting, {billId, "G"});
 }
 
 void refreshVoucherBoxes(Editor& editor, const std::string& billId) {

@@ -15,7 +15,7 @@ std::optional<std::string> findVoucher(db::Connection& c, const std::string& bil
 void deleteVoucherIn(db::Connection& c, const std::string& billId);
 /// Deletes the bill's voucher in one transaction of its own.
 void deleteVoucher(Editor& editor, const std::string& billId);
-/// Starts Ledvora.exe for the bill; a program that exists but fails to start is reported.
+/// Starts the posting program for the bill; a program that exists but fails to start is reported.
 void startPosting(Editor& editor, const std::string& billId);
 /// Fills the four voucher boxes from the bill's voucher, or empties them.
 void refreshVoucherBoxes(Editor& editor, const std::string& billId);

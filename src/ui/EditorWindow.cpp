@@ -27,6 +27,7 @@
 #include "entry/GridColumns.h"
 #include "entry/Toolbar.h"
 #include "entry/messages.h"
+#include "transfer/siblings.h"
 #include "ui/ControlLinks.h"
 #include "ui/DataLinks.h"
 #include "ui/FlowLayout.h"
@@ -470,6 +471,11 @@ void EditorWindow::buildMenus() {
     make(QStringLiteral("code"), {caption::SingleSearch, caption::PackageSearch, caption::ProductHistory});
     make(QStringLiteral("unit"), {});
     make(QStringLiteral("note"), {caption::CopyNote, caption::PasteNote});
+    // A sibling's menu item that the menus above do not place goes at the end of "其他功能".
+    QMenu* other = menu(qs(caption::OtherFunctions));
+    for (const transfer::SiblingRow& row : transfer::siblings())
+        if (row.menuItem && !actionFor(QString::fromUtf8(row.menuItem)))
+            other->addAction(captionAction(QString::fromUtf8(row.menuItem), other));
     // The standard edit actions work on whichever box has the cursor.
     QMenu* edit = make(QStringLiteral("edit"), {});
     enum class Op { Cut, Copy, Paste };

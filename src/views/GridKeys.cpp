@@ -8,7 +8,7 @@
 #include "lookup/LookupDialog.h"
 #include "lookup/LookupState.h"
 #include "lookup/ProductPicker.h"
-#include "platform/files/Ini.h"
+#include "transfer/links.h"
 #include "views/history.h"
 #include "views/messages.h"
 
@@ -352,15 +352,8 @@ void installGrid(Editor& editor) {
         if (auto& popup = gridState(*e).popupMenu) popup("unit");
     };
     buttons[ctl::gridButton("BOX_PACKQTY")] = [e] { packSizePick(*e); };
-    buttons[ctl::gridButton("V_NAME")] = [e] {
-        // Product maintenance opens on the line's product.
-        RecordSet& s = e->CDS_SaleSub;
-        const std::string prod = s.active() && (s.isEditing() || !s.isEmpty()) ? s.field("PROD_ID").text() : "";
-        IniFile ini(e->hostFile("public.ini"));
-        ini.writeString("product", "prod_id", prod);
-        ini.save();
-        e->launcher.callLibrary("Merkon.dll", "ShowForm2");
-    };
+    // Product maintenance opens on the line's product.
+    buttons[ctl::gridButton("V_NAME")] = [e] { transfer::openProductMaintenance(*e); };
 }
 
 }  // namespace morvel::views

@@ -10,6 +10,7 @@
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
 #include "platform/text.h"
+#include "transfer/siblings.h"
 #include "views/GridKeys.h"
 #include "views/messages.h"
 
@@ -282,7 +283,7 @@ void historyProducts(Editor& editor) {
     IniFile ini(editor.hostFile("FormTradlog.ini"));
     ini.writeString("PUB", "CUST_ID", billText(editor, "CUST_ID"));
     ini.save();
-    editor.launcher.callLibrary("Tradlog.dll", "ShowSearch");
+    transfer::launch(editor, transfer::Sibling::TradeHistory);
     if (!std::filesystem::exists(result)) return;
 
     RecordSet chosen("STORYSALE");

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "transfer/labels.h"
 #include "transfer/links.h"
 #include "transfer/messages.h"
+#include "transfer/siblings.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -148,8 +150,8 @@ protected:
     void SetUp() override {
         Links::SetUp();
         fx.sql().execute("UPDATE SAL_MASTER SET CUST_ID = '' WHERE MASTERBILLID = :ID", {{"ID", id}});
-        for (const char* name : {"Brevika", "Tagmora", "Haulvex", "Followa", "OKAVEL", "Stripel"})
-            writeSibling(fx.dir, name);
+        for (const transfer::SiblingRow& row : transfer::siblings())
+            if (!row.entry) writeSibling(fx.dir, std::string(row.file).substr(0, std::strlen(row.file) - 4));
         host = std::make_unique<HostLauncher>(fx.dir);
         editor = makeEditor(fx.dir, fx.prompter, fx.clock, *host);
         ASSERT_TRUE(editor->show());
