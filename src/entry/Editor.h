@@ -160,13 +160,12 @@ public:
         if (it == partIndex_.end()) missingPart(typeid(T));
         return *static_cast<T*>(it->second);
     }
+    /// True once an install step made the part of type T (a window built again on the same editor
+    /// finds the parts the first one made).
     template <class T>
     bool hasPart() const {
         return partIndex_.count(std::type_index(typeid(T))) != 0;
     }
-    /// The readable name of a part's type ("morvel::lines::LineState").
-    static std::string typeName(std::type_index type);
-
     /// Opens a record set on a query of the read connection (all rows, or packets).
     void openQuery(RecordSet& set, const std::string& sql, const db::Params& params = {},
                    int packetRecords = -1);
@@ -181,6 +180,8 @@ private:
     std::unique_ptr<db::Connection> write_;
     std::unique_ptr<BillJournal> journal_;
     std::map<std::string, Action> actions_;
+    /// The readable name of a part's type ("morvel::lines::LineState").
+    static std::string typeName(std::type_index type);
     [[noreturn]] static void missingPart(const std::type_info& type);
     // The creation steps, in the order the constructor runs them.
     void defineComponents();
