@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "demo/DemoData.h"
 #include "entry/WorkFolder.h"
 
 namespace {
@@ -35,6 +36,7 @@ int cmdInit(int argc, char** argv) {
         }
         if (arg == "--demo") {
             options.demo = true;
+            options.demoLoader = &morvel::loadDemoData;
         } else if (arg == "--server") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "morvel init: --server needs HOST/PORT:PATH\n");

@@ -15,21 +15,24 @@ namespace morvel {
 namespace {
 
 /// The bill's life hands its invoice-number and voucher steps to the folders that own them.
-void wireBillSteps(Editor& editor) {
-    Editor* e = &editor;
-    bill::BillSteps& steps = bill::steps(editor);
-    steps.invoiceLockHeld = [e](db::Connection& c) { return header::invoiceLockHeld(*e, c); };
-    steps.releaseInvoiceInSave = [e](db::Connection& c) { header::releaseInvoiceRangeInSave(*e, c); };
-    steps.invoiceSpent = [e] { header::forgetInvoiceNumber(*e); };
-    steps.releaseInvoice = [e] { header::releaseInvoiceRange(*e); };
-    steps.deleteVoucherIn = [](db::Connection& c, const std::string& billId) {
-        transfer::deleteVoucherIn(c, billId);
-    };
-    steps.syncVoucherAfterSave = [e](const std::string& billId) { transfer::syncVoucherAfterSave(*e, billId); };
-    steps.checkSourcesInSave = [e](db::Connection& c, const std::string& billId) {
-        return transfer::posRefusalInSave(*e, c, billId);
-    };
-}
+class AssembledBillSteps final : public bill::BillSteps {
+public:
+    explicit AssembledBillSteps(Editor& editor) : e_(editor) {}
+    bool invoiceLockHeld(db::Connection& read) override { return header::invoiceLockHeld(e_, read); }
+    void releaseInvoiceInSave(db::Connection& tx) override { header::releaseInvoiceRangeInSave(e_, tx); }
+    void invoiceSpent() override { header::forgetInvoiceNumber(e_); }
+    void releaseInvoice() override { header::releaseInvoiceRange(e_); }
+    void deleteVoucherIn(db::Connection& tx, const std::string& billId) override {
+        transfer::deleteVoucherIn(tx, billId);
+    }
+    void syncVoucherAfterSave(const std::string& billId) override { transfer::syncVoucherAfterSave(e_, billId); }
+    const char* checkSourcesInSave(db::Connection& tx, const std::string& billId) override {
+        return transfer::posRefusalInSave(e_, tx, billId);
+    }
+
+private:
+    Editor& e_;
+};
 
 }  // namespace
 
@@ -37,13 +40,12 @@ std::unique_ptr<Editor> makeEditor(const std::string& hostDir, Prompter& prompte
                                    Launcher& launcher) {
     auto editor = std::make_unique<Editor>(hostDir, prompter, clock, launcher);
     // The order of installation is the order in which handlers of one event run.
-    bill::install(*editor);
+    bill::install(*editor, std::make_unique<AssembledBillSteps>(*editor));
     lines::install(*editor);
     header::install(*editor);
     transfer::install(*editor);
     lookup::install(*editor);
     views::install(*editor);
-    wireBillSteps(*editor);
     return editor;
 }
 

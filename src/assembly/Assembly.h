@@ -1,6 +1,6 @@
 #pragma once
 // The one place that knows every folder: it builds an editor and installs each folder's handlers on
-// it, then connects the steps a lower folder hands to a higher one.
+// it, with the steps a lower folder hands to a higher one.
 #include <memory>
 #include <string>
 

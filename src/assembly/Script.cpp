@@ -551,6 +551,7 @@ Runner::Runner(Editor& editor, ScriptedPrompter& prompter, FixedClock& clock, st
     : editor_(editor), prompter_(prompter), clock_(clock), out_(out) {
     Editor* e = &editor;
     prompter.focusFollower = [e](const std::string& target) { moveFocus(*e, target); };
+    editor.addPart<WindowScript>();
 }
 
 void Runner::run(const std::string& line) {
@@ -643,8 +644,8 @@ int runScript(const std::string& dir, const std::string& file, std::ostream& out
     bool shown = false;
     if (!editor->run([&] { shown = editor->show(); }) || !shown) return 0;
 
-    windowScript(*editor, prompter, out);
     Runner runner(*editor, prompter, clock, out);
+    windowScript(*editor, prompter, out);
     for (; held || std::getline(*in, line); ++n, held = false) {
         try {
             runner.run(line);

@@ -1,6 +1,6 @@
 #pragma once
 // The bill folder's editor state, and the steps of a bill's life that folders above this one carry
-// out (invoice numbers, the voucher). The composition wires those steps when it builds the editor.
+// out (invoice numbers, the voucher). The assembly implements those steps when it builds the editor.
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,25 +20,28 @@ namespace morvel::bill {
 /// The handheld-terminal import button, enabled while a bill is edited.
 inline constexpr const char* kTerminalButton = caption::TerminalRead;
 
-/// Steps the save, the cancel and the deletion hand to the invoice numbers and the voucher link. An
-/// unset step does nothing (and the lock check passes), as in an editor without those folders.
-struct BillSteps {
+/// Steps the save, the cancel and the deletion hand to the invoice numbers and the voucher link,
+/// which live in folders above this one. The assembly implements every step and hands them to the
+/// folder's install: a bill cannot be saved without them.
+class BillSteps {
+public:
+    virtual ~BillSteps() = default;
     /// The save's lock check: the invoice range this editor took a number from is still its own.
-    std::function<bool(db::Connection& read)> invoiceLockHeld;
+    virtual bool invoiceLockHeld(db::Connection& read) = 0;
     /// Inside the save transaction: frees the range and advances it past the number taken.
-    std::function<void(db::Connection& tx)> releaseInvoiceInSave;
+    virtual void releaseInvoiceInSave(db::Connection& tx) = 0;
     /// After a successful save: the kept number is spent.
-    std::function<void()> invoiceSpent;
+    virtual void invoiceSpent() = 0;
     /// Cancelling an unsaved bill: frees the range without advancing it.
-    std::function<void()> releaseInvoice;
+    virtual void releaseInvoice() = 0;
     /// Inside the deletion's transaction: deletes the bill's voucher.
-    std::function<void(db::Connection& tx, const std::string& billId)> deleteVoucherIn;
+    virtual void deleteVoucherIn(db::Connection& tx, const std::string& billId) = 0;
     /// After every save: posts or deletes the voucher as the accounting link says.
-    std::function<void(const std::string& billId)> syncVoucherAfterSave;
+    virtual void syncVoucherAfterSave(const std::string& billId) = 0;
     /// Inside the save transaction, before anything is written: the documents the bill was made from
     /// (a front-counter transaction) are still there for this bill alone. Returns the refusal's
     /// text, or null when the save may go on.
-    std::function<const char*(db::Connection& tx, const std::string& billId)> checkSourcesInSave;
+    virtual const char* checkSourcesInSave(db::Connection& tx, const std::string& billId) = 0;
 };
 
 /// Handles on the header fields (`CDS_SaleMaster`) the bill's post and save use, bound when the
@@ -90,7 +93,7 @@ struct BillState {
     std::string savedBillId;
     std::string savedShown;
     std::string savedStored;
-    BillSteps steps;
+    std::unique_ptr<BillSteps> steps;  // set by the install, never null after it
     std::unique_ptr<const HeaderFields> header;
 };
 
@@ -98,7 +101,7 @@ struct BillState {
 BillState& billState(Editor& editor);
 /// This editor's header handles (bound by the folder's install).
 const HeaderFields& headerFields(Editor& editor);
-/// The steps the composition wires (see BillSteps).
-inline BillSteps& steps(Editor& editor) { return billState(editor).steps; }
+/// The steps the assembly implements (see BillSteps).
+inline BillSteps& steps(Editor& editor) { return *billState(editor).steps; }
 
 }  // namespace morvel::bill

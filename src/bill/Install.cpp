@@ -9,12 +9,18 @@
 #include "bill/post.h"
 #include "entry/Editor.h"
 
+#include <stdexcept>
+#include <utility>
+
 namespace morvel::bill {
 
 BillState& billState(Editor& editor) { return editor.part<BillState>(); }
 
-void install(Editor& editor) {
-    billState(editor).header = std::make_unique<const HeaderFields>(editor.CDS_SaleMaster);
+void install(Editor& editor, std::unique_ptr<BillSteps> steps) {
+    if (!steps) throw std::invalid_argument("the bill folder is installed without its steps");
+    BillState& state = editor.addPart<BillState>();
+    state.steps = std::move(steps);
+    state.header = std::make_unique<const HeaderFields>(editor.CDS_SaleMaster);
     Editor* e = &editor;
     auto& hooks = editor.toolbarHooks;
     hooks.newBill = [e] { newBill(*e); };

@@ -16,7 +16,7 @@ void afterSave(Editor& editor) {
     if (editor.CDS_SaleSub.active()) editor.CDS_SaleSub.mergeChangeLog();
     m.mergeChangeLog();
 
-    if (auto& sync = steps(editor).syncVoucherAfterSave) sync(billId);
+    steps(editor).syncVoucherAfterSave(billId);
     if (editor.hasAction(kTerminalButton)) editor.action(kTerminalButton).enabled = false;
     if (editor.launcher.programExists("Syncor.exe")) editor.launcher.startProgram("Syncor.exe", {billId, "0"});
     if (editor.prefs.post_insert) m.append();

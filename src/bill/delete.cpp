@@ -83,7 +83,7 @@ void beforeDelete(Editor& editor) {
         // The lines go with their header: left behind they would count in every later sum.
         c.execute("DELETE FROM SAL_SUB WHERE MASTERBILLID = :MASTERBILLID", id);
         c.execute("DELETE FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID", id);
-        if (auto& drop = steps(editor).deleteVoucherIn) drop(c, billId);
+        steps(editor).deleteVoucherIn(c, billId);
         tx.commit();
         return 0;
     });

@@ -92,6 +92,7 @@ std::vector<std::string> openOrderNumbers(Editor& editor) {
 }
 
 void installNewBill(Editor& editor) {
+    editor.addPart<BillBeforeNew>();
     auto& m = editor.CDS_SaleMaster;
     using E = RecordSet::Event;
     m.on(E::NewRecord, [&editor](RecordSet& set) { newRecord(editor, set); });
@@ -114,7 +115,7 @@ void installNewBill(Editor& editor) {
             lines.cancelUpdates();
         }
         setTerminalButton(editor, false);
-        if (auto& release = steps(editor).releaseInvoice) release();
+        steps(editor).releaseInvoice();
         // Moving back loads that bill's lines as any move in the list does.
         auto& before = editor.part<BillBeforeNew>();
         const Bookmark back = std::exchange(before.bill, Bookmark());

@@ -21,8 +21,7 @@ namespace morvel::bill {
 namespace {
 
 bool invoiceLockHeld(Editor& editor) {
-    auto& held = steps(editor).invoiceLockHeld;
-    return !held || held(editor.read());
+    return steps(editor).invoiceLockHeld(editor.read());
 }
 
 /// Holds the header-posting flag for the whole before-post, however it ends: the line checks stay

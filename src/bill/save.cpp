@@ -273,15 +273,14 @@ void saveTransaction(Editor& editor) {
     try {
         db::WriteTransaction tx(editor.write());
         auto& c = tx.connection();
-        if (auto& check = steps(editor).checkSourcesInSave)
-            if (const char* refusal = check(c, billId)) throw SaveRefused{refusal};
+        if (const char* refusal = steps(editor).checkSourcesInSave(c, billId)) throw SaveRefused{refusal};
         // A new bill's number is fresh; only an edited bill replaces a stored version.
         if (!isNew) {
             checkStoredBill(editor, c, billId);
             c.execute("DELETE FROM SAL_SUB WHERE MASTERBILLID = :MASTERBILLID", {{"MASTERBILLID", billId}});
             c.execute("DELETE FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID", {{"MASTERBILLID", billId}});
         }
-        if (auto& release = steps(editor).releaseInvoiceInSave) release(c);
+        steps(editor).releaseInvoiceInSave(c);
         c.execute(insertSql("SAL_MASTER", kHeaderColumns), headerParams(editor, accDate));
 
         const std::string lineSql = insertSql("SAL_SUB", kLineColumns);
@@ -308,7 +307,7 @@ void saveTransaction(Editor& editor) {
         editor.prompter.skinned(msg::kWriteFailed);
         throw Abort{};
     }
-    if (auto& spent = steps(editor).invoiceSpent) spent();
+    steps(editor).invoiceSpent();
 }
 
 }  // namespace morvel::bill

@@ -1,5 +1,6 @@
 #include "demo/BenchData.h"
 #include "demo/DemoCatalog.h"
+#include "demo/DemoData.h"
 
 #include <algorithm>
 #include <chrono>
@@ -403,6 +404,7 @@ void generateBenchData(const std::string& dir, const BenchDataSizes& sizes,
     const auto folderStart = std::chrono::steady_clock::now();
     InitOptions options;
     options.demo = true;
+    options.demoLoader = &loadDemoData;
     initWorkFolder(dir, options);
     if (progress)
         progress({"working folder with demo data", 0,

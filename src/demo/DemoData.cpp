@@ -53,9 +53,4 @@ void loadDemoData(const std::string& dir, const InitOptions& o) {
     demo::setForcedWrites(config, config.forcedWrites);
 }
 
-namespace {
-// The folder layout asks for demo data through this hook; the library is linked whole for it.
-const bool kRegistered = (setDemoLoader(&loadDemoData), true);
-}  // namespace
-
 }  // namespace morvel

@@ -1,8 +1,10 @@
 #include "entry/Editor.h"
 #include "platform/text.h"
 
+#include <cxxabi.h>
 #include <strings.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "entry/Records.h"
@@ -30,13 +32,31 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     : prompter(prompter), clock(clock), launcher(launcher),
       hostDir_(std::filesystem::absolute(hostDir).lexically_normal().string()) {
     while (hostDir_.size() > 1 && hostDir_.back() == '/') hostDir_.pop_back();
+    defineComponents();
+    openReadConnection();
+    loadDataPacket(Power, hostFile("Power.dat"));
+    shared = SharedState{};
+    readSettings();
+    applyDisplayFormats();
+    registerForm();
+    bindPreferences();
+    layOutGridColumns();
+    installToolbar(*this);
+    // The unsaved bill is kept aside once per operator action that changed it.
+    journal_ = std::make_unique<BillJournal>(*this);
+    actionEnd.push_back([this] { journal_->follow(); });
+}
+
+void Editor::defineComponents() {
     // The records are the window's components: they exist before any creation step reads them.
     defineRecords(*this);
     // So are the named controls; the boxes beside a code only show the code's name.
     for (const char* name : ctl::all) controls[name];
     for (const char* name : {ctl::ProjName, ctl::DepName, ctl::InfoMemo, ctl::CloseDay}) controls[name].readOnly = true;
+}
 
-    // 1. The read connection and the lookup lists that are filled while the window is built.
+void Editor::openReadConnection() {
+    // The lookup lists are filled while the window is built.
     db::prepareEmbedded(hostDir_);
     read_ = std::make_unique<db::Connection>("SQLConnection1", db::readNamedConnection(hostDir_));
     read_->open();
@@ -44,23 +64,19 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     openQuery(CDS_PROJ, "select * from PROJ_ITEM");
     openQuery(CDS_AccDep, "select * from ACC_DEPART");
     openQuery(CDS_Carter, "select CARTER_ID, CARTER_NAME from CARTER order by CARTER_ID");
+}
 
-    // 2. The permission table.
-    loadDataPacket(Power, hostFile("Power.dat"));
-
-    // 3. Editor state.
-    shared = SharedState{};
-
-    // 4. Operator identity, then the warehouse box.
+void Editor::readSettings() {
+    // Operator identity, then the warehouse box.
     readPrivateSettings(hostFile("Quorvan.ini"), settings);
     controls[ctl::Stock].items = firstColumn(*read_, "SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID");
-
-    // 5. Business switches; 6. the operator's own row overrides department, warehouse and accounts.
+    // Business switches; the operator's own row overrides department, warehouse and accounts.
     readBusinessSettings(hostFile("Quorvan.dat"), settings);
     checkSettingWidths(*read_, hostFile("Quorvan.ini"), hostFile("Quorvan.dat"), settings);
     applyEmployeeOverride(*read_, settings);
+}
 
-    // 7. Display formats from the decimals settings.
+void Editor::applyDisplayFormats() {
     auto format = [](Field& f, int decimals) {
         std::string fmt = decimalsFormat(decimals);
         if (!fmt.empty()) f.displayFormat = fmt;
@@ -72,21 +88,24 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     for (const char* f : {"TOTAL_AMT", "TOTAL_MONEY", "TOTAL_DISCOUNT", "TOTAL_DISCOUNT2", "SURPLUS", "TFREE_AMT"})
         format(CDS_SaleMaster.field(f), settings.TOTAL_DOT);
     format(CDS_SaleMaster.field("TOTAL_TAX"), settings.TAX_DOT);
+}
 
-    // 8. Register the form once.
+void Editor::registerForm() {
     db::Params form{{"FORM_NAME", Value(msg::FormName)}};
-    if (read_->query("select count(*) from SYS_FORMDATA where FORM_NAME = :FORM_NAME", form)->value(0).toInteger() == 0) {
-        try {
-            read_->execute("insert into SYS_FORMDATA (FORM_NAME, FORM_CAPTION, MASTER_TABLE) "
-                           "values (:FORM_NAME, :FORM_CAPTION, 'SAL_MASTER')",
-                           {{"FORM_NAME", Value(msg::FormName)}, {"FORM_CAPTION", Value(msg::FormCaption)}});
-        } catch (const db::DatabaseError& e) {
-            // Another workstation starting at the same moment registered the form first.
-            if (!e.isDuplicateKey()) throw;
-        }
+    if (read_->query("select count(*) from SYS_FORMDATA where FORM_NAME = :FORM_NAME", form)->value(0).toInteger() != 0)
+        return;
+    try {
+        read_->execute("insert into SYS_FORMDATA (FORM_NAME, FORM_CAPTION, MASTER_TABLE) "
+                       "values (:FORM_NAME, :FORM_CAPTION, 'SAL_MASTER')",
+                       {{"FORM_NAME", Value(msg::FormName)}, {"FORM_CAPTION", Value(msg::FormCaption)}});
+    } catch (const db::DatabaseError& e) {
+        // Another workstation starting at the same moment registered the form first.
+        if (!e.isDuplicateKey()) throw;
     }
+}
 
-    // 9, 10. The accounting link box, then the preferences of Bill.ini.
+void Editor::bindPreferences() {
+    // The accounting link box, then the preferences of Bill.ini.
     const bool accLink = settings.ACC_LINK == "Y";
     prefs = readPreferences(hostFile("Bill.ini"), accLink);
     auto& link = controls[ctl::AccLink];
@@ -117,8 +136,9 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     controls.onChange[ctl::MainPages] = [this] {
         if (controls[ctl::MainPages].index == ctl::FollowUpPage) refreshFollowUpList();
     };
+}
 
-    // 11. Line-grid columns.
+void Editor::layOutGridColumns() {
     gridColumns.clear();
     for (const auto& c : kGridColumns) {
         GridColumn col;
@@ -137,12 +157,6 @@ Editor::Editor(std::string hostDir, Prompter& prompter, Clock& clock, Launcher& 
     gridColumns[gridcol::ITEM_COUNT].visible = items;
     gridColumns[gridcol::ITEM_UNIT].visible = items;
     if (items) gridColumns[gridcol::ITEM_UNIT].pickList = firstColumn(*read_, "SELECT UNIT_ID FROM PROD_UNIT ORDER BY UNIT_ID ");
-
-    installToolbar(*this);
-
-    // The unsaved bill is kept aside once per operator action that changed it.
-    journal_ = std::make_unique<BillJournal>(*this);
-    actionEnd.push_back([this] { journal_->follow(); });
 }
 
 Editor::~Editor() {
@@ -155,9 +169,26 @@ Editor::~Editor() {
             // A handler's failure while the editor goes away has nobody left to tell.
         }
     }
-    parts_.clear();
+    // A part going away may still reach the parts installed before it.
+    while (!parts_.empty()) {
+        auto last = std::move(parts_.back());
+        parts_.pop_back();
+        last.second.reset();
+        partIndex_.erase(last.first);
+    }
     write_.reset();
     read_.reset();
+}
+
+std::string Editor::typeName(std::type_index type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                    std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
+}
+
+void Editor::missingPart(const std::type_info& type) {
+    throw PartError("editor part " + typeName(std::type_index(type)) + " is not installed");
 }
 
 std::string Editor::hostFile(const std::string& name) const { return hostDir_ + "/" + name; }

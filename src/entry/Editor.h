@@ -5,7 +5,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <stdexcept>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "entry/Controls.h"
@@ -31,6 +35,12 @@ struct SharedState {
     int quotationSwitch = 0;     // the current customer's CQ_USE: 0 applies the customer's quotations
     std::string lastSavedBillDate;
     std::string keptInvoiceNumber;
+};
+
+/// A part asked for that no install step made, or one made twice: an assembly fault.
+class PartError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
 };
 
 class Editor {
@@ -129,17 +139,33 @@ public:
     RecordSet CDS_AccKind{"CDS_AccKind"};
     RecordSet Power{"Power"};  // Power.dat
 
-    /// Per-folder state objects, created by the folders' install functions and looked up by them.
+    /// Per-folder state objects, one per type, each made once by the install step of the folder that
+    /// owns it and kept for the editor's life. A type local to one source file is a type of its own,
+    /// however its name reads.
+    template <class T, class... Args>
+    T& addPart(Args&&... args) {
+        const std::type_index key(typeid(T));
+        if (partIndex_.count(key)) throw PartError("editor part " + typeName(key) + " is installed twice");
+        auto owned = PartPtr(new T(std::forward<Args>(args)...), [](void* q) { delete static_cast<T*>(q); });
+        T* p = static_cast<T*>(owned.get());
+        parts_.push_back({key, std::move(owned)});
+        partIndex_.emplace(key, p);
+        return *p;
+    }
+    /// The part of type T; throws PartError naming T when no install step made it.
     template <class T>
     T& part() {
-        // The key is made once per type, so the rules that reach their state at every field change
-        // look it up without building a string each time.
-        static const std::string key = typeid(T).name();
-        auto& p = parts_[key];
-        if (!p) p = std::shared_ptr<void>(new T(), [](void* q) { delete static_cast<T*>(q); });
-        return *static_cast<T*>(p.get());
+        // Found by type alone: the rules reach their state at every field change.
+        const auto it = partIndex_.find(std::type_index(typeid(T)));
+        if (it == partIndex_.end()) missingPart(typeid(T));
+        return *static_cast<T*>(it->second);
     }
-
+    /// True once an install step made the part of type T (a window built again on the same editor
+    /// finds the parts the first one made).
+    template <class T>
+    bool hasPart() const {
+        return partIndex_.count(std::type_index(typeid(T))) != 0;
+    }
     /// Opens a record set on a query of the read connection (all rows, or packets).
     void openQuery(RecordSet& set, const std::string& sql, const db::Params& params = {},
                    int packetRecords = -1);
@@ -154,7 +180,22 @@ private:
     std::unique_ptr<db::Connection> write_;
     std::unique_ptr<BillJournal> journal_;
     std::map<std::string, Action> actions_;
-    std::map<std::string, std::shared_ptr<void>> parts_;
+    /// The readable name of a part's type ("morvel::lines::LineState").
+    static std::string typeName(std::type_index type);
+    [[noreturn]] static void missingPart(const std::type_info& type);
+    // The creation steps, in the order the constructor runs them.
+    void defineComponents();
+    void openReadConnection();
+    void readSettings();
+    void applyDisplayFormats();
+    void registerForm();
+    void bindPreferences();
+    void layOutGridColumns();
+
+    using PartPtr = std::unique_ptr<void, void (*)(void*)>;
+    // In the order of installation; they go in the reverse order, before the record sets.
+    std::vector<std::pair<std::type_index, PartPtr>> parts_;
+    std::unordered_map<std::type_index, void*> partIndex_;
     std::vector<RecordSet*> extraSets_;
     int actionDepth_ = 0;
 };

@@ -198,6 +198,7 @@ void loadLines(Editor& editor) {
 }
 
 void defineRecords(Editor& editor) {
+    editor.addPart<LineLoading>();
     defineHeader(editor.CDS_SaleMaster);
     defineLines(editor.CDS_SaleSub);
 

@@ -212,7 +212,7 @@ void installToolbar(Editor& editor) {
         if (auto& f = e->toolbarHooks.copyBill) f();
     };
 
-    auto& listener = editor.part<ToolbarListener>();
+    auto& listener = editor.addPart<ToolbarListener>();
     listener.editor = e;
     m->addListener(&listener);
     updateToolbar(editor);

@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-DemoLoader& demoLoader() {
-    static DemoLoader loader = nullptr;
-    return loader;
-}
-
 void writeRecordFile(const std::string& name, RowList& rows, const std::string& path) {
     RecordSet set(name);
     set.openFrom(rows);
@@ -237,7 +232,7 @@ void build(const fs::path& dir, const InitOptions& o) {
         defaults.rights.clear();
         writeQuorvanDat(dir, defaults);
         writePowerDat(dir, defaults);
-        demoLoader()(dir.string(), o);
+        o.demoLoader(dir.string(), o);
     }
     writeQuorvanDat(dir, o);
     writePowerDat(dir, o);
@@ -278,8 +273,6 @@ std::string readSchemaSql() {
     throw WorkFolderError("schema.sql not found next to the program nor in " +
                           (fs::path(MORVEL_SOURCE_DIR) / "sql").string());
 }
-
-void setDemoLoader(DemoLoader loader) { demoLoader() = loader; }
 
 namespace {
 
@@ -382,7 +375,7 @@ void grantWorkstationUser(const std::string& dir, const std::string& user, const
 void initWorkFolder(const std::string& dirText, const InitOptions& o) {
     if (dirText.empty()) throw WorkFolderError("no folder given");
     validate(o);
-    if (o.demo && !demoLoader()) throw WorkFolderError("this program has no demo data");
+    if (o.demo && !o.demoLoader) throw WorkFolderError("this program has no demo data");
     const fs::path dir = fs::absolute(dirText);
     if (!isMissingOrEmpty(dir))
         throw WorkFolderError("folder " + dir.string() + " is not empty; give a new or empty folder");

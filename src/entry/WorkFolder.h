@@ -10,8 +10,15 @@
 
 namespace morvel {
 
+struct InitOptions;
+/// Fills the database of the folder `dir` with demo data once its files are written; the demo
+/// library's loadDemoData (src/demo), handed over by the programs that link it.
+using DemoLoader = void (*)(const std::string& dir, const InitOptions& o);
+
 struct InitOptions {
+    /// Demo data through `demoLoader`; a folder asked for demo data without a loader is refused.
     bool demo = false;
+    DemoLoader demoLoader = nullptr;
     /// "host/port:/path.fdb" to use a Firebird server (the database is created there); empty for an
     /// embedded database <dir>/morvel.fdb.
     std::string server;
@@ -63,11 +70,5 @@ std::string workstationUserText(const std::string& user);
 /// the server's administrator (ISC_USER / ISC_PASSWORD). Throws WorkFolderError for an embedded
 /// folder or a bad user name, the server's error otherwise.
 void grantWorkstationUser(const std::string& dir, const std::string& user, const std::string& password);
-
-/// Fills the database of the folder `dir` with demo data once its files are written (asked for by
-/// `InitOptions::demo`). Set by the demo library (src/demo) of the programs that link it; without
-/// it a demo folder is refused.
-using DemoLoader = void (*)(const std::string& dir, const InitOptions& o);
-void setDemoLoader(DemoLoader loader);
 
 }  // namespace morvel

@@ -5,11 +5,14 @@
 #include "header/dates.h"
 #include "header/fields.h"
 #include "header/invoice.h"
+#include "header/HeaderState.h"
 #include "header/sources.h"
 
 namespace morvel::header {
 
 void install(Editor& editor) {
+    editor.addPart<HeaderState>();
+    editor.addPart<InvoiceState>();
     installDates(editor);
     installInvoice(editor);
     installFields(editor);

@@ -45,11 +45,12 @@ private:
 }  // namespace
 
 void install(Editor& editor) {
+    editor.addPart<LineState>();
     Editor* e = &editor;
     RecordSet& sub = editor.CDS_SaleSub;
     using Ev = RecordSet::Event;
 
-    auto& handles = editor.part<FieldHandles>();
+    auto& handles = editor.addPart<FieldHandles>();
     handles.line = std::make_unique<const LineFields>(sub);
     handles.head = std::make_unique<const HeadFields>(editor.CDS_SaleMaster);
 
@@ -83,7 +84,7 @@ void install(Editor& editor) {
     sub.on(Ev::AfterDelete, totals);
 
     // Lives as long as the editor's parts, which go before its record sets.
-    editor.part<std::shared_ptr<TaxKindWatch>>() = std::make_shared<TaxKindWatch>(editor);
+    editor.addPart<TaxKindWatch>(editor);
 
     // The unit menu of the line grid and the fresh-goods box.
     for (int i = 0; i < static_cast<int>(ctl::unitItems.size()); ++i) {

@@ -57,6 +57,7 @@ void pickCountOrder(Editor& editor) {
 }
 
 void installExport(Editor& editor) {
+    editor.addPart<CountOrders>();
     Editor* e = &editor;
     editor.action(kExportEntry).run = [e] { exportBill(*e); };
     editor.action(kCountOrderEntry).run = [e] { pickCountOrder(*e); };

@@ -302,7 +302,7 @@ void installLinks(Editor& editor) {
         publishClose(*e);
         if (previous) previous();
     };
-    auto& p = editor.part<Publication>();
+    auto& p = editor.addPart<Publication>();
     p.editor = e;
     editor.actionEnd.push_back([e] {
         auto& publication = e->part<Publication>();

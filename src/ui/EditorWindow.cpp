@@ -69,7 +69,7 @@ struct SavedNote {
 };
 
 SavedNote& savedNoteOf(Editor& e) {
-    SavedNote& note = e.part<SavedNote>();
+    SavedNote& note = e.hasPart<SavedNote>() ? e.part<SavedNote>() : e.addPart<SavedNote>();
     if (note.installed) return note;
     note.installed = true;
     Editor* ed = &e;
@@ -182,7 +182,7 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
 
     editor_.controls.changed = [this](const std::string& name) { controlChanged(name); };
     editor_.toolbarHooks.closeWindow = [this] { closeWindow(); };
-    RecordWatch& watch = watchOf(editor_);
+    RecordWatch& watch = editor_.hasPart<RecordWatch>() ? watchOf(editor_) : editor_.addPart<RecordWatch>();
     watch.window = this;
     for (RecordSet* s : {&editor_.CDS_SaleMaster, &editor_.CDS_SaleSub}) {
         s->addListener(&watch);

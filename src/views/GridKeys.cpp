@@ -298,6 +298,8 @@ bool sortByTitle(Editor& editor, int column) {
 }
 
 void installGrid(Editor& editor) {
+    editor.addPart<GridState>();
+    editor.addPart<ProdSale>();
     Editor* e = &editor;
     RecordSet& sub = editor.CDS_SaleSub;
     // A title sort lasts until the lines are loaded again.

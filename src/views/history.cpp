@@ -308,6 +308,9 @@ void historyProducts(Editor& editor) {
 }
 
 void installHistory(Editor& editor) {
+    editor.addPart<RecentSales>();
+    editor.addPart<PanelRows>();
+    editor.addPart<HistoryParts>();
     Editor* e = &editor;
     RecentSales& panel = recentSales(editor);
     editor.registerRecordSet(panel.rows);

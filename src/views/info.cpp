@@ -299,6 +299,7 @@ void applyWindowWidth(Editor& editor, int width) {
 }
 
 void installInfo(Editor& editor) {
+    editor.addPart<InfoState>();
     Editor* e = &editor;
     auto& clicks = editor.controls.onChange;
     clicks[ctl::CustomerBox] = [e] { showCustomerInfo(*e); };

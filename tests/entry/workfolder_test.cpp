@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "demo/DemoData.h"
 #include "entry/Editor.h"
 #include "entry/WorkFolder.h"
 #include "platform/db/Database.h"
@@ -46,6 +47,7 @@ protected:
         dir_ = new std::string(test::makeTestDir("workfolder") + "/host");
         InitOptions o;
         o.demo = true;
+        o.demoLoader = &loadDemoData;
         o.userid = "U900";
         o.pdDepid = "D01";
         o.settings = {{"LOWER_QTY", "2"}, {"PROD_CODE", "1"}, {"EXTRA_KEY", "x"}};
@@ -306,11 +308,13 @@ TEST_F(WorkFolderInit, RefusesBadOptionsBeforeMakingAnything) {
         const char* name;
         InitOptions o;
     };
-    std::vector<Case> cases(2);
+    std::vector<Case> cases(3);
     cases[0].name = "unknown right";
     cases[0].o.rights = {{"S_FLY", 1}};
     cases[1].name = "PROD_CODE not a number";
     cases[1].o.settings = {{"PROD_CODE", "x"}};
+    cases[2].name = "demo data without the program's loader";
+    cases[2].o.demo = true;
     for (const Case& c : cases) {
         EXPECT_THROW(initWorkFolder(base_ + "/host", c.o), WorkFolderError) << c.name;
         EXPECT_FALSE(fs::exists(base_ + "/host")) << c.name;
@@ -332,6 +336,7 @@ TEST_F(WorkFolderInit, FoldersOfOneProcessHaveDatabasesOfTheirOwn) {
     // start empty and stay apart from the others.
     InitOptions first;
     first.demo = true;
+    first.demoLoader = &loadDemoData;
     first.userid = "B001";
     InitOptions second;
     second.userid = "B002";

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Worker.h"
+#include "demo/DemoData.h"
 #include "entry/WorkFolder.h"
 #include "platform/db/Database.h"
 #include "support/FbServer.h"
@@ -90,6 +91,7 @@ int runSoak(int seconds, int workers, bool keep) {
     const std::string dbPath = server.dir() + "/soak.fdb";
     InitOptions o;
     o.demo = true;
+    o.demoLoader = &loadDemoData;
     o.server = server.address(dbPath);
     initWorkFolder(dir, o);
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "demo/DemoData.h"
 #include "entry/WorkFolder.h"
 #include "platform/db/Fb.h"
 #include "platform/files/DataPacket.h"
@@ -116,6 +117,7 @@ void copyWorkFolder(const std::string& from, const std::string& to) {
 }  // namespace
 
 EditorFixture::EditorFixture(InitOptions o) {
+    if (o.demo && !o.demoLoader) o.demoLoader = &loadDemoData;
     useProcessRoot();
     dir = makeTestDir("editor");
     clock.set(DateTime{2008, 2, 27, 10, 11, 12, 345});
