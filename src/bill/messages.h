@@ -12,6 +12,8 @@ inline constexpr const char* kApproved = "單據已覆核,不可任意修改..!"
 inline constexpr const char* kOffset = "單據已沖帳不可修改..!";
 // The bill on screen was changed by another workstation since it was loaded: it is read again.
 inline constexpr const char* kReloadedElsewhere = "單據已被其他工作站修改,已重新載入..!";
+// ... and the list read again no longer holds it (another department, or gone meanwhile).
+inline constexpr const char* kLeftTheList = "單據已被其他工作站修改,已不在單據清單中,請重新查詢..!";
 
 // Closed periods.
 inline constexpr const char* kClosedEdit = "單據日期已關帳,不可修改,請洽系統設計師.";
