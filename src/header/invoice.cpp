@@ -6,6 +6,7 @@
 #include "platform/db/WriteTransaction.h"
 #include "bill/guards.h"
 #include "platform/text.h"
+#include "entry/BillList.h"
 #include "entry/Editor.h"
 #include "header/messages.h"
 
@@ -150,9 +151,7 @@ void correctInvoiceNumber(Editor& editor) {
     editor.read().execute("UPDATE SAL_MASTER SET INVOICE_NUM = :INVOICE_NUM WHERE MASTERBILLID = :MASTERBILLID",
                           {{"INVOICE_NUM", number}, {"MASTERBILLID", billId}});
     // The list shows the stored row again.
-    m.close();
-    m.open();
-    m.locate("MASTERBILLID", Value(billId));
+    refreshBillList(editor, billId);
 }
 
 void installInvoice(Editor& editor) {
