@@ -15,6 +15,7 @@
 #include "BillFixture.h"
 #include "assembly/Assembly.h"
 #include "bill/messages.h"
+#include "entry/Toolbar.h"
 #include "platform/files/Ini.h"
 #include "support/FbServer.h"
 #include "support/TestDb.h"
@@ -169,6 +170,46 @@ TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeou
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID",
                     {{"ID", master().field("MASTERBILLID").text()}}),
               1);
+}
+
+TEST_F(ServerEditor, ActionsWhileTheServerIsAwayLeaveTheListOpenAndTheFirstAfterItsReturnWorks) {
+    startBill(2);
+    ASSERT_TRUE(save()) << shown();
+    startBill(1);
+    ASSERT_TRUE(save()) << shown();
+    const std::string current = master().field("MASTERBILLID").text();
+    auto refresh = [this] { return ed().run([this] { ed().action(toolbar::Refresh).run(); }); };
+    auto onTheSameBill = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(master().active());
+        EXPECT_EQ(master().state(), DataSetState::Browse);
+        EXPECT_EQ(master().field("MASTERBILLID").text(), current);
+        EXPECT_TRUE(ed().CDS_SaleSub.active());
+        EXPECT_EQ(ed().CDS_SaleSub.recordCount(), 1);
+    };
+    ASSERT_TRUE(refresh()) << shown();
+
+    server.kill();
+    check_.reset();
+    fx.prompter.take();
+    EXPECT_FALSE(refresh());
+    onTheSameBill("更新");
+    EXPECT_FALSE(ed().run([this] { bill::newBill(ed()); }));
+    onTheSameBill("F5");
+    ed().run([this] { bill::cancelBill(ed()); });
+    EXPECT_FALSE(refresh());
+    onTheSameBill("更新 again");
+    for (const auto& p : fx.prompter.take())
+        EXPECT_EQ(p.text.find("closed dataset"), std::string::npos) << p.text;
+
+    server.restart();
+    EXPECT_TRUE(refresh()) << shown();
+    onTheSameBill("更新 after the restart");
+    startBill(3);
+    EXPECT_TRUE(save()) << shown();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID",
+                    {{"ID", master().field("MASTERBILLID").text()}}),
+              3);
 }
 
 /// A working folder on a tiny file system of its own, with its database elsewhere.
