@@ -90,6 +90,22 @@ std::string savedAccDate(Editor& editor, const std::string& text) {
     }
 }
 
+std::string failureText(const char* first, const db::DatabaseError& e, std::chrono::steady_clock::duration waited) {
+    const char* why = nullptr;
+    if (e.isConnectionLost())
+        why = msg::kWhyConnectionLost;
+    else if (e.isDiskFull())
+        why = msg::kWhyDiskFull;
+    else if (e.isUpdateConflict()) {
+        // The engine reports a wait that ran out as a plain conflict, a little before the full
+        // timeout (its lock manager counts in coarse steps): the time waited tells it apart.
+        const auto nearlyTimeout = std::chrono::milliseconds(e.lockTimeoutSeconds * 800);
+        why = e.isLockTimeout() || (e.lockTimeoutSeconds > 0 && waited >= nearlyTimeout) ? msg::kWhyLockTimeout
+                                                                                         : msg::kWhyBusy;
+    }
+    return why ? std::string(first) + "\n" + why : std::string(first);
+}
+
 namespace {
 
 /// A save refused for a reason the operator must hear in its own words.
@@ -275,6 +291,7 @@ void saveTransaction(Editor& editor) {
     const bool isNew = m.state() == DataSetState::Insert;
     const std::string billId = h.MASTERBILLID.text();
     const std::string accDate = savedAccDate(editor, h.ACC_DATE.text());
+    const auto started = std::chrono::steady_clock::now();
     try {
         db::WriteTransaction tx(editor.write());
         auto& c = tx.connection();
@@ -309,6 +326,9 @@ void saveTransaction(Editor& editor) {
         throw Abort{};
     } catch (const Abort&) {
         throw;
+    } catch (const db::DatabaseError& e) {
+        editor.prompter.skinned(failureText(msg::kWriteFailed, e, std::chrono::steady_clock::now() - started));
+        throw Abort{};
     } catch (const std::exception&) {
         editor.prompter.skinned(msg::kWriteFailed);
         throw Abort{};

@@ -2,7 +2,10 @@
 #include <string>
 #include <string_view>
 
+#include <chrono>
+
 namespace morvel { class Editor; }
+namespace morvel::db { class DatabaseError; }
 
 namespace morvel::bill {
 
@@ -29,6 +32,12 @@ SavedAs headerColumnRule(std::string_view column);
 SavedAs lineColumnRule(std::string_view column);
 /// The accounting date the save writes for a header's ACC_DATE text.
 std::string savedAccDate(Editor& editor, const std::string& text);
+
+/// A failed write in the operator's words: `first` ("資料寫入失敗..!" or the deletion's own), and on a
+/// second line why, when the server's error codes say: another workstation holds the bill, the lock
+/// wait ran out (a conflict after `waited` of nearly the lock timeout), the disk is full, the
+/// connection is lost.
+std::string failureText(const char* first, const db::DatabaseError& e, std::chrono::steady_clock::duration waited);
 
 /// Column lists of the save and of the deletion copies, in their order.
 extern const char* const kHeaderColumns[56];

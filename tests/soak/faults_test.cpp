@@ -107,7 +107,7 @@ TEST_F(ServerEditor, ServerKilledInTheMiddleOfASaveLosesTheBillWholeAndTheNextSa
     EXPECT_FALSE(saved);
     const auto lost = fx.prompter.take();
     ASSERT_EQ(lost.size(), 1u) << shown();
-    EXPECT_EQ(lost[0].text, bill::msg::kWriteFailed);
+    EXPECT_EQ(lost[0].text, std::string(bill::msg::kWriteFailed) + "\n" + bill::msg::kWhyConnectionLost);
     check_.reset();  // the check connection went with the server
     const std::string second = master().field("MASTERBILLID").text();
     const int64_t headers = count("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", second}});
@@ -144,25 +144,44 @@ TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeou
     struct Case {
         const char* name;
         std::function<void()> begin;
+        std::function<bool()> act;
+        std::string said;
     };
+    const std::string timedOut = std::string("\n") + bill::msg::kWhyLockTimeout;
     const Case cases[] = {
-        {"the edited bill's own row", [] {}},
-        {"the number counter of a new bill", [&] {
+        {"the edited bill's own row", [] {}, [this] { return save(); }, bill::msg::kWriteFailed + timedOut},
+        {"the number counter of a new bill",
+         [&] {
              EXPECT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
              startBill(1);
              fx.prompter.take();
-         }},
+         },
+         [this] { return save(); }, bill::msg::kWriteFailed + timedOut},
+        {"the deletion of the held bill",
+         [&] {
+             EXPECT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+             ASSERT_TRUE(master().locate("MASTERBILLID", Value(id)));
+             fx.prompter.take();
+             fx.prompter.queue("Yes");
+         },
+         [this] { return ed().run([this] { bill::deleteBill(ed()); }); }, bill::msg::kDeleteFailed + timedOut},
     };
     for (const Case& c : cases) {
         c.begin();
+        const bool editing = master().isEditing();
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(save()) << c.name;
+        EXPECT_FALSE(c.act()) << c.name;
         const auto waited = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(waited, std::chrono::seconds(10)) << c.name << ": the editor hung on the held row";
+        // LockTimeout is 2 s: every retry together stays within it (and its rounding to whole seconds).
+        EXPECT_LT(waited, std::chrono::milliseconds(3500)) << c.name << ": waited past the lock timeout";
         const auto said = fx.prompter.take();
-        ASSERT_EQ(said.size(), 1u) << c.name << "\n" << shown();
-        EXPECT_TRUE(master().isEditing()) << c.name << ": the bill stays on screen for another try";
+        ASSERT_FALSE(said.empty()) << c.name;
+        EXPECT_EQ(said.back().text, c.said) << c.name << " after " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms\n" << shown();
+        EXPECT_EQ(master().isEditing(), editing) << c.name << ": the bill stays as it was for another try";
+        EXPECT_EQ(master().state() == DataSetState::Browse ? master().field("MASTERBILLID").text() : id, id) << c.name;
     }
+    startBill(1);
+    fx.prompter.take();
 
     // Once the other workstation lets go, the same bill saves.
     check().rollback();
@@ -170,6 +189,30 @@ TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeou
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID",
                     {{"ID", master().field("MASTERBILLID").text()}}),
               1);
+}
+
+TEST_F(ServerEditor, SaveMeetingAnotherWorkstationsSaveOfTheBillSaysSo) {
+    startBill(2);
+    ASSERT_TRUE(save()) << shown();
+    const std::string id = master().field("MASTERBILLID").text();
+    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shown();
+    addLine(ed(), {"P002", 4, 10});
+    // The other workstation's save holds the bill and commits while this one waits for it.
+    check().startTransaction();
+    check().execute("UPDATE SAL_MASTER SET NOTE = 'theirs' WHERE MASTERBILLID = :ID", {{"ID", id}});
+    std::thread other([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        check().commit();
+    });
+    fx.prompter.take();
+    const bool saved = save();
+    other.join();
+    EXPECT_FALSE(saved);
+    const auto said = fx.prompter.take();
+    ASSERT_EQ(said.size(), 1u) << shown();
+    EXPECT_EQ(said[0].text, std::string(bill::msg::kWriteFailed) + "\n" + bill::msg::kWhyBusy);
+    EXPECT_TRUE(master().isEditing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID", {{"ID", id}}), 2);
 }
 
 TEST_F(ServerEditor, ActionsWhileTheServerIsAwayLeaveTheListOpenAndTheFirstAfterItsReturnWorks) {

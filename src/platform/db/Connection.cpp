@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -420,14 +422,27 @@ struct Connection::Impl {
     // Read committed, record version, waiting on locks up to the lock timeout. The shared read
     // transaction is read-only: the bill list's cursor stays open in it while the operator browses,
     // and a read-only read-committed transaction holds back no garbage collection meanwhile.
+    // Under a lock budget (Connection::LockBudget) a read-write transaction waits only what is left
+    // of it, in whole seconds, and not at all once it is spent.
+    std::optional<std::chrono::steady_clock::time_point> lockDeadline;
+
     std::string tpb(bool readOnly) const {
         Status st;
         Ref<IXpbBuilder> b(util()->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0));
         b->insertTag(st.get(), isc_tpb_read_committed);
         b->insertTag(st.get(), isc_tpb_rec_version);
         b->insertTag(st.get(), readOnly ? isc_tpb_read : isc_tpb_write);
+        int timeout = config.lockTimeoutSeconds;
+        if (!readOnly && lockDeadline) {
+            const auto left = *lockDeadline - std::chrono::steady_clock::now();
+            timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(left).count());
+            if (timeout <= 0) {
+                b->insertTag(st.get(), isc_tpb_nowait);
+                return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
+            }
+        }
         b->insertTag(st.get(), isc_tpb_wait);
-        if (config.lockTimeoutSeconds > 0) b->insertInt(st.get(), isc_tpb_lock_timeout, config.lockTimeoutSeconds);
+        if (timeout > 0) b->insertInt(st.get(), isc_tpb_lock_timeout, timeout);
         return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
     }
 
@@ -697,12 +712,26 @@ bool DatabaseError::isUpdateConflict() const {
     // engine's, "cannot update erased record": a conflict like the others, and tried again the
     // statement finds no row.
     static constexpr std::string_view kErased = "cannot update erased record";
+    // A row deleted by another transaction between this statement's look and its fetch leaves the
+    // cursor without its row: "no current record for fetch operation".
     return gdsCode == isc_update_conflict || gdsCode == isc_deadlock || gdsCode == isc_lock_conflict ||
-           gdsCode == isc_lock_timeout ||
+           gdsCode == isc_lock_timeout || gdsCode == isc_no_cur_rec ||
            (gdsCode == isc_random && std::string_view(what()).substr(0, kErased.size()) == kErased);
 }
 
 bool DatabaseError::isLockTimeout() const { return lockTimedOut || gdsCode == isc_lock_timeout; }
+
+bool DatabaseError::isConnectionLost() const {
+    if (Connection::Impl::isConnectionLost(gdsCode)) return true;
+    return std::any_of(codes.begin(), codes.end(), [](int c) { return Connection::Impl::isConnectionLost(c); });
+}
+
+bool DatabaseError::isDiskFull() const {
+    const bool writeFailed = std::any_of(codes.begin(), codes.end(), [](int c) {
+        return c == isc_io_error || c == isc_io_write_err || c == isc_io_create_err;
+    });
+    return writeFailed && (osError == ENOSPC || osError == EDQUOT || osError == EFBIG);
+}
 
 bool DatabaseError::isDuplicateKey() const {
     return gdsCode == isc_unique_key_violation || gdsCode == isc_no_dup;
@@ -896,5 +925,17 @@ void Connection::rollback() {
 }
 
 bool Connection::inTransaction() const { return static_cast<bool>(impl_->tra); }
+
+int Connection::lockTimeoutSeconds() const { return impl_->config.lockTimeoutSeconds; }
+
+Connection::LockBudget::LockBudget(Connection& c, int seconds) : c_(c) {
+    if (seconds <= 0 || c_.impl_->lockDeadline) return;  // no limit, or an outer budget already runs
+    c_.impl_->lockDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    set_ = true;
+}
+
+Connection::LockBudget::~LockBudget() {
+    if (set_) c_.impl_->lockDeadline.reset();
+}
 
 }  // namespace morvel::db

@@ -22,6 +22,8 @@ public:
     int sqlCode;
     int gdsCode;  // Firebird's ISC status code (e.g. 335544345 lock conflict, 335544665 unique key)
     bool lockTimedOut = false;  // the status names a lock time-out (not every engine version says so)
+    int osError = 0;            // the operating system's error number the status carries (errno), if any
+    std::vector<int> codes;     // every ISC status code of the status, in order
     int lockTimeoutSeconds = 0;  // the lock timeout of the connection the statement failed on
     /// Another transaction changed, deleted or holds the row (update conflict, deadlock, lock
     /// conflict, lock time-out, or the row erased while this statement waited on it).
@@ -31,6 +33,11 @@ public:
     /// commits; whoever retries conflicts bounds the retries by lockTimeoutSeconds as well.
     bool isLockTimeout() const;
     bool isDuplicateKey() const;
+    /// The server or the network dropped the attachment (or the connect found no server): nothing on
+    /// it can be used again, and the next use connects anew.
+    bool isConnectionLost() const;
+    /// A page or file write failed for want of space on the database's disk.
+    bool isDiskFull() const;
 };
 
 /// A statement refused by Connection::selectOnly because it is not a plain select.
@@ -139,6 +146,24 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    /// How long a statement of this connection waits on a row another transaction holds (0: no limit).
+    int lockTimeoutSeconds() const;
+
+    /// While one lives, the read-write transactions the connection starts share one lock wait: each
+    /// waits at most what is left of `seconds` since the budget began, and once that is spent a
+    /// transaction does not wait at all. A step tried again after a conflict so never waits longer,
+    /// in all, than one lock timeout.
+    class LockBudget {
+    public:
+        LockBudget(Connection& c, int seconds);
+        ~LockBudget();
+        LockBudget(const LockBudget&) = delete;
+        LockBudget& operator=(const LockBudget&) = delete;
+
+    private:
+        Connection& c_;
+        bool set_ = false;
+    };
 
     struct Impl;
 

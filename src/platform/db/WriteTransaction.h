@@ -67,4 +67,12 @@ auto retryOnConflict(Step step, int attempts = 60) -> decltype(step()) {
     }
 }
 
+/// The same, with every attempt's transactions on `c` sharing one lock timeout (Connection::LockBudget):
+/// a row held by another workstation ends the step within one lock timeout, however often it retried.
+template <class Step>
+auto retryOnConflict(db::Connection& c, Step step, int attempts = 60) -> decltype(step()) {
+    db::Connection::LockBudget budget(c, c.lockTimeoutSeconds());
+    return retryOnConflict(std::move(step), attempts);
+}
+
 }  // namespace morvel::db
