@@ -812,6 +812,7 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
 }
 
 std::unique_ptr<Query> Connection::selectOnly(std::string_view sql, const Params& params) {
+    if (callsSequence(sql)) throw NotASelectError("A typed query may not step a sequence");
     impl_->requireOpen(*this);
     try {
         StatementTransaction tra(impl_->begin(true));

@@ -128,8 +128,8 @@ public:
     /// there (they read as at end).
     std::unique_ptr<Query> query(std::string_view sql, const Params& params = {});
     /// Runs a query an operator typed: one statement, prepared and run in a read-only transaction
-    /// of its own (never the explicit one), and only when the server reports it a plain select;
-    /// anything else throws NotASelectError having run nothing. The statement is not kept.
+    /// of its own (never the explicit one), and only when the server reports it a plain select that
+    /// calls no sequence; anything else throws NotASelectError having run nothing. The statement is not kept.
     std::unique_ptr<Query> selectOnly(std::string_view sql, const Params& params = {});
     /// Runs a statement without result; returns the number of rows it affected. Outside an explicit
     /// transaction it runs in a read-write transaction of its own that commits at once; whatever
