@@ -426,13 +426,17 @@ struct Connection::Impl {
     // of it, in whole seconds, and not at all once it is spent.
     std::optional<std::chrono::steady_clock::time_point> lockDeadline;
 
-    std::string tpb(bool readOnly) const {
+    std::string tpb(bool readOnly, bool noWait = false) const {
         Status st;
         Ref<IXpbBuilder> b(util()->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0));
         b->insertTag(st.get(), isc_tpb_read_committed);
         b->insertTag(st.get(), isc_tpb_rec_version);
         b->insertTag(st.get(), readOnly ? isc_tpb_read : isc_tpb_write);
         int timeout = config.lockTimeoutSeconds;
+        if (noWait) {
+            b->insertTag(st.get(), isc_tpb_nowait);
+            return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
+        }
         if (!readOnly && lockDeadline) {
             const auto left = *lockDeadline - std::chrono::steady_clock::now();
             timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(left).count());
@@ -446,8 +450,8 @@ struct Connection::Impl {
         return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
     }
 
-    ITransaction* begin(bool readOnly = false) {
-        std::string t = tpb(readOnly);
+    ITransaction* begin(bool readOnly = false, bool noWait = false) {
+        std::string t = tpb(readOnly, noWait);
         Status st;
         return att->startTransaction(st.get(), static_cast<unsigned>(t.size()),
                                      reinterpret_cast<const unsigned char*>(t.data()));
@@ -456,15 +460,15 @@ struct Connection::Impl {
     // Starts a read-write transaction. The start is the first word a statement or an explicit
     // transaction says to the server, so when it finds the attachment dropped (the server restarted
     // while the connection sat idle) nothing has been done yet: it connects anew and starts again, once.
-    ITransaction* beginAnew(Connection& self) {
+    ITransaction* beginAnew(Connection& self, bool noWait = false) {
         try {
-            return begin();
+            return begin(false, noWait);
         } catch (const FbException& e) {
             DatabaseError err = failed(e);
             if (!isConnectionLost(err.gdsCode)) throw err;
         }
         self.open();
-        return begin();
+        return begin(false, noWait);
     }
 
     // A prepared statement for the text: the cached one when free, else a fresh one (cached if
@@ -889,11 +893,11 @@ std::vector<Value> Connection::executeReturning(std::string_view sql, const Para
     return out;
 }
 
-void Connection::startTransaction() {
+void Connection::startTransaction(bool noWait) {
     impl_->requireOpen(*this);
     if (impl_->tra) throw DatabaseError(impl_->name + ": a transaction is already active");
     try {
-        impl_->tra.reset(impl_->beginAnew(*this));
+        impl_->tra.reset(impl_->beginAnew(*this, noWait));
     } catch (const FbException& e) {
         throw impl_->failed(e);
     }

@@ -140,9 +140,10 @@ public:
     /// A statement with RETURNING (or a singleton select) inside the open transaction or on its own.
     std::vector<Value> executeReturning(std::string_view sql, const Params& params = {});
 
-    /// Explicit transaction: read committed, record version, wait with the lock timeout. Starting
-    /// one while one is open is refused (DatabaseError); commit or roll back the open one first.
-    void startTransaction();
+    /// Explicit transaction: read committed, record version, wait with the lock timeout (or, with
+    /// `noWait`, fail at once on a row another transaction holds). Starting one while one is open is
+    /// refused (DatabaseError); commit or roll back the open one first.
+    void startTransaction(bool noWait = false);
     void commit();
     void rollback();
     bool inTransaction() const;

@@ -13,8 +13,9 @@ namespace morvel::db {
 
 class WriteTransaction {
 public:
-    explicit WriteTransaction(db::Connection& c) : c_(c) {
-        c_.startTransaction();  // refused while another transaction is open
+    /// `noWait`: a row another transaction holds fails the statement at once instead of waiting.
+    explicit WriteTransaction(db::Connection& c, bool noWait = false) : c_(c) {
+        c_.startTransaction(noWait);  // refused while another transaction is open
         open_ = true;
     }
     ~WriteTransaction() {
