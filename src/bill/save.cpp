@@ -270,6 +270,17 @@ void deleteSources(Editor& editor, db::Connection& c) {
     c.execute("DELETE FROM POS_MASTERS WHERE SAL_DATE = :SAL_DATE AND SAL_NO = :SAL_NO", p);
 }
 
+// Whether the bill is stored (true when the server cannot say).
+bool isStored(Editor& editor, const std::string& billId) {
+    try {
+        auto q = editor.read().query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
+                                     {{"MASTERBILLID", billId}});
+        return q->eof() || q->value(0).toInteger() > 0;
+    } catch (const db::DatabaseError&) {
+        return true;
+    }
+}
+
 // A test hook: holds the open save transaction (after marking a file, when one is named) so that a
 // test can kill the process inside it.
 void pauseForTests() {
@@ -327,6 +338,8 @@ void saveTransaction(Editor& editor) {
     } catch (const Abort&) {
         throw;
     } catch (const db::DatabaseError& e) {
+        // An edited bill another workstation deleted while this save waited for its row: say so.
+        if (!isNew && e.isUpdateConflict() && !isStored(editor, billId)) editor.refuseSkinned(msg::kDeletedElsewhere);
         editor.prompter.skinned(failureText(msg::kWriteFailed, e, std::chrono::steady_clock::now() - started));
         throw Abort{};
     } catch (const std::exception&) {

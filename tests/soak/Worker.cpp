@@ -18,6 +18,7 @@
 #include "entry/Editor.h"
 #include "entry/Json.h"
 #include "entry/Toolbar.h"
+#include "platform/db/Database.h"
 #include "assembly/Script.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Launcher.h"
@@ -39,7 +40,9 @@ class Workstation {
 public:
     Workstation(const std::string& dir, int id, unsigned seed, std::ostream& report)
         : id_(id), rng_(seed), report_(report) {
-        clock_.set(DateTime{2008, 2, 27, 8, 0, 0, 0});
+        // Lines are keyed by their entry time: each workstation's clock runs in a span of its own, as
+        // real clocks a moment apart would, so two never enter the same key into one bill.
+        clock_.set(DateTime{2008, 2, 27, 8 + id / 6, (id % 6) * 10, 0, 0});
         ed_ = makeEditor(dir, prompter_, clock_, launcher_);
         runner_ = std::make_unique<script::Runner>(*ed_, prompter_, clock_, screen_);
         if (!ed_->run([this] { shown_ = ed_->show(); }) || !shown_) throw std::runtime_error("the editor did not open");
@@ -47,25 +50,72 @@ public:
         transactionsAtStart_ = ownTransactions();
     }
 
-    /// One operation picked at random.
+    /// One operation picked at random. A server that went away meanwhile ends the operation as the
+    /// operator would meet it (the editor shows the error; what the worker asks the database itself
+    /// fails): the bill being entered is dropped and the next operation, a moment later, connects anew.
     void step() {
         const int roll = std::uniform_int_distribution<int>(0, 99)(rng_);
-        if (roll < 35) newBill(false);
-        else if (roll < 50) newBill(true);
-        else if (roll < 82) editBill();
-        else if (roll < 95) deleteBill();
-        else approveBill();
+        try {
+            if (roll < 35) newBill(false);
+            else if (roll < 50) newBill(true);
+            else if (roll < 82) editBill();
+            else if (roll < 95) deleteBill();
+            else approveBill();
+        } catch (const db::DatabaseError& e) {
+            if (!e.isConnectionLost()) throw;
+            ++counts["operations cut short by a lost server"];
+            if (!browsing()) key("F9");
+            seen();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 
-    /// Transactions open on this process's attachments, now and when the editor had just opened.
+    /// Read-write transactions open on this process's attachments, now and when the editor had just
+    /// opened. (Each connection's shared read-only read-committed transaction holds nothing back, and
+    /// after a server restart its connections have new ones.)
+    /// The monitoring tables are read in a transaction of their own: a transaction keeps the snapshot
+    /// of them it first took, which the shared read transaction would keep for the whole run.
     int64_t ownTransactions() {
-        auto q = ed_->read().query(
+        // An idle attachment's entry in the monitoring tables is what it last published, so the
+        // write connection says a word first (its own read-only lookup) to show its present state.
+        ed_->write().query("SELECT 1 FROM RDB$DATABASE");
+        auto q = ed_->read().selectOnly(
             "SELECT COUNT(*) FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = "
-            "t.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = :PID",
+            "t.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = :PID AND t.MON$READ_ONLY = 0",
             {{"PID", static_cast<int64_t>(::getpid())}});
         return q->eof() ? 0 : q->value(0).toInteger();
     }
     int64_t transactionsAtStart() const { return transactionsAtStart_; }
+    /// The open transactions of this process, one text each (attachment, read-only, isolation, age).
+    std::string ownTransactionList() {
+        std::string out;
+        for (auto q = ed_->read().selectOnly(
+                 "SELECT t.MON$ATTACHMENT_ID, t.MON$READ_ONLY, t.MON$ISOLATION_MODE, t.MON$TRANSACTION_ID, "
+                 "a.MON$ATTACHMENT_ID = CURRENT_CONNECTION FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON "
+                 "a.MON$ATTACHMENT_ID = t.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = :PID",
+                 {{"PID", static_cast<int64_t>(::getpid())}});
+             !q->eof(); q->next())
+            out += "att " + q->text(0) + " ro " + q->text(1) + " iso " + q->text(2) + " tra " + q->text(3) +
+                   (q->value(4).toInteger() ? " (read connection)" : "") + "; ";
+        if (ed_->write().inTransaction()) out += "the write connection holds an open transaction; ";
+        for (auto q = ed_->read().selectOnly(
+                 "SELECT t.MON$TRANSACTION_ID, t.MON$TIMESTAMP, t.MON$STATE, s.MON$SQL_TEXT FROM MON$TRANSACTIONS t "
+                 "JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = t.MON$ATTACHMENT_ID LEFT JOIN MON$STATEMENTS s ON "
+                 "s.MON$TRANSACTION_ID = t.MON$TRANSACTION_ID WHERE a.MON$REMOTE_PID = :PID AND t.MON$READ_ONLY = 0",
+                 {{"PID", static_cast<int64_t>(::getpid())}});
+             !q->eof(); q->next())
+            out += "rw " + q->text(0) + " at " + q->text(1) + " state " + q->text(2) + ": " + q->text(3).substr(0, 120) + "; ";
+        for (auto q = ed_->read().selectOnly(
+                 "SELECT ts.MON$TABLE_NAME, r.MON$RECORD_INSERTS, r.MON$RECORD_UPDATES, r.MON$RECORD_DELETES, "
+                 "r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON "
+                 "a.MON$ATTACHMENT_ID = t.MON$ATTACHMENT_ID JOIN MON$TABLE_STATS ts ON ts.MON$STAT_ID = t.MON$STAT_ID "
+                 "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = ts.MON$RECORD_STAT_ID WHERE a.MON$REMOTE_PID = :PID AND "
+                 "t.MON$READ_ONLY = 0",
+                 {{"PID", static_cast<int64_t>(::getpid())}});
+             !q->eof(); q->next())
+            out += "table " + q->text(0) + " ins " + q->text(1) + " upd " + q->text(2) + " del " + q->text(3) + " read " + q->text(4) + "; ";
+        return out;
+    }
 
     bool close() { return ed_->close(); }
 
@@ -149,7 +199,9 @@ private:
     void save(const char* kind, const std::string& expectedId = "") {
         const std::string keys = lineKeys();
         const std::string note = master().field("NOTE").text();
+        const auto started = std::chrono::steady_clock::now();
         key("F8");
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         const std::string said = seen();
         if (!browsing()) {
             ++counts[std::string(kind) + " refused"];
@@ -159,8 +211,11 @@ private:
             return;
         }
         const std::string id = master().field("MASTERBILLID").text();
-        if (!expectedId.empty() && id != expectedId) throw std::runtime_error("saved " + id + " for " + expectedId);
+        if (!expectedId.empty() && id != expectedId) report_ << "wrongbill\t" << id << "\t" << expectedId << "\n";
         ++counts[std::string(kind) + " saved"];
+        const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        report_ << "timing\t" << kind << "\t" << wall.count() << "\t" << number(ms) << "\n";
         report_ << "saved\t" << kind << "\t" << id << "\t" << note << "\t" << number(master().field("TOTAL_MONEY").number())
                 << "\t" << number(master().field("TOTAL_AMT").number()) << "\t"
                 << number(master().field("TOTAL_TAX").number()) << "\t" << number(lineMoney()) << "\t"
@@ -325,7 +380,7 @@ int runWorker(const std::string& dir, int id, int seconds, const std::string& re
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) w.step();
         const int64_t after = w.ownTransactions();
-        report << "transactions\t" << w.transactionsAtStart() << "\t" << after << "\n";
+        report << "transactions\t" << w.transactionsAtStart() << "\t" << after << "\t" << w.ownTransactionList() << "\n";
         for (const auto& [what, n] : w.counts) report << "count\t" << what << "\t" << n << "\n";
         if (!w.close()) report << "fault\tthe editor refused to close\n";
         report.flush();

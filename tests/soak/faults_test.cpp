@@ -253,6 +253,12 @@ TEST_F(ServerEditor, ActionsWhileTheServerIsAwayLeaveTheListOpenAndTheFirstAfter
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID",
                     {{"ID", master().field("MASTERBILLID").text()}}),
               3);
+    // Nothing the lost connection cut short stays open on the server.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = "
+                    "t.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = :PID AND t.MON$READ_ONLY = 0 AND "
+                    "a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION",
+                    {{"PID", static_cast<int64_t>(::getpid())}}),
+              0);
 }
 
 /// A working folder on a tiny file system of its own, with its database elsewhere.
