@@ -1,7 +1,5 @@
 #include "bill/delete.h"
 
-#include <chrono>
-
 #include "platform/db/WriteTransaction.h"
 #include "bill/closedperiods.h"
 #include "bill/guards.h"
@@ -62,13 +60,12 @@ void beforeDelete(Editor& editor) {
 
     const db::Params id{{"MASTERBILLID", billId}};
     const DateTime now = editor.clock.now();
-    const auto started = std::chrono::steady_clock::now();
     try {
         db::retryOnConflict(editor.write(), [&] {
             db::WriteTransaction tx(editor.write());
             auto& c = tx.connection();
             // Lock the bill, then look again at what may have changed since the question.
-            if (c.execute("UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID", id) == 0)
+            if (c.execute(kLockBill, id) == 0)
                 editor.refuseSkinned(msg::kAlreadyDeleted);
             stored = readStored(c, billId);
             if (stored.upload == "Y") editor.refuse(msg::kUploaded);
@@ -93,7 +90,8 @@ void beforeDelete(Editor& editor) {
         });
     } catch (const db::DatabaseError& e) {
         // The transaction rolled back: the bill stays stored and on screen.
-        editor.refuseSkinned(failureText(msg::kDeleteFailed, e, std::chrono::steady_clock::now() - started));
+        const bool held = e.isUpdateConflict() && rowStillHeld(editor, kLockBill, id);
+        editor.refuseSkinned(failureText(msg::kDeleteFailed, e, held));
     }
 }
 

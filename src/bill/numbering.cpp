@@ -1,6 +1,5 @@
 #include "bill/numbering.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "platform/db/WriteTransaction.h"
@@ -77,7 +76,6 @@ std::string allocateNumber(Editor& editor, const std::string& billDate, const st
     // A number already stored (a counter row reset by hand, a bill typed in elsewhere) is passed over;
     // the loop ends because every pass advances the counter.
     for (int skipped = 0; skipped < 1000; ++skipped) {
-        const auto started = std::chrono::steady_clock::now();
         std::optional<std::string> number;
         try {
             number = db::retryOnConflict(editor.write(), [&]() -> std::optional<std::string> {
@@ -117,7 +115,10 @@ std::string allocateNumber(Editor& editor, const std::string& billDate, const st
             });
         } catch (const db::DatabaseError& e) {
             // The post is refused and the bill stays in insert state for another try.
-            editor.refuseSkinned(failureText(msg::kWriteFailed, e, std::chrono::steady_clock::now() - started));
+            const bool held = e.isUpdateConflict() &&
+                              rowStillHeld(editor, "UPDATE TEMP_SALID SET LAST_ID = LAST_ID WHERE BILL_DATE = :BILL_DATE",
+                                           {{"BILL_DATE", key}});
+            editor.refuseSkinned(failureText(msg::kWriteFailed, e, held));
         }
         if (number) return *number;
     }

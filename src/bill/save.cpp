@@ -90,21 +90,30 @@ std::string savedAccDate(Editor& editor, const std::string& text) {
     }
 }
 
-std::string failureText(const char* first, const db::DatabaseError& e, std::chrono::steady_clock::duration waited) {
+std::string failureText(const char* first, const db::DatabaseError& e, bool stillHeld) {
     const char* why = nullptr;
     if (e.isConnectionLost())
         why = msg::kWhyConnectionLost;
     else if (e.isDiskFull())
         why = msg::kWhyDiskFull;
-    else if (e.isUpdateConflict()) {
-        // The engine reports a wait that ran out as a plain conflict, a little before the full
-        // timeout (its lock manager counts in coarse steps): the time waited tells it apart.
-        const auto nearlyTimeout = std::chrono::milliseconds(e.lockTimeoutSeconds * 800);
-        why = e.isLockTimeout() || (e.lockTimeoutSeconds > 0 && waited >= nearlyTimeout) ? msg::kWhyLockTimeout
-                                                                                         : msg::kWhyBusy;
-    }
+    else if (e.isUpdateConflict())
+        // The engine reports a wait that ran out as the same conflict as a holder that finished:
+        // whether the other still holds the row tells them apart.
+        why = e.isLockTimeout() || stillHeld ? msg::kWhyLockTimeout : msg::kWhyBusy;
     return why ? std::string(first) + "\n" + why : std::string(first);
 }
+
+bool rowStillHeld(Editor& editor, const std::string& lockSql, const db::Params& params) {
+    try {
+        db::WriteTransaction tx(editor.write(), true);  // rolled back as it goes
+        tx.connection().execute(lockSql, params);
+        return false;
+    } catch (const db::DatabaseError& e) {
+        return e.isUpdateConflict();
+    }
+}
+
+const char* const kLockBill = "UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID";
 
 namespace {
 
@@ -217,8 +226,7 @@ struct LineColumns {
 
 // For an edited bill: lock the stored row, then make sure it is the bill the edit began from.
 void checkStoredBill(Editor& editor, db::Connection& c, const std::string& billId) {
-    if (c.execute("UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID",
-                  {{"MASTERBILLID", billId}}) == 0)
+    if (c.execute(kLockBill, {{"MASTERBILLID", billId}}) == 0)
         throw SaveRefused{msg::kDeletedElsewhere};
     if (!editor.shared.batchResave) {
         auto q = c.query("SELECT AGREE FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
@@ -302,7 +310,6 @@ void saveTransaction(Editor& editor) {
     const bool isNew = m.state() == DataSetState::Insert;
     const std::string billId = h.MASTERBILLID.text();
     const std::string accDate = savedAccDate(editor, h.ACC_DATE.text());
-    const auto started = std::chrono::steady_clock::now();
     try {
         db::WriteTransaction tx(editor.write());
         auto& c = tx.connection();
@@ -340,7 +347,8 @@ void saveTransaction(Editor& editor) {
     } catch (const db::DatabaseError& e) {
         // An edited bill another workstation deleted while this save waited for its row: say so.
         if (!isNew && e.isUpdateConflict() && !isStored(editor, billId)) editor.refuseSkinned(msg::kDeletedElsewhere);
-        editor.prompter.skinned(failureText(msg::kWriteFailed, e, std::chrono::steady_clock::now() - started));
+        const bool held = e.isUpdateConflict() && rowStillHeld(editor, kLockBill, {{"MASTERBILLID", billId}});
+        editor.prompter.skinned(failureText(msg::kWriteFailed, e, held));
         throw Abort{};
     } catch (const std::exception&) {
         editor.prompter.skinned(msg::kWriteFailed);

@@ -2,10 +2,9 @@
 #include <string>
 #include <string_view>
 
-#include <chrono>
+#include "platform/db/Database.h"
 
 namespace morvel { class Editor; }
-namespace morvel::db { class DatabaseError; }
 
 namespace morvel::bill {
 
@@ -34,10 +33,15 @@ SavedAs lineColumnRule(std::string_view column);
 std::string savedAccDate(Editor& editor, const std::string& text);
 
 /// A failed write in the operator's words: `first` ("資料寫入失敗..!" or the deletion's own), and on a
-/// second line why, when the server's error codes say: another workstation holds the bill, the lock
-/// wait ran out (a conflict after `waited` of nearly the lock timeout), the disk is full, the
-/// connection is lost.
-std::string failureText(const char* first, const db::DatabaseError& e, std::chrono::steady_clock::duration waited);
+/// second line why, when the server's error codes say: another workstation was saving the bill, the
+/// lock wait ran out (`stillHeld`: the other still holds the row), the disk is full, the connection
+/// is lost.
+std::string failureText(const char* first, const db::DatabaseError& e, bool stillHeld);
+/// Whether another transaction still holds the row `lockSql` (an update of it to itself) touches:
+/// tried on the write connection without waiting, and rolled back.
+bool rowStillHeld(Editor& editor, const std::string& lockSql, const db::Params& params);
+/// Locks a bill's header row (an update of it to itself): `:MASTERBILLID`.
+extern const char* const kLockBill;
 
 /// Column lists of the save and of the deletion copies, in their order.
 extern const char* const kHeaderColumns[56];
