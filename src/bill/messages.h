@@ -40,7 +40,7 @@ inline constexpr const char* kWriteFailed = "資料寫入失敗..!";
 // Why a write failed, on the line under it.
 inline constexpr const char* kWhyBusy = "其他工作站正在儲存此單據,請稍後再試.";
 inline constexpr const char* kWhyLockTimeout = "等候其他工作站釋放此單據,已超過鎖定等候時間.";
-inline constexpr const char* kWhyDiskFull = "資料庫伺服器的磁碟已滿.";
+inline constexpr const char* kWhyDiskFull = "資料庫伺服器的磁碟已滿或無法寫入.";
 inline constexpr const char* kWhyConnectionLost = "與資料庫伺服器的連線已中斷.";
 inline constexpr const char* kChangedElsewhere = "單據已被其他工作站修改,請按還原後重新修改..!";
 inline constexpr const char* kDeletedElsewhere = "單據已被其他工作站刪除,無法儲存..!";

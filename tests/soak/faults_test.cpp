@@ -19,6 +19,7 @@
 #include "platform/files/Ini.h"
 #include "support/FbServer.h"
 #include "support/TestDb.h"
+#include "platform/db/Fb.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -280,6 +281,82 @@ struct SmallDisk {
         for (int i = 0; i < 100; ++i) std::ofstream(dir + "/small" + std::to_string(i)) << "x";
     }
 };
+
+/// An editor whose database, through its own private server, lies on a small file system of its
+/// own with synchronous writes, so that a full disk meets the save that needs a new page.
+class FullServerDisk : public ::testing::Test {
+protected:
+    FbServer server;
+    EditorFixture fx;
+    std::string diskDir = makeTestDir("fulldisk");
+    bool mounted = false;
+    std::unique_ptr<db::Connection> check_;
+
+    void SetUp() override {
+        mounted = ::mount("tmpfs", diskDir.c_str(), "tmpfs", 0, "size=12m") == 0;
+        if (!mounted) GTEST_SKIP() << "cannot mount a small file system";
+        const std::string dbPath = diskDir + "/bills.fdb";
+        fs::copy_file(db::readNamedConnection(fx.dir).database, dbPath);
+        std::ofstream(fx.dir + "/Tarvik") << "[Tarvik]\nDatabase=" << server.address(dbPath)
+                                          << "\nUser_Name=" << server.user() << "\nLockTimeout=2\n";
+        ::setenv("ISC_USER", server.user().c_str(), 1);
+        ::setenv("ISC_PASSWORD", server.password().c_str(), 1);
+        {
+            // Forced writes: each page reaches the disk at the commit that wrote it.
+            using namespace db::fb;
+            db::ConnectionConfig config = server.config(dbPath);
+            const std::string dpb = buildDpb(config, false, 1);
+            Status st;
+            Ref<IProvider> provider(master()->getDispatcher());
+            IAttachment* att = provider->attachDatabase(st.get(), config.database.c_str(), dpb.size(),
+                                                        reinterpret_cast<const unsigned char*>(dpb.data()));
+            att->detach(st.get());
+        }
+        check_ = std::make_unique<db::Connection>("Check", server.config(dbPath));
+        addProducts(*check_);
+        check_.reset();
+        fx.open();
+        fx.ed().settings.SAL_WORD = "S";
+        fx.ed().settings.SAL_ID = 0;
+    }
+    void TearDown() override {
+        fx.editor.reset();
+        if (mounted) ::umount2(diskDir.c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::remove_all(diskDir, ec);
+    }
+    /// Fills the file system to its last byte.
+    void fill() {
+        std::ofstream f(diskDir + "/filler", std::ios::binary);
+        std::string block(65536, 'x');
+        for (int i = 0; i < 100000 && f.write(block.data(), block.size()); ++i) f.flush();
+        f.close();
+        for (int i = 0; i < 100; ++i) std::ofstream(diskDir + "/small" + std::to_string(i)) << "x";
+    }
+};
+
+TEST_F(FullServerDisk, SaveOnAFullDiskSaysSoAndKeepsTheBill) {
+    Editor& ed = fx.ed();
+    ASSERT_TRUE(ed.run([&] { bill::newBill(ed); }));
+    fillHeader(ed);
+    for (int i = 0; i < 3000; ++i) addLine(ed, {i % 2 ? "P002" : "P001", double(i % 7 + 1), 10});
+    fill();
+    fx.prompter.take();
+    EXPECT_FALSE(ed.run([&] { bill::saveBill(ed); }));
+    const auto said = fx.prompter.take();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().text, std::string(bill::msg::kWriteFailed) + "\n" + bill::msg::kWhyDiskFull);
+    EXPECT_TRUE(ed.CDS_SaleMaster.isEditing()) << "the bill stays on screen";
+    EXPECT_EQ(ed.CDS_SaleSub.recordCount(), 3000);
+
+    // Room made on the disk: the same bill saves whole.
+    fs::remove(diskDir + "/filler");
+    EXPECT_TRUE(ed.run([&] { bill::saveBill(ed); })) << fx.prompter.take().size();
+    db::Connection check("Check", db::readNamedConnection(fx.dir));
+    auto q = check.query("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID",
+                         {{"ID", ed.CDS_SaleMaster.field("MASTERBILLID").text()}});
+    EXPECT_EQ(q->value(0).toInteger(), 3000);
+}
 
 TEST(SettingsWrite, FailingWriteOfBillIniKeepsTheOldFile) {
     EditorFixture fx;

@@ -731,10 +731,11 @@ bool DatabaseError::isConnectionLost() const {
 }
 
 bool DatabaseError::isDiskFull() const {
-    const bool writeFailed = std::any_of(codes.begin(), codes.end(), [](int c) {
-        return c == isc_io_error || c == isc_io_write_err || c == isc_io_create_err;
-    });
-    return writeFailed && (osError == ENOSPC || osError == EDQUOT || osError == EFBIG);
+    // Through a server the operating system's reason arrives as text only (the server's own words),
+    // so the codes say no more than that a write of the database file failed: on a server that is
+    // nearly always a full disk, and the operator's remedy is the same.
+    return std::any_of(codes.begin(), codes.end(), [](int c) { return c == isc_io_write_err; }) ||
+           (osError == ENOSPC || osError == EDQUOT || osError == EFBIG);
 }
 
 bool DatabaseError::isDuplicateKey() const {

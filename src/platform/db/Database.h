@@ -36,7 +36,8 @@ public:
     /// The server or the network dropped the attachment (or the connect found no server): nothing on
     /// it can be used again, and the next use connects anew.
     bool isConnectionLost() const;
-    /// A page or file write failed for want of space on the database's disk.
+    /// A write of the database file failed (isc_io_write_err, or the system's "no space" error):
+    /// the disk is full or cannot be written.
     bool isDiskFull() const;
 };
 
