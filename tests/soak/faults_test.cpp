@@ -243,6 +243,12 @@ TEST_F(ServerEditor, ActionsWhileTheServerIsAwayLeaveTheListOpenAndTheFirstAfter
     ed().run([this] { bill::cancelBill(ed()); });
     EXPECT_FALSE(refresh());
     onTheSameBill("更新 again");
+    // Moving to another bill meets the lost server while reading its lines: a new bill still takes lines.
+    EXPECT_FALSE(ed().run([this] { master().prior(); }));
+    EXPECT_TRUE(ed().CDS_SaleSub.active());
+    EXPECT_FALSE(ed().run([this] { bill::newBill(ed()); }));
+    ed().run([this] { bill::cancelBill(ed()); });
+    ed().run([&] { master().locate("MASTERBILLID", Value(current)); });
     for (const auto& p : fx.prompter.take())
         EXPECT_EQ(p.text.find("closed dataset"), std::string::npos) << p.text;
 
