@@ -99,13 +99,6 @@ public:
                    (q->value(4).toInteger() ? " (read connection)" : "") + "; ";
         if (ed_->write().inTransaction()) out += "the write connection holds an open transaction; ";
         for (auto q = ed_->read().selectOnly(
-                 "SELECT t.MON$TRANSACTION_ID, t.MON$TIMESTAMP, t.MON$STATE, s.MON$SQL_TEXT FROM MON$TRANSACTIONS t "
-                 "JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = t.MON$ATTACHMENT_ID LEFT JOIN MON$STATEMENTS s ON "
-                 "s.MON$TRANSACTION_ID = t.MON$TRANSACTION_ID WHERE a.MON$REMOTE_PID = :PID AND t.MON$READ_ONLY = 0",
-                 {{"PID", static_cast<int64_t>(::getpid())}});
-             !q->eof(); q->next())
-            out += "rw " + q->text(0) + " at " + q->text(1) + " state " + q->text(2) + ": " + q->text(3).substr(0, 120) + "; ";
-        for (auto q = ed_->read().selectOnly(
                  "SELECT ts.MON$TABLE_NAME, r.MON$RECORD_INSERTS, r.MON$RECORD_UPDATES, r.MON$RECORD_DELETES, "
                  "r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON "
                  "a.MON$ATTACHMENT_ID = t.MON$ATTACHMENT_ID JOIN MON$TABLE_STATS ts ON ts.MON$STAT_ID = t.MON$STAT_ID "
@@ -113,7 +106,7 @@ public:
                  "t.MON$READ_ONLY = 0",
                  {{"PID", static_cast<int64_t>(::getpid())}});
              !q->eof(); q->next())
-            out += "table " + q->text(0) + " ins " + q->text(1) + " upd " + q->text(2) + " del " + q->text(3) + " read " + q->text(4) + "; ";
+            out += "read-write transaction's table " + q->text(0) + " ins " + q->text(1) + " upd " + q->text(2) + " del " + q->text(3) + " read " + q->text(4) + "; ";
         return out;
     }
 

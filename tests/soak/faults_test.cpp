@@ -83,6 +83,18 @@ protected:
         for (const auto& p : fx.prompter.shown) out += std::string(promptKindName(p.kind)) + ": " + p.text + "\n";
         return out;
     }
+    /// A saved bill of two lines, being edited here (a third line added) while another workstation's
+    /// open transaction holds its header row; returns its number.
+    std::string editBillHeldElsewhere(const char* theirNote) {
+        startBill(2);
+        EXPECT_TRUE(save()) << shown();
+        const std::string id = master().field("MASTERBILLID").text();
+        EXPECT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shown();
+        addLine(ed(), {"P002", 4, 10});
+        check().startTransaction();
+        check().execute("UPDATE SAL_MASTER SET NOTE = :NOTE WHERE MASTERBILLID = :ID", {{"NOTE", theirNote}, {"ID", id}});
+        return id;
+    }
 };
 
 TEST_F(ServerEditor, ServerKilledInTheMiddleOfASaveLosesTheBillWholeAndTheNextSaveWorks) {
@@ -131,15 +143,8 @@ TEST_F(ServerEditor, ServerKilledInTheMiddleOfASaveLosesTheBillWholeAndTheNextSa
 }
 
 TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeout) {
-    startBill(2);
-    ASSERT_TRUE(save()) << shown();
-    const std::string id = master().field("MASTERBILLID").text();
-    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shown();
-    addLine(ed(), {"P002", 4, 10});
-
     // Another workstation holds the bill's header row and the day's number counter, and keeps them.
-    check().startTransaction();
-    check().execute("UPDATE SAL_MASTER SET NOTE = 'held' WHERE MASTERBILLID = :ID", {{"ID", id}});
+    const std::string id = editBillHeldElsewhere("held");
     check().execute("UPDATE TEMP_SALID SET LAST_ID = LAST_ID");
     fx.prompter.take();
     struct Case {
@@ -193,14 +198,8 @@ TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeou
 }
 
 TEST_F(ServerEditor, SaveMeetingAnotherWorkstationsSaveOfTheBillSaysSo) {
-    startBill(2);
-    ASSERT_TRUE(save()) << shown();
-    const std::string id = master().field("MASTERBILLID").text();
-    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shown();
-    addLine(ed(), {"P002", 4, 10});
     // The other workstation's save holds the bill and commits while this one waits for it.
-    check().startTransaction();
-    check().execute("UPDATE SAL_MASTER SET NOTE = 'theirs' WHERE MASTERBILLID = :ID", {{"ID", id}});
+    const std::string id = editBillHeldElsewhere("theirs");
     std::thread other([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         check().commit();
@@ -272,7 +271,7 @@ TEST_F(ServerEditor, ActionsWhileTheServerIsAwayLeaveTheListOpenAndTheFirstAfter
 struct SmallDisk {
     std::string dir = makeTestDir("smalldisk");
     bool mounted = false;
-    SmallDisk() { mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0; }
+    explicit SmallDisk(const char* size = "size=64k") { mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, size) == 0; }
     ~SmallDisk() {
         if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
         std::error_code ec;
@@ -292,16 +291,14 @@ struct SmallDisk {
 /// own with synchronous writes, so that a full disk meets the save that needs a new page.
 class FullServerDisk : public ::testing::Test {
 protected:
+    SmallDisk disk{"size=12m"};  // unmounted last, after the server let go of the database
     FbServer server;
     EditorFixture fx;
-    std::string diskDir = makeTestDir("fulldisk");
-    bool mounted = false;
     std::unique_ptr<db::Connection> check_;
 
     void SetUp() override {
-        mounted = ::mount("tmpfs", diskDir.c_str(), "tmpfs", 0, "size=12m") == 0;
-        if (!mounted) GTEST_SKIP() << "cannot mount a small file system";
-        const std::string dbPath = diskDir + "/bills.fdb";
+        if (!disk.mounted) GTEST_SKIP() << "cannot mount a small file system";
+        const std::string dbPath = disk.dir + "/bills.fdb";
         fs::copy_file(db::readNamedConnection(fx.dir).database, dbPath);
         std::ofstream(fx.dir + "/Tarvik") << "[Tarvik]\nDatabase=" << server.address(dbPath)
                                           << "\nUser_Name=" << server.user() << "\nLockTimeout=2\n";
@@ -325,20 +322,7 @@ protected:
         fx.ed().settings.SAL_WORD = "S";
         fx.ed().settings.SAL_ID = 0;
     }
-    void TearDown() override {
-        fx.editor.reset();
-        if (mounted) ::umount2(diskDir.c_str(), MNT_DETACH);
-        std::error_code ec;
-        fs::remove_all(diskDir, ec);
-    }
-    /// Fills the file system to its last byte.
-    void fill() {
-        std::ofstream f(diskDir + "/filler", std::ios::binary);
-        std::string block(65536, 'x');
-        for (int i = 0; i < 100000 && f.write(block.data(), block.size()); ++i) f.flush();
-        f.close();
-        for (int i = 0; i < 100; ++i) std::ofstream(diskDir + "/small" + std::to_string(i)) << "x";
-    }
+    void TearDown() override { fx.editor.reset(); }
 };
 
 TEST_F(FullServerDisk, SaveOnAFullDiskSaysSoAndKeepsTheBill) {
@@ -346,7 +330,7 @@ TEST_F(FullServerDisk, SaveOnAFullDiskSaysSoAndKeepsTheBill) {
     ASSERT_TRUE(ed.run([&] { bill::newBill(ed); }));
     fillHeader(ed);
     for (int i = 0; i < 3000; ++i) addLine(ed, {i % 2 ? "P002" : "P001", double(i % 7 + 1), 10});
-    fill();
+    disk.fill();
     fx.prompter.take();
     EXPECT_FALSE(ed.run([&] { bill::saveBill(ed); }));
     const auto said = fx.prompter.take();
@@ -356,7 +340,7 @@ TEST_F(FullServerDisk, SaveOnAFullDiskSaysSoAndKeepsTheBill) {
     EXPECT_EQ(ed.CDS_SaleSub.recordCount(), 3000);
 
     // Room made on the disk: the same bill saves whole.
-    fs::remove(diskDir + "/filler");
+    fs::remove(disk.dir + "/filler");
     EXPECT_TRUE(ed.run([&] { bill::saveBill(ed); })) << fx.prompter.take().size();
     db::Connection check("Check", db::readNamedConnection(fx.dir));
     auto q = check.query("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID",
