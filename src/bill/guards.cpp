@@ -90,23 +90,34 @@ bool lineAsSaved(RecordSet& lines, RecordSet& headerSet, const Row& header, Row&
     return true;
 }
 
-void appendRow(std::string& out, RecordSet& set, const Row& row) {
+template <size_t N>
+bool isOneOf(const std::string& name, const char* const (&columns)[N]) {
+    for (const char* c : columns)
+        if (name == c) return true;
+    return false;
+}
+
+/// A row's values in the columns the save writes (`columns`): what the save does not write (the
+/// header's UPLOAD) it cannot have changed, nor can it keep it.
+template <size_t N>
+void appendRow(std::string& out, RecordSet& set, const Row& row, const char* const (&columns)[N]) {
     out += '\x1e';
     for (int i = 0; i < set.fieldCount(); ++i) {
         const Field& f = set.fieldAt(i);
-        if (!f.calculated()) appendValue(out, f, row[static_cast<size_t>(i)]);
+        if (!f.calculated() && isOneOf(f.name(), columns)) appendValue(out, f, row[static_cast<size_t>(i)]);
     }
 }
 
-/// The bill (header and lines, each row as the record set's fields read) as one text.
+/// The bill (header and lines, each row as the record set's fields read, in the form the save writes
+/// it) as one text.
 std::string fingerprintOf(Editor& editor, Row header, std::vector<Row> lines) {
     auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
     headerAsSaved(editor, m, header);
     std::string out;
-    appendRow(out, m, header);
+    appendRow(out, m, header, kHeaderColumns);
     for (Row& line : lines)
-        if (lineAsSaved(s, m, header, line)) appendRow(out, s, line);
+        if (lineAsSaved(s, m, header, line)) appendRow(out, s, line, kLineColumns);
     return out;
 }
 

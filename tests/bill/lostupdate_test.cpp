@@ -3,6 +3,7 @@
 #include "BillFixture.h"
 #include "assembly/Assembly.h"
 #include "bill/messages.h"
+#include "entry/Toolbar.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -130,4 +131,20 @@ TEST_F(LostUpdate, BillSavedEarlierWhileTheEditorStayedOpenEditsWithoutAWord) {
     EXPECT_EQ(shownTexts(), "");
     EXPECT_EQ(master().state(), DataSetState::Edit);
     EXPECT_EQ(master().field("MASTERBILLID").text(), id);
+}
+
+TEST_F(LostUpdate, UploadMarkTheSaveDoesNotKeepIsNoChangeOfAnotherWorkstation) {
+    // The upload program marked the bill; this editor's edit saves it without the mark (the save
+    // writes every header column but UPLOAD), and the screen keeps the mark it was loaded with.
+    fx.sql().execute("UPDATE SAL_MASTER SET UPLOAD = 'Y' WHERE MASTERBILLID = :ID", p);
+    ASSERT_TRUE(ed().run([this] { ed().action(toolbar::Refresh).run(); }));
+    ASSERT_TRUE(master().locate("MASTERBILLID", Value(id)));
+    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+    master().field("NOTE").setText("edited");
+    ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+    saveNewBill({{"P002", 1, 5}});
+    ASSERT_TRUE(master().locate("MASTERBILLID", Value(id)));
+    fx.prompter.take();
+    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+    EXPECT_EQ(shownTexts(), "");
 }
