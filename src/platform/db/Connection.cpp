@@ -438,7 +438,8 @@ struct Connection::Impl {
             return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
         }
         if (!readOnly && lockDeadline) {
-            const auto left = *lockDeadline - std::chrono::steady_clock::now();
+            // Whole seconds left, rounded down: the first transaction of the budget gets all of it.
+            const auto left = *lockDeadline - std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
             timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(left).count());
             if (timeout <= 0) {
                 b->insertTag(st.get(), isc_tpb_nowait);
