@@ -255,8 +255,8 @@ private:
         setMaster("INVOICE_CLASS", "");
     }
 
-    /// One of the latest soak bills, so that workstations meet on the same bills; found in the list
-    /// after a refresh, as an operator would.
+    /// One of the latest soak bills, so that workstations meet on the same bills; found by its number
+    /// or, one time in four, in the whole list read again.
     bool locateRecent() {
         std::vector<std::string> ids;
         for (auto q = ed_->read().query("SELECT FIRST 12 MASTERBILLID FROM SAL_MASTER WHERE NOTE STARTING WITH 'soak' "
@@ -265,9 +265,17 @@ private:
             ids.push_back(q->text(0));
         if (ids.empty()) return false;
         target_ = pick(ids);
-        run("{\"button\":\"更新\"}");
-        run("{\"locate\":\"MASTERBILLID\",\"value\":" + quoted(target_) + "}");
+        if (upTo(4) == 1) {
+            // The whole list read again and the bill found in it (the path of 更新 and a reload).
+            run("{\"button\":\"更新\"}");
+            run("{\"locate\":\"MASTERBILLID\",\"value\":" + quoted(target_) + "}");
+        } else {
+            // The bill by its number, as an operator who knows it finds it.
+            run("{\"answer\":" + quoted(target_) + "}");
+            run("{\"dblclick\":\"Ed_MasterBillId\"}");
+        }
         seen();
+        prompter_.answers.clear();
         return master().field("MASTERBILLID").text() == target_;
     }
 

@@ -502,7 +502,8 @@ struct Connection::Impl {
 
     void finishQueries();
 
-    // After the server or the network dropped the attachment nothing on it can be used again:
+    // After the server or the network dropped the attachment nothing on it can be used again (a
+    // server that is starting up rejects the connect meanwhile):
     // forget it, so that the next use connects anew.
     void abandon() {
         finishQueries();
@@ -520,7 +521,7 @@ struct Connection::Impl {
     static bool isConnectionLost(int code) {
         switch (code) {
             case isc_network_error: case isc_net_read_err: case isc_net_write_err: case isc_att_shutdown:
-            case isc_shutdown: case isc_conn_lost: case isc_lost_db_connection:
+            case isc_shutdown: case isc_conn_lost: case isc_lost_db_connection: case isc_connect_reject:
                 return true;
             default:
                 return false;
