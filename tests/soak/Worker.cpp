@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -258,9 +259,26 @@ private:
     /// One of the latest soak bills, so that workstations meet on the same bills; found by its number
     /// or, one time in four, in the whole list read again.
     bool locateRecent() {
+        // The twelve latest numbers of the last day the soak's bills fall on, from that day's counter,
+        // and of those the soak bills still stored: a few key lookups, however many bills there are.
+        const std::string day = "2008/02/28";
+        auto counter = ed_->read().query("SELECT LAST_ID FROM TEMP_SALID WHERE BILL_DATE = :D", {{"D", day}});
+        const int64_t next = counter->eof() ? 0 : counter->value(0).toInteger();
+        counter.reset();
+        std::string in;
+        db::Params numbers;
+        for (int64_t n = std::max<int64_t>(1, next - 12); n < next; ++n) {
+            char id[32];
+            std::snprintf(id, sizeof id, "S20080228%04lld", static_cast<long long>(n));
+            const std::string name = "I" + std::to_string(numbers.size());
+            in += (in.empty() ? ":" : ",:") + name;
+            numbers.emplace_back(name, std::string(id));
+        }
+        if (numbers.empty()) return false;
         std::vector<std::string> ids;
-        for (auto q = ed_->read().query("SELECT FIRST 12 MASTERBILLID FROM SAL_MASTER WHERE NOTE STARTING WITH 'soak' "
-                                        "ORDER BY MASTERBILLID DESC");
+        for (auto q = ed_->read().query("SELECT MASTERBILLID FROM SAL_MASTER WHERE MASTERBILLID IN (" + in +
+                                            ") AND NOTE STARTING WITH 'soak'",
+                                        numbers);
              !q->eof(); q->next())
             ids.push_back(q->text(0));
         if (ids.empty()) return false;
