@@ -259,29 +259,35 @@ private:
     /// One of the latest soak bills, so that workstations meet on the same bills; found by its number
     /// or, one time in four, in the whole list read again.
     bool locateRecent() {
-        // The twelve latest numbers of the last day the soak's bills fall on, from that day's counter,
-        // and of those the soak bills still stored: a few key lookups, however many bills there are.
-        const std::string day = "2008/02/28";
-        auto counter = ed_->read().query("SELECT LAST_ID FROM TEMP_SALID WHERE BILL_DATE = :D", {{"D", day}});
-        const int64_t next = counter->eof() ? 0 : counter->value(0).toInteger();
-        counter.reset();
-        std::string in;
-        db::Params numbers;
-        for (int64_t n = std::max<int64_t>(1, next - 12); n < next; ++n) {
-            char id[32];
-            std::snprintf(id, sizeof id, "S20080228%04lld", static_cast<long long>(n));
-            const std::string name = "I" + std::to_string(numbers.size());
-            in += (in.empty() ? ":" : ",:") + name;
-            numbers.emplace_back(name, std::string(id));
-        }
-        if (numbers.empty()) return false;
+        // The twelve latest soak bills still stored, from the last day the soak's bills fall on
+        // backwards: on each day a range of the key below that day's counter, so the look-up costs
+        // the same however many bills there are.
         std::vector<std::string> ids;
-        for (auto q = ed_->read().query("SELECT MASTERBILLID FROM SAL_MASTER WHERE MASTERBILLID IN (" + in +
-                                            ") AND NOTE STARTING WITH 'soak'",
-                                        numbers);
-             !q->eof(); q->next())
-            ids.push_back(q->text(0));
-        if (ids.empty()) return false;
+        for (int day = 28; day >= 16 && ids.size() < 12; --day) {
+            char date[16], prefix[16];
+            std::snprintf(date, sizeof date, "2008/02/%02d", day);
+            std::snprintf(prefix, sizeof prefix, "S200802%02d", day);
+            auto counter = ed_->read().query("SELECT LAST_ID FROM TEMP_SALID WHERE BILL_DATE = :D", {{"D", std::string(date)}});
+            const int64_t next = counter->eof() ? 0 : counter->value(0).toInteger();
+            counter.reset();
+            auto number = [&prefix](int64_t n) {
+                char id[32];
+                std::snprintf(id, sizeof id, "%s%04lld", prefix, static_cast<long long>(std::max<int64_t>(0, n)));
+                return std::string(id);
+            };
+            std::vector<std::string> found;
+            for (auto q = ed_->read().query("SELECT MASTERBILLID FROM SAL_MASTER WHERE MASTERBILLID >= :LO AND "
+                                            "MASTERBILLID < :HI AND NOTE STARTING WITH 'soak' ORDER BY MASTERBILLID",
+                                            {{"LO", number(next - 60)}, {"HI", number(next)}});
+                 !q->eof(); q->next())
+                found.push_back(q->text(0));
+            const size_t take = std::min(found.size(), 12 - ids.size());
+            ids.insert(ids.end(), found.end() - static_cast<std::ptrdiff_t>(take), found.end());
+        }
+        if (ids.empty()) {
+            ++counts["no recent bill to work on"];
+            return false;
+        }
         target_ = pick(ids);
         if (upTo(4) == 1) {
             // The whole list read again and the bill found in it (the path of 更新 and a reload).
