@@ -583,9 +583,20 @@ CREATE TABLE EINVOICE_WORD (
   STATE            VARCHAR(1),
   INI_DATE         VARCHAR(10),
   END_DATE         VARCHAR(10),
-  MCH_NO           VARCHAR(4)
+  MCH_NO           VARCHAR(4),
+  -- while STATE is 'E': the key of the editor holding the range (see EINVOICE_HOLD)
+  HOLDER           BIGINT
 );
 CREATE INDEX IX_EINVOICE_WORD_RANGE ON EINVOICE_WORD (MCH_NO, INI_DATE, END_DATE);
+
+-- An editor holding an invoice range keeps a transaction open on an attachment of its own with an
+-- uncommitted row here, keyed by that attachment (CURRENT_CONNECTION). The server ends the
+-- transaction with the attachment, so a workstation that can insert the same key knows the holder
+-- is gone and the range free. No row is ever committed.
+CREATE TABLE EINVOICE_HOLD (
+  HOLDER           BIGINT NOT NULL,
+  CONSTRAINT PK_EINVOICE_HOLD PRIMARY KEY (HOLDER)
+);
 
 -- ---------------------------------------------------------------------------------------------
 -- Price sources

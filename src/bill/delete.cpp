@@ -60,33 +60,39 @@ void beforeDelete(Editor& editor) {
 
     const db::Params id{{"MASTERBILLID", billId}};
     const DateTime now = editor.clock.now();
-    db::retryOnConflict([&] {
-        db::WriteTransaction tx(editor.write());
-        auto& c = tx.connection();
-        // Lock the bill, then look again at what may have changed since the question.
-        if (c.execute("UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID", id) == 0)
-            editor.refuseSkinned(msg::kAlreadyDeleted);
-        stored = readStored(c, billId);
-        if (stored.upload == "Y") editor.refuse(msg::kUploaded);
-        if (settledByReceipt(c, billId)) editor.refuseSkinned(msg::kSettled);
-        if (fromPointOfSale(c, billId)) editor.refuseSkinned(msg::kFromPos);
+    try {
+        db::retryOnConflict(editor.write(), [&] {
+            db::WriteTransaction tx(editor.write());
+            auto& c = tx.connection();
+            // Lock the bill, then look again at what may have changed since the question.
+            if (c.execute(kLockBill, id) == 0)
+                editor.refuseSkinned(msg::kAlreadyDeleted);
+            stored = readStored(c, billId);
+            if (stored.upload == "Y") editor.refuse(msg::kUploaded);
+            if (settledByReceipt(c, billId)) editor.refuseSkinned(msg::kSettled);
+            if (fromPointOfSale(c, billId)) editor.refuseSkinned(msg::kFromPos);
 
-        c.execute("INSERT INTO DATA_DEL_HIST (FORM_NAME,MASTERBILLID,DEL_DATE,DEL_TIMESTAMP,DEL_USER) "
-                  "VALUES (:FORM_NAME,:MASTERBILLID,:DEL_DATE,:DEL_TIMESTAMP,:DEL_USER)",
-                  {{"FORM_NAME", kFormName},
-                   {"MASTERBILLID", billId},
-                   {"DEL_DATE", formatDateTime(now, "yyyy/mm/dd")},
-                   {"DEL_TIMESTAMP", formatDateTime(now, "yyyymmdd-hhnnss")},
-                   {"DEL_USER", editor.settings.userid}});
-        c.execute(copySql("SAL_MASTER_TEMP", "SAL_MASTER", kHeaderCopyColumns), id);
-        c.execute(copySql("SAL_SUB_TEMP", "SAL_SUB", kLineCopyColumns), id);
-        // The lines go with their header: left behind they would count in every later sum.
-        c.execute("DELETE FROM SAL_SUB WHERE MASTERBILLID = :MASTERBILLID", id);
-        c.execute("DELETE FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID", id);
-        steps(editor).deleteVoucherIn(c, billId);
-        tx.commit();
-        return 0;
-    });
+            c.execute("INSERT INTO DATA_DEL_HIST (FORM_NAME,MASTERBILLID,DEL_DATE,DEL_TIMESTAMP,DEL_USER) "
+                      "VALUES (:FORM_NAME,:MASTERBILLID,:DEL_DATE,:DEL_TIMESTAMP,:DEL_USER)",
+                      {{"FORM_NAME", kFormName},
+                       {"MASTERBILLID", billId},
+                       {"DEL_DATE", formatDateTime(now, "yyyy/mm/dd")},
+                       {"DEL_TIMESTAMP", formatDateTime(now, "yyyymmdd-hhnnss")},
+                       {"DEL_USER", editor.settings.userid}});
+            c.execute(copySql("SAL_MASTER_TEMP", "SAL_MASTER", kHeaderCopyColumns), id);
+            c.execute(copySql("SAL_SUB_TEMP", "SAL_SUB", kLineCopyColumns), id);
+            // The lines go with their header: left behind they would count in every later sum.
+            c.execute("DELETE FROM SAL_SUB WHERE MASTERBILLID = :MASTERBILLID", id);
+            c.execute("DELETE FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID", id);
+            steps(editor).deleteVoucherIn(c, billId);
+            tx.commit();
+            return 0;
+        });
+    } catch (const db::DatabaseError& e) {
+        // The transaction rolled back: the bill stays stored and on screen.
+        const bool held = e.isUpdateConflict() && rowStillHeld(editor, kLockBill, id);
+        editor.refuseSkinned(failureText(msg::kDeleteFailed, e, held));
+    }
 }
 
 void installDelete(Editor& editor) {

@@ -3,10 +3,13 @@
 #include "bill/BillState.h"
 #include "bill/closedperiods.h"
 #include "bill/messages.h"
+#include "bill/save.h"
+#include "entry/BillList.h"
 #include "entry/Editor.h"
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -40,9 +43,87 @@ void appendValue(std::string& out, const Field& f, const Value& v) {
     out += '\x1f';
 }
 
-// The stored rows in the shape of the record set: its stored fields in its order. Each field's
-// column is found once; a field the table lacks reads as empty, as a lookup by name gives it.
-void appendStoredRows(std::string& out, RecordSet& set, db::Query& q) {
+/// One row of a record set as values in the order of its fields.
+using Row = std::vector<Value>;
+
+Value numberOr(const Value& v, double fallback) { return v.isNull() ? Value(fallback) : Value(v.toNumberOr(fallback)); }
+bool isEmptyText(const Value& v) { return v.isNull() || v.toText().empty(); }
+
+/// A header row in the form the save writes it (see SavedAs), so that a row as posted on screen and
+/// the same row as stored read alike.
+void headerAsSaved(Editor& editor, RecordSet& set, Row& row) {
+    const int custId = set.field("CUST_ID").index();
+    for (int i = 0; i < set.fieldCount(); ++i) {
+        Value& v = row[static_cast<size_t>(i)];
+        switch (headerColumnRule(set.fieldAt(i).name())) {
+            case SavedAs::HundredIfNotNumber: v = numberOr(v, 100); break;
+            case SavedAs::ZeroIfEmpty: v = numberOr(v, 0); break;
+            case SavedAs::AccDate: v = savedAccDate(editor, v.toText()); break;
+            case SavedAs::CustomerIfEmpty:
+                if (isEmptyText(v)) v = Value(row[static_cast<size_t>(custId)].toText());
+                break;
+            default: break;
+        }
+    }
+}
+
+/// A line row in the form the save writes it, with the header already in that form; false for a
+/// line the save does not store (no product).
+bool lineAsSaved(RecordSet& lines, RecordSet& headerSet, const Row& header, Row& row) {
+    if (isEmptyText(row[static_cast<size_t>(lines.field("PROD_ID").index())])) return false;
+    const int prodName = lines.field("PROD_NAME").index();
+    for (int i = 0; i < lines.fieldCount(); ++i) {
+        Value& v = row[static_cast<size_t>(i)];
+        const std::string& name = lines.fieldAt(i).name();
+        switch (lineColumnRule(name)) {
+            case SavedAs::FromHeader: v = header[static_cast<size_t>(headerSet.field(name).index())]; break;
+            case SavedAs::AccDate: v = header[static_cast<size_t>(headerSet.field("ACC_DATE").index())]; break;
+            case SavedAs::HundredIfNotNumber: v = numberOr(v, 100); break;
+            case SavedAs::OneIfEmpty: v = numberOr(v, 1); break;
+            case SavedAs::ZeroIfEmpty: v = numberOr(v, 0); break;
+            case SavedAs::NameIfEmpty:
+                if (isEmptyText(v)) v = Value(row[static_cast<size_t>(prodName)].toText());
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
+
+template <size_t N>
+bool isOneOf(const std::string& name, const char* const (&columns)[N]) {
+    for (const char* c : columns)
+        if (name == c) return true;
+    return false;
+}
+
+/// A row's values in the columns the save writes (`columns`): what the save does not write (the
+/// header's UPLOAD) it cannot have changed, nor can it keep it.
+template <size_t N>
+void appendRow(std::string& out, RecordSet& set, const Row& row, const char* const (&columns)[N]) {
+    out += '\x1e';
+    for (int i = 0; i < set.fieldCount(); ++i) {
+        const Field& f = set.fieldAt(i);
+        if (!f.calculated() && isOneOf(f.name(), columns)) appendValue(out, f, row[static_cast<size_t>(i)]);
+    }
+}
+
+/// The bill (header and lines, each row as the record set's fields read, in the form the save writes
+/// it) as one text.
+std::string fingerprintOf(Editor& editor, Row header, std::vector<Row> lines) {
+    auto& m = editor.CDS_SaleMaster;
+    auto& s = editor.CDS_SaleSub;
+    headerAsSaved(editor, m, header);
+    std::string out;
+    appendRow(out, m, header, kHeaderColumns);
+    for (Row& line : lines)
+        if (lineAsSaved(s, m, header, line)) appendRow(out, s, line, kLineColumns);
+    return out;
+}
+
+// The stored rows in the shape of the record set: its fields in its order. Each field's column is
+// found once; a field the table lacks reads as empty, as a lookup by name gives it.
+std::vector<Row> storedRows(RecordSet& set, db::Query& q) {
     std::vector<int> column(static_cast<size_t>(set.fieldCount()), -1);
     const auto& cols = q.columns();
     for (int i = 0; i < set.fieldCount(); ++i)
@@ -51,31 +132,17 @@ void appendStoredRows(std::string& out, RecordSet& set, db::Query& q) {
                 column[static_cast<size_t>(i)] = static_cast<int>(c);
                 break;
             }
+    std::vector<Row> rows;
     for (; !q.eof(); q.next()) {
-        out += '\x1e';
+        Row& row = rows.emplace_back(static_cast<size_t>(set.fieldCount()));
         for (int i = 0; i < set.fieldCount(); ++i) {
             const Field& f = set.fieldAt(i);
             if (f.calculated()) continue;
             const int c = column[static_cast<size_t>(i)];
-            appendValue(out, f, c >= 0 ? q.value(c) : q.value(f.name()));
+            row[static_cast<size_t>(i)] = c >= 0 ? q.value(c) : q.value(f.name());
         }
     }
-}
-
-void appendShownRow(std::string& out, RecordSet& set, const std::function<Value(int)>& valueOf) {
-    out += '\x1e';
-    for (int i = 0; i < set.fieldCount(); ++i) {
-        const Field& f = set.fieldAt(i);
-        if (!f.calculated()) appendValue(out, f, valueOf(i));
-    }
-}
-
-// Reads the bill list again from the server and comes back to the bill, and so its lines.
-void reloadBills(Editor& editor, const std::string& billId) {
-    auto& m = editor.CDS_SaleMaster;
-    m.close();
-    m.open();
-    m.locate("MASTERBILLID", Value(billId));
+    return rows;
 }
 
 void refuseLinesWhileBrowsing(Editor& editor) {
@@ -93,28 +160,32 @@ bool settledByReceipt(db::Connection& c, const std::string& billId) {
 }
 
 std::optional<std::string> storedFingerprint(Editor& editor, db::Connection& c, const std::string& billId) {
-    std::string out;
+    std::vector<Row> header;
     {
         auto q = c.query("SELECT * FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
                          {{"MASTERBILLID", billId}});
         if (q->eof()) return std::nullopt;
-        appendStoredRows(out, editor.CDS_SaleMaster, *q);
+        header = storedRows(editor.CDS_SaleMaster, *q);
     }
     auto q = c.query("SELECT * FROM SAL_SUB WHERE MASTERBILLID = :MASTERBILLID ORDER BY KEYINTIME",
                      {{"MASTERBILLID", billId}});
-    appendStoredRows(out, editor.CDS_SaleSub, *q);
-    return out;
+    return fingerprintOf(editor, std::move(header.front()), storedRows(editor.CDS_SaleSub, *q));
 }
 
 std::string shownFingerprint(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
-    std::string out;
-    appendShownRow(out, m, [&m](int i) { return m.fieldAt(i).value(); });
+    Row header(static_cast<size_t>(m.fieldCount()));
+    for (int i = 0; i < m.fieldCount(); ++i)
+        if (!m.fieldAt(i).calculated()) header[static_cast<size_t>(i)] = m.fieldAt(i).value();
+    std::vector<Row> lines;
     if (s.active())
-        for (int row = 0; row < s.recordCount(); ++row)
-            appendShownRow(out, s, [&s, row](int i) { return s.valueAt(row, i); });
-    return out;
+        for (int row = 0; row < s.recordCount(); ++row) {
+            Row& line = lines.emplace_back(static_cast<size_t>(s.fieldCount()));
+            for (int i = 0; i < s.fieldCount(); ++i)
+                if (!s.fieldAt(i).calculated()) line[static_cast<size_t>(i)] = s.valueAt(row, i);
+        }
+    return fingerprintOf(editor, std::move(header), std::move(lines));
 }
 
 std::string loadedFingerprint(Editor& editor) {
@@ -132,12 +203,16 @@ void catchUpWithStoredBill(Editor& editor) {
     const std::string billId = m.field("MASTERBILLID").text();
     const auto stored = storedFingerprint(editor, editor.read(), billId);
     if (!stored) {
-        reloadBills(editor, billId);
-        editor.prompter.skinned(msg::kAlreadyDeleted);
-        throw Abort{};
+        refreshBillList(editor, billId);
+        editor.refuseSkinned(msg::kAlreadyDeleted);
     }
     if (*stored == loadedFingerprint(editor)) return;
-    reloadBills(editor, billId);
+    // The edit may only begin on this bill: a list that no longer holds it (moved to another
+    // department, deleted since the look) ends the action, whatever bill the list now shows.
+    if (!refreshBillList(editor, billId)) {
+        const bool gone = !storedFingerprint(editor, editor.read(), billId);
+        editor.refuseSkinned(gone ? msg::kAlreadyDeleted : msg::kLeftTheList);
+    }
     editor.prompter.skinned(msg::kReloadedElsewhere);
 }
 

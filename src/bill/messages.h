@@ -12,6 +12,8 @@ inline constexpr const char* kApproved = "單據已覆核,不可任意修改..!"
 inline constexpr const char* kOffset = "單據已沖帳不可修改..!";
 // The bill on screen was changed by another workstation since it was loaded: it is read again.
 inline constexpr const char* kReloadedElsewhere = "單據已被其他工作站修改,已重新載入..!";
+// ... and the list read again no longer holds it (another department, or gone meanwhile).
+inline constexpr const char* kLeftTheList = "單據已被其他工作站修改,已不在單據清單中,請重新查詢..!";
 
 // Closed periods.
 inline constexpr const char* kClosedEdit = "單據日期已關帳,不可修改,請洽系統設計師.";
@@ -35,6 +37,11 @@ inline constexpr const char* kNumbersExhausted = "單據編號取號失敗,請�
 
 // Save.
 inline constexpr const char* kWriteFailed = "資料寫入失敗..!";
+// Why a write failed, on the line under it.
+inline constexpr const char* kWhyBusy = "其他工作站正在儲存此單據,請稍後再試.";
+inline constexpr const char* kWhyLockTimeout = "等候其他工作站釋放此單據,已超過鎖定等候時間.";
+inline constexpr const char* kWhyDiskFull = "資料庫伺服器的磁碟已滿或無法寫入.";
+inline constexpr const char* kWhyConnectionLost = "與資料庫伺服器的連線已中斷.";
 inline constexpr const char* kChangedElsewhere = "單據已被其他工作站修改,請按還原後重新修改..!";
 inline constexpr const char* kDeletedElsewhere = "單據已被其他工作站刪除,無法儲存..!";
 
@@ -44,5 +51,6 @@ inline constexpr const char* kConfirmDelete = "確定刪除該筆資料.  Exit n
 inline constexpr const char* kSettled = "帳款已沖帳,不可刪除";
 inline constexpr const char* kFromPos = "該單不可任意刪除..!";
 inline constexpr const char* kAlreadyDeleted = "單據已被其他工作站刪除..!";
+inline constexpr const char* kDeleteFailed = "資料刪除失敗..!";
 
 }  // namespace morvel::bill::msg

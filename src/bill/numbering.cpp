@@ -4,6 +4,7 @@
 
 #include "platform/db/WriteTransaction.h"
 #include "bill/messages.h"
+#include "bill/save.h"
 #include "platform/text.h"
 #include "entry/Editor.h"
 
@@ -75,41 +76,50 @@ std::string allocateNumber(Editor& editor, const std::string& billDate, const st
     // A number already stored (a counter row reset by hand, a bill typed in elsewhere) is passed over;
     // the loop ends because every pass advances the counter.
     for (int skipped = 0; skipped < 1000; ++skipped) {
-        std::optional<std::string> number = db::retryOnConflict([&]() -> std::optional<std::string> {
-            db::WriteTransaction tx(editor.write());
-            auto& c = tx.connection();
-            int64_t n = 0;
-            auto r = c.executeReturning(
-                "UPDATE TEMP_SALID SET LAST_ID = COALESCE(LAST_ID, 0) + 1 WHERE BILL_DATE = :BILL_DATE "
-                "RETURNING LAST_ID",
-                {{"BILL_DATE", key}});
-            if (!r.empty() && !r[0].isNull()) {
-                n = r[0].toInteger() - 1;
-            } else {
-                // No row yet (cleared by hand or never prepared): it starts here, with 1 issued.
-                try {
-                    c.execute("INSERT INTO TEMP_SALID(BILL_DATE,LAST_ID) values(:BILL_DATE,:LAST_ID)",
-                              {{"BILL_DATE", key}, {"LAST_ID", 2}});
-                } catch (const db::DatabaseError& e) {
-                    if (!e.isDuplicateKey()) throw;
-                    throw db::RetryStep{};  // made by another workstation meanwhile: advance it instead
+        std::optional<std::string> number;
+        try {
+            number = db::retryOnConflict(editor.write(), [&]() -> std::optional<std::string> {
+                db::WriteTransaction tx(editor.write());
+                auto& c = tx.connection();
+                int64_t n = 0;
+                auto r = c.executeReturning(
+                    "UPDATE TEMP_SALID SET LAST_ID = COALESCE(LAST_ID, 0) + 1 WHERE BILL_DATE = :BILL_DATE "
+                    "RETURNING LAST_ID",
+                    {{"BILL_DATE", key}});
+                if (!r.empty() && !r[0].isNull()) {
+                    n = r[0].toInteger() - 1;
+                } else {
+                    // No row yet (cleared by hand or never prepared): it starts here, with 1 issued.
+                    try {
+                        c.execute("INSERT INTO TEMP_SALID(BILL_DATE,LAST_ID) values(:BILL_DATE,:LAST_ID)",
+                                  {{"BILL_DATE", key}, {"LAST_ID", 2}});
+                    } catch (const db::DatabaseError& e) {
+                        if (!e.isDuplicateKey()) throw;
+                        throw db::RetryStep{};  // made by another workstation meanwhile: advance it instead
+                    }
+                    n = 1;
                 }
-                n = 1;
-            }
-            std::string num = *formatBillNumber(salId, word, billDate, n, stockId);
-            if (utf8Length(num) > kBillNumberMax) {
-                tx.rollback();
-                editor.prompter.skinned(msg::kNumberTooLong);
-                throw Abort{};
-            }
-            auto q = c.query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
-                             {{"MASTERBILLID", num}});
-            const bool taken = !q->eof() && q->value(0).toInteger() > 0;
-            q.reset();
-            tx.commit();
-            if (taken) return std::nullopt;
-            return num;
-        });
+                std::string num = *formatBillNumber(salId, word, billDate, n, stockId);
+                if (utf8Length(num) > kBillNumberMax) {
+                    tx.rollback();
+                    editor.prompter.skinned(msg::kNumberTooLong);
+                    throw Abort{};
+                }
+                auto q = c.query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
+                                 {{"MASTERBILLID", num}});
+                const bool taken = !q->eof() && q->value(0).toInteger() > 0;
+                q.reset();
+                tx.commit();
+                if (taken) return std::nullopt;
+                return num;
+            });
+        } catch (const db::DatabaseError& e) {
+            // The post is refused and the bill stays in insert state for another try.
+            const bool held = e.isUpdateConflict() &&
+                              rowStillHeld(editor, "UPDATE TEMP_SALID SET LAST_ID = LAST_ID WHERE BILL_DATE = :BILL_DATE",
+                                           {{"BILL_DATE", key}});
+            editor.refuseSkinned(failureText(msg::kWriteFailed, e, held));
+        }
         if (number) return *number;
     }
     editor.prompter.skinned(msg::kNumbersExhausted);

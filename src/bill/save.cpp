@@ -59,6 +59,62 @@ const char* const kLineCopyColumns[68] = {
     "BOX_QTY", "BOX_PACKQTY", "FR_SYN", "HEA_TAX", "HEA_AMT", "PD_DEPID", "PACK_REMARK", "TAMT",
     "CARTER_ID", "ITEM_COUNT", "ITEM_UNIT", "BILL_KIND", "PD_SERIAL_NO"};
 
+SavedAs headerColumnRule(std::string_view c) {
+    if (c == "U_DIS") return SavedAs::HundredIfNotNumber;
+    if (c == "ACC_DATE") return SavedAs::AccDate;
+    if (c == "CUST_IDAC") return SavedAs::CustomerIfEmpty;
+    if (c == "TFREE_AMT" || c == "TB_AMT" || c == "THEA_AMT" || c == "FR_AMT") return SavedAs::ZeroIfEmpty;
+    return SavedAs::AsIs;
+}
+
+SavedAs lineColumnRule(std::string_view c) {
+    static const char* const zeroWhenEmpty[] = {
+        "SALE_PRICE", "AVG_COST", "PACK_QTY", "STD_COST", "B_PRICE", "GIVE_QTY", "V_GIVE_QTY",
+        "PSALE_PRICE", "FREE_TAX", "HEA_TAX", "HEA_AMT", "FREE_AMT", "B_AMT", "BOX_QTY", "TAX_PLUS",
+        "DIS1_MILUS", "DIS2_MILUS", "TAMT", "ITEM_COUNT", "ORDER_QTY"};
+    if (c == "MASTERBILLID" || c == "BILL_DATE" || c == "CUST_ID" || c == "FLAG") return SavedAs::FromHeader;
+    if (c == "ACC_DATE") return SavedAs::AccDate;
+    if (c == "U_DIS") return SavedAs::HundredIfNotNumber;
+    if (c == "BOX_PACKQTY") return SavedAs::OneIfEmpty;
+    if (c == "V_NAME") return SavedAs::NameIfEmpty;
+    for (const char* z : zeroWhenEmpty)
+        if (c == z) return SavedAs::ZeroIfEmpty;
+    return SavedAs::AsIs;
+}
+
+std::string savedAccDate(Editor& editor, const std::string& text) {
+    try {
+        return readTypedDate(text);
+    } catch (const ConversionError&) {
+        return editor.clock.today();
+    }
+}
+
+std::string failureText(const char* first, const db::DatabaseError& e, bool stillHeld) {
+    const char* why = nullptr;
+    if (e.isConnectionLost())
+        why = msg::kWhyConnectionLost;
+    else if (e.isDiskFull())
+        why = msg::kWhyDiskFull;
+    else if (e.isUpdateConflict())
+        // The engine reports a wait that ran out as the same conflict as a holder that finished:
+        // whether the other still holds the row tells them apart.
+        why = e.isLockTimeout() || stillHeld ? msg::kWhyLockTimeout : msg::kWhyBusy;
+    return why ? std::string(first) + "\n" + why : std::string(first);
+}
+
+bool rowStillHeld(Editor& editor, const std::string& lockSql, const db::Params& params) {
+    try {
+        db::WriteTransaction tx(editor.write(), true);  // rolled back as it goes
+        tx.connection().execute(lockSql, params);
+        return false;
+    } catch (const db::DatabaseError& e) {
+        return e.isUpdateConflict();
+    }
+}
+
+const char* const kLockBill = "UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID";
+
 namespace {
 
 /// A save refused for a reason the operator must hear in its own words.
@@ -91,14 +147,6 @@ Value bound(const Field& f) {
     return f.value();
 }
 
-std::string storedAccDate(Editor& editor, const Field& f) {
-    try {
-        return readTypedDate(f.text());
-    } catch (const ConversionError&) {
-        return editor.clock.today();
-    }
-}
-
 db::Params headerParams(Editor& editor, const std::string& accDate) {
     const HeaderFields& h = headerFields(editor);
     db::Params p;
@@ -106,35 +154,16 @@ db::Params headerParams(Editor& editor, const std::string& accDate) {
     for (size_t i = 0; i < h.saveColumns.size(); ++i) {
         const Field* f = h.saveColumns[i];
         Value v = bound(*f);
-        if (f == &h.U_DIS)
-            v = numberOr(f->value(), 100);
-        else if (f == &h.ACC_DATE)
-            v = accDate;
-        else if (f == &h.CUST_IDAC && f->text().empty())
-            v = h.CUST_ID.text();
-        else if (f == &h.TFREE_AMT || f == &h.TB_AMT || f == &h.THEA_AMT || f == &h.FR_AMT)
-            v = numberOr(f->value(), 0);
+        switch (headerColumnRule(kHeaderColumns[i])) {
+            case SavedAs::HundredIfNotNumber: v = numberOr(f->value(), 100); break;
+            case SavedAs::AccDate: v = accDate; break;
+            case SavedAs::CustomerIfEmpty: if (f->text().empty()) v = h.CUST_ID.text(); break;
+            case SavedAs::ZeroIfEmpty: v = numberOr(f->value(), 0); break;
+            default: break;
+        }
         p.emplace_back(kHeaderColumns[i], std::move(v));
     }
     return p;
-}
-
-// How a line column takes its value.
-enum class LineRule { AsIs, FromHeader, AccDate, HundredIfNotNumber, OneIfEmpty, NameIfEmpty, ZeroIfEmpty };
-
-LineRule lineRule(const std::string& c) {
-    static const char* const zeroWhenEmpty[] = {
-        "SALE_PRICE", "AVG_COST", "PACK_QTY", "STD_COST", "B_PRICE", "GIVE_QTY", "V_GIVE_QTY",
-        "PSALE_PRICE", "FREE_TAX", "HEA_TAX", "HEA_AMT", "FREE_AMT", "B_AMT", "BOX_QTY", "TAX_PLUS",
-        "DIS1_MILUS", "DIS2_MILUS", "TAMT", "ITEM_COUNT", "ORDER_QTY"};
-    if (c == "MASTERBILLID" || c == "BILL_DATE" || c == "CUST_ID" || c == "FLAG") return LineRule::FromHeader;
-    if (c == "ACC_DATE") return LineRule::AccDate;
-    if (c == "U_DIS") return LineRule::HundredIfNotNumber;
-    if (c == "BOX_PACKQTY") return LineRule::OneIfEmpty;
-    if (c == "V_NAME") return LineRule::NameIfEmpty;
-    for (const char* z : zeroWhenEmpty)
-        if (c == z) return LineRule::ZeroIfEmpty;
-    return LineRule::AsIs;
 }
 
 /// The line columns with their fields, found once per save; values common to every line (the
@@ -142,7 +171,7 @@ LineRule lineRule(const std::string& c) {
 struct LineColumns {
     struct Column {
         std::string name;
-        LineRule rule;
+        SavedAs rule;
         int field;
         bool text;
         Value common;  // FromHeader, AccDate
@@ -156,9 +185,9 @@ struct LineColumns {
         columns.reserve(std::size(kLineColumns));
         for (const char* col : kLineColumns) {
             const Field& f = s.field(col);
-            Column c{col, lineRule(col), f.index(), f.type() == FieldType::Text, Value()};
-            if (c.rule == LineRule::FromHeader) c.common = bound(m.field(col));
-            if (c.rule == LineRule::AccDate) c.common = accDate;
+            Column c{col, lineColumnRule(col), f.index(), f.type() == FieldType::Text, Value()};
+            if (c.rule == SavedAs::FromHeader) c.common = bound(m.field(col));
+            if (c.rule == SavedAs::AccDate) c.common = accDate;
             columns.push_back(std::move(c));
         }
         prodName = s.field("PROD_NAME").index();
@@ -171,18 +200,19 @@ struct LineColumns {
         for (const Column& c : columns) {
             Value v;
             switch (c.rule) {
-                case LineRule::FromHeader:
-                case LineRule::AccDate: v = c.common; break;
-                case LineRule::HundredIfNotNumber: v = numberOr(s.valueAt(row, c.field), 100); break;
-                case LineRule::OneIfEmpty: v = numberOr(s.valueAt(row, c.field), 1); break;
-                case LineRule::ZeroIfEmpty: v = numberOr(s.valueAt(row, c.field), 0); break;
-                case LineRule::NameIfEmpty: {
+                case SavedAs::FromHeader:
+                case SavedAs::AccDate: v = c.common; break;
+                case SavedAs::HundredIfNotNumber: v = numberOr(s.valueAt(row, c.field), 100); break;
+                case SavedAs::OneIfEmpty: v = numberOr(s.valueAt(row, c.field), 1); break;
+                case SavedAs::ZeroIfEmpty: v = numberOr(s.valueAt(row, c.field), 0); break;
+                case SavedAs::NameIfEmpty: {
                     const Value raw = s.valueAt(row, c.field);
                     v = raw.toText().empty() ? Value(s.valueAt(row, prodName).toText())
                                              : (c.text ? Value(raw.toText()) : raw);
                     break;
                 }
-                case LineRule::AsIs: {
+                case SavedAs::CustomerIfEmpty:
+                case SavedAs::AsIs: {
                     Value raw = s.valueAt(row, c.field);
                     v = c.text ? Value(raw.toText()) : std::move(raw);
                     break;
@@ -196,8 +226,7 @@ struct LineColumns {
 
 // For an edited bill: lock the stored row, then make sure it is the bill the edit began from.
 void checkStoredBill(Editor& editor, db::Connection& c, const std::string& billId) {
-    if (c.execute("UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID",
-                  {{"MASTERBILLID", billId}}) == 0)
+    if (c.execute(kLockBill, {{"MASTERBILLID", billId}}) == 0)
         throw SaveRefused{msg::kDeletedElsewhere};
     if (!editor.shared.batchResave) {
         auto q = c.query("SELECT AGREE FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
@@ -249,6 +278,17 @@ void deleteSources(Editor& editor, db::Connection& c) {
     c.execute("DELETE FROM POS_MASTERS WHERE SAL_DATE = :SAL_DATE AND SAL_NO = :SAL_NO", p);
 }
 
+// Whether the bill is stored (true when the server cannot say).
+bool isStored(Editor& editor, const std::string& billId) {
+    try {
+        auto q = editor.read().query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
+                                     {{"MASTERBILLID", billId}});
+        return q->eof() || q->value(0).toInteger() > 0;
+    } catch (const db::DatabaseError&) {
+        return true;
+    }
+}
+
 // A test hook: holds the open save transaction (after marking a file, when one is named) so that a
 // test can kill the process inside it.
 void pauseForTests() {
@@ -269,7 +309,7 @@ void saveTransaction(Editor& editor) {
 
     const bool isNew = m.state() == DataSetState::Insert;
     const std::string billId = h.MASTERBILLID.text();
-    const std::string accDate = storedAccDate(editor, h.ACC_DATE);
+    const std::string accDate = savedAccDate(editor, h.ACC_DATE.text());
     try {
         db::WriteTransaction tx(editor.write());
         auto& c = tx.connection();
@@ -303,6 +343,12 @@ void saveTransaction(Editor& editor) {
         throw Abort{};
     } catch (const Abort&) {
         throw;
+    } catch (const db::DatabaseError& e) {
+        // An edited bill another workstation deleted while this save waited for its row: say so.
+        if (!isNew && e.isUpdateConflict() && !isStored(editor, billId)) editor.refuseSkinned(msg::kDeletedElsewhere);
+        const bool held = e.isUpdateConflict() && rowStillHeld(editor, kLockBill, {{"MASTERBILLID", billId}});
+        editor.prompter.skinned(failureText(msg::kWriteFailed, e, held));
+        throw Abort{};
     } catch (const std::exception&) {
         editor.prompter.skinned(msg::kWriteFailed);
         throw Abort{};

@@ -193,8 +193,17 @@ void loadLines(Editor& editor) {
         lines.open();
         return;
     }
-    editor.openQuery(lines, "select * from SAL_SUB where MASTERBILLID = :MASTERBILLID order by KEYINTIME",
-                     {{"MASTERBILLID", header.field("MASTERBILLID").value()}});
+    try {
+        editor.openQuery(lines, "select * from SAL_SUB where MASTERBILLID = :MASTERBILLID order by KEYINTIME",
+                         {{"MASTERBILLID", header.field("MASTERBILLID").value()}});
+    } catch (...) {
+        // The server away: left closed, the lines would fail every later action ("closed dataset")
+        // until a reload. Open and empty, a new bill takes lines as ever, and an edit of this bill
+        // first reads it again from the server (F7's catch-up), which reads these lines anew.
+        NoRows none;
+        lines.openFrom(none);
+        throw;
+    }
 }
 
 void defineRecords(Editor& editor) {

@@ -1,6 +1,7 @@
 #include "entry/Toolbar.h"
 
 #include "entry/ControlNames.h"
+#include "entry/BillList.h"
 #include "entry/Editor.h"
 #include "entry/messages.h"
 
@@ -76,13 +77,12 @@ void runOr(const std::function<void()>& hook, const std::function<void()>& plain
         plain();
 }
 
-/// Reloads the bill list from the server and comes back to the bill that was current.
+/// Reloads the bill list from the server and comes back to the bill that was current; a reload that
+/// fails leaves the list as it was.
 void refreshBills(Editor& e) {
     RecordSet& m = e.CDS_SaleMaster;
     const std::string current = m.active() && !m.isEmpty() ? m.field("MASTERBILLID").text() : std::string();
-    m.close();
-    m.open();
-    if (!current.empty()) m.locate("MASTERBILLID", Value(current));
+    refreshBillList(e, current);
 }
 
 void setEnabled(Editor& e, const char* caption, bool enabled) {

@@ -2,6 +2,8 @@
 // Electronic invoice numbers: taking the next number of the range that covers the invoice date (the
 // range stays locked "E" for this editor until the bill is saved), the release at the save or at a
 // cancel, and the correction of a stored bill's number.
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,10 +19,14 @@ struct TakenInvoice {
     std::string next;         // eight digits of taken + 1, written back at the save
 };
 
+/// The attachment that shows other workstations this editor still holds its range (see EINVOICE_HOLD).
+class RangeHolder;
+
 struct InvoiceState {
     std::optional<TakenInvoice> held;
+    std::unique_ptr<RangeHolder> holder;  // alive while `held`
     Editor* owner = nullptr;
-    InvoiceState() = default;
+    InvoiceState();
     InvoiceState(const InvoiceState&) = delete;
     InvoiceState& operator=(const InvoiceState&) = delete;
     /// An editor closed with a number taken for a bill it never saved frees the range, so the other
@@ -28,7 +34,8 @@ struct InvoiceState {
     ~InvoiceState();
 };
 
-/// "取得發票號碼".
+/// "取得發票號碼". A range locked by an editor whose attachment no longer exists (killed, its
+/// connection lost) is free again first.
 void takeInvoiceNumber(Editor& editor);
 /// Double-click on the label "發票號碼": correct the stored number of the bill on screen.
 void correctInvoiceNumber(Editor& editor);

@@ -1,9 +1,11 @@
 #include "views/billsearch.h"
 
 #include "entry/ControlNames.h"
+#include "entry/BillList.h"
 #include "entry/Editor.h"
 #include "lookup/LookupDialog.h"
 #include "lookup/LookupState.h"
+#include "platform/text.h"
 #include "views/messages.h"
 
 namespace morvel::views {
@@ -44,7 +46,8 @@ void lookupSearch(Editor& editor, LookupSearch kind) {
     const Value product = lines ? dialog.ValueOf("TEMPPRODID") : Value();
     if (kind == LookupSearch::Filter) {
         const lookup::SqlQuery& found = lookup::state(editor).LastSearchSQL;
-        if (!found.empty()) editor.openQuery(m, found.sql, found.params, kPacketRecords);
+        if (!found.empty())
+            reloadBillList(editor, [&] { editor.openQuery(m, found.sql, found.params, kPacketRecords); });
     }
     if (!m.locate("MASTERBILLID", bill)) return;
     if (lines) editor.CDS_SaleSub.locate("TEMPPRODID", product);
@@ -55,16 +58,21 @@ void numberSearch(Editor& editor, bool ownDepartment) {
     refuseUnlessBrowsing(editor);
     const std::string number =
         editor.prompter.input(msg::kNumberSearchCaption, msg::kNumberSearchPrompt, "").value_or("");
+    // No bill has a number longer than its column: such input finds nothing without asking the
+    // server (which would refuse the parameter), and the list stays as it is.
+    if (utf8Length(number) > m.field("MASTERBILLID").size()) editor.refuse(msg::kNoSuchBill);
     std::string sql = "select * from SAL_MASTER where MASTERBILLID = :MASTERBILLID";
     db::Params params{{"MASTERBILLID", number}};
     if (ownDepartment && !editor.settings.PD_DEPID.empty()) {
         sql += " and PD_DEPID = :PD_DEPID";
         params.push_back({"PD_DEPID", editor.settings.PD_DEPID});
     }
-    editor.openQuery(m, sql, params);
-    if (!m.isEmpty()) return;
-    editor.prompter.warning(msg::kNoSuchBill);
-    editor.openBillList("", kPacketRecords);
+    reloadBillList(editor, [&] {
+        editor.openQuery(m, sql, params);
+        if (!m.isEmpty()) return;
+        editor.prompter.warning(msg::kNoSuchBill);
+        editor.openBillList("", kPacketRecords);
+    });
 }
 
 void installBillSearch(Editor& editor) {

@@ -16,6 +16,7 @@
 
 #include "BillFixture.h"
 #include "header/invoice.h"
+#include "header/messages.h"
 #include "support/FbServer.h"
 
 extern char** environ;
@@ -147,6 +148,20 @@ TEST(BillWorker, TakesInvoiceNumbers) {
     }
 }
 
+TEST(BillWorker, TakesAnInvoiceNumberAndWaits) {
+    if (env("MORVEL_WORKER_DIR").empty()) GTEST_SKIP() << "started by BillConcurrency only";
+    Workstation w;
+    auto& m = w.ed.CDS_SaleMaster;
+    ASSERT_TRUE(w.ed.run([&] { bill::newBill(w.ed); })) << w.shown();
+    fillHeader(w.ed);
+    m.field("INVOICE_CLASS").setText("6,電子式");
+    m.field("INVOICE_DATE").setText("2008/02/27");
+    ASSERT_TRUE(w.ed.run([&] { header::takeInvoiceNumber(w.ed); })) << w.shown();
+    ASSERT_FALSE(m.field("INVOICE_NUM").text().empty()) << w.shown();
+    std::ofstream(env("MORVEL_WORKER_MARK")) << m.field("INVOICE_NUM").text() << "\n";
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
 // ---- The tests.
 
 TEST(BillConcurrency, FourWorkstationsSavingOneDateLoseAndRepeatNothing) {
@@ -207,4 +222,63 @@ TEST(BillConcurrency, KilledDuringTheSaveLeavesNoPartOfTheBill) {
     EXPECT_EQ(waitExit(pid), 0);
     EXPECT_EQ(folder.count("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = 'S200802270002'"), 1);
     EXPECT_EQ(folder.count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = 'S200802270002'"), 5);
+}
+
+TEST(BillConcurrency, InvoiceRangeOfAKilledOrClosedEditorIsFreeForTheNextNumber) {
+    ServerFolder folder;
+    folder.connection().execute("INSERT INTO EINVOICE_WORD (EWORD, CURR_NUMER, STATE, INI_DATE, END_DATE, MCH_NO) "
+                                "VALUES ('AB', '00000100', 'B', '2008/01/01', '2008/02/29', 'ZZZZ')");
+    const std::string mark = folder.fx.dir + "/taken.mark";
+    pid_t pid = folder.startWorker("BillWorker.TakesAnInvoiceNumberAndWaits", {"MORVEL_WORKER_MARK=" + mark});
+    for (int i = 0; i < 6000 && !std::filesystem::exists(mark); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(mark)) << "the worker never took its number";
+
+    ScriptedPrompter prompter;
+    FixedClock clock{DateTime{2008, 2, 27, 10, 11, 12, 345}};
+    RecordingLauncher launcher;
+    auto open = [&] {
+        auto e = makeEditor(folder.fx.dir, prompter, clock, launcher);
+        e->show();
+        e->settings.SAL_WORD = "S";
+        return e;
+    };
+    auto take = [&](Editor& ed) {
+        auto& m = ed.CDS_SaleMaster;
+        if (!m.isEditing()) {
+            EXPECT_TRUE(ed.run([&] { bill::newBill(ed); }));
+            fillHeader(ed);
+            m.field("INVOICE_CLASS").setText("6,電子式");
+            m.field("INVOICE_DATE").setText("2008/02/27");
+        }
+        prompter.take();
+        ed.run([&] { header::takeInvoiceNumber(ed); });
+        return m.field("INVOICE_NUM").text();
+    };
+    auto ed = open();
+    EXPECT_EQ(take(*ed), "") << "the live holder keeps its range";
+    EXPECT_TRUE(prompter.sawText(header::msg::kInvoiceLocked));
+
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(waitExit(pid), 128 + SIGKILL);
+    // The server ends the killed editor's attachment as soon as it sees its socket close.
+    std::string number;
+    for (int i = 0; i < 50 && number.empty(); ++i) {
+        number = take(*ed);
+        if (number.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(number, "AB00000100") << "the number the killed editor never used is drawn again";
+    addLine(*ed, {});
+    ASSERT_TRUE(ed->run([&] { bill::saveBill(*ed); }));
+
+    // Closed with a number taken for a bill never saved: the range is free at once.
+    EXPECT_EQ(take(*ed), "AB00000101");
+    ed.reset();
+    auto q = folder.connection().query("SELECT STATE, CURR_NUMER FROM EINVOICE_WORD");
+    EXPECT_EQ(q->text("STATE"), "B");
+    EXPECT_EQ(q->text("CURR_NUMER"), "00000101");
+    q.reset();
+    auto next = open();
+    EXPECT_EQ(take(*next), "AB00000101");
+    EXPECT_EQ(folder.count("SELECT COUNT(*) FROM SAL_MASTER WHERE INVOICE_NUM = 'AB00000100'"), 1);
 }

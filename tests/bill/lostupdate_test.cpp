@@ -3,6 +3,7 @@
 #include "BillFixture.h"
 #include "assembly/Assembly.h"
 #include "bill/messages.h"
+#include "entry/Toolbar.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -15,7 +16,9 @@ struct OtherWorkstation {
     FixedClock clock{DateTime{2008, 2, 27, 11, 0, 0, 0}};
     RecordingLauncher launcher;
     std::unique_ptr<Editor> editor;
-    explicit OtherWorkstation(const std::string& dir) : editor(makeEditor(dir, prompter, clock, launcher)) {
+    explicit OtherWorkstation(const std::string& dir, const std::string& department = "")
+        : editor(makeEditor(dir, prompter, clock, launcher)) {
+        if (!department.empty()) editor->settings.PD_DEPID = department;
         editor->show();
     }
     Editor& ed() { return *editor; }
@@ -95,4 +98,53 @@ TEST_F(LostUpdate, UnchangedBillEditsWithoutAWord) {
     }
     EXPECT_EQ(shownTexts(), "");
     EXPECT_EQ(stored("SELECT NOTE FROM SAL_MASTER WHERE MASTERBILLID = :ID"), "again 1");
+}
+
+TEST_F(LostUpdate, BillTheReloadNoLongerListsIsNotEditedNorAnotherInItsPlace) {
+    // B works in department D1; while it shows the second of two bills, another workstation moves
+    // that bill to another department, so the reload at F7 no longer lists it.
+    const std::string other = saveNewBill({{"P002", 3, 30}});
+    fx.sql().execute("UPDATE SAL_MASTER SET PD_DEPID = 'D1'");
+    fx.sql().execute("UPDATE SAL_SUB SET PD_DEPID = 'D1'");
+    OtherWorkstation b(fx.dir, "D1");
+    auto& m = b.ed().CDS_SaleMaster;
+    ASSERT_EQ(m.recordCount(), 2);
+    ASSERT_TRUE(m.locate("MASTERBILLID", Value(other)));
+    fx.sql().execute("UPDATE SAL_MASTER SET PD_DEPID = 'D2', NOTE = 'moved' WHERE MASTERBILLID = :ID",
+                     {{"ID", other}});
+    const std::string before = stored("SELECT NOTE || '|' || COALESCE(REC_MEM, '') FROM SAL_MASTER WHERE MASTERBILLID = :ID");
+
+    EXPECT_FALSE(b.run([&] { bill::editBill(b.ed()); }));
+    EXPECT_TRUE(b.prompter.sawText(bill::msg::kLeftTheList));
+    EXPECT_EQ(m.state(), DataSetState::Browse) << "no edit begins on the bill the list shows instead";
+    EXPECT_EQ(stored("SELECT NOTE || '|' || COALESCE(REC_MEM, '') FROM SAL_MASTER WHERE MASTERBILLID = :ID"), before);
+}
+
+TEST_F(LostUpdate, BillSavedEarlierWhileTheEditorStayedOpenEditsWithoutAWord) {
+    // The first bill's screen row is the one posted (its freight empty, stored as 0); another bill
+    // saved after it leaves the first with no memory of its save but the row itself.
+    const std::string second = saveNewBill({{"P002", 3, 30}});
+    ASSERT_TRUE(master().locate("MASTERBILLID", Value(id)));
+    ASSERT_TRUE(master().field("FR_AMT").value().isNull() || master().field("FR_AMT").text().empty());
+    fx.prompter.take();
+    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+    EXPECT_EQ(shownTexts(), "");
+    EXPECT_EQ(master().state(), DataSetState::Edit);
+    EXPECT_EQ(master().field("MASTERBILLID").text(), id);
+}
+
+TEST_F(LostUpdate, UploadMarkTheSaveDoesNotKeepIsNoChangeOfAnotherWorkstation) {
+    // The upload program marked the bill; this editor's edit saves it without the mark (the save
+    // writes every header column but UPLOAD), and the screen keeps the mark it was loaded with.
+    fx.sql().execute("UPDATE SAL_MASTER SET UPLOAD = 'Y' WHERE MASTERBILLID = :ID", p);
+    ASSERT_TRUE(ed().run([this] { ed().action(toolbar::Refresh).run(); }));
+    ASSERT_TRUE(master().locate("MASTERBILLID", Value(id)));
+    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+    master().field("NOTE").setText("edited");
+    ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+    saveNewBill({{"P002", 1, 5}});
+    ASSERT_TRUE(master().locate("MASTERBILLID", Value(id)));
+    fx.prompter.take();
+    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+    EXPECT_EQ(shownTexts(), "");
 }

@@ -128,6 +128,24 @@ TEST_P(DbQuery, GeneratorStepsInAQuery) {
     EXPECT_EQ(2, c->query("select next value for DBT_SEQ as N from RDB$DATABASE")->integer("N"));
 }
 
+TEST_P(DbQuery, TypedSelectCallingASequenceIsRefusedBeforeItSteps) {
+    auto c = connect();
+    c->execute("create sequence DBT_SEQ");
+    const char* refused[] = {
+        "SELECT GEN_ID(DBT_SEQ, 1) FROM RDB$DATABASE",
+        "SELECT gen_id (DBT_SEQ, 1000) FROM RDB$DATABASE",
+        "SELECT NEXT VALUE FOR DBT_SEQ FROM RDB$DATABASE",
+        "SELECT next /* step */ value\n for DBT_SEQ FROM RDB$DATABASE",
+        "SELECT 1 FROM RDB$DATABASE WHERE GEN_ID(DBT_SEQ, 1) > 0",
+    };
+    for (const char* sql : refused) EXPECT_THROW(c->selectOnly(sql), db::NotASelectError) << sql;
+    // A name or text that only looks like one runs.
+    auto q = c->selectOnly("SELECT 'GEN_ID(DBT_SEQ, 1)' AS \"NEXT VALUE FOR\" FROM RDB$DATABASE -- GEN_ID");
+    EXPECT_EQ(q->text(0), "GEN_ID(DBT_SEQ, 1)");
+    q.reset();
+    EXPECT_EQ(c->query("select GEN_ID(DBT_SEQ, 0) from RDB$DATABASE")->value(0).toInteger(), 0) << "the sequence stepped";
+}
+
 TEST_P(DbQuery, QueriesOutliveTheirConnectionAsEnded) {
     auto c = connect();
     c->execute("create table DBT_ITEM (ID integer)");

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "db_backend.h"
+#include "platform/db/WriteTransaction.h"
 
 using namespace morvel;
 using morvel::test::DbBackendTest;
@@ -250,6 +251,50 @@ TEST_P(DbTransactions, TransactionMisuseIsAnError) {
     c->startTransaction();
     EXPECT_THROW(c->startTransaction(), db::DatabaseError);
     c->rollback();
+}
+
+TEST_P(DbTransactions, RetriesOnAHeldRowWaitOneLockTimeoutInAll) {
+    auto holder = connect();
+    auto c = connect(2);
+    holder->execute("create table DBT_HELD (ID integer not null primary key, N integer)");
+    holder->execute("insert into DBT_HELD values (1, 0)");
+    holder->startTransaction();
+    holder->execute("update DBT_HELD set N = 1 where ID = 1");
+
+    // Without waiting: the held row fails the statement at once.
+    auto started = std::chrono::steady_clock::now();
+    {
+        db::WriteTransaction tx(*c, true);
+        EXPECT_THROW(c->execute("update DBT_HELD set N = 2 where ID = 1"), db::DatabaseError);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+
+    // Tried again and again, the step gives up within the connection's lock timeout (2 s).
+    int attempts = 0;
+    started = std::chrono::steady_clock::now();
+    EXPECT_THROW(db::retryOnConflict(*c,
+                                     [&] {
+                                         ++attempts;
+                                         db::WriteTransaction tx(*c);
+                                         c->execute("update DBT_HELD set N = 2 where ID = 1");
+                                         tx.commit();
+                                         return 0;
+                                     }),
+                 db::DatabaseError);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(waited, std::chrono::milliseconds(2600)) << attempts << " attempts";
+    EXPECT_FALSE(c->inTransaction());
+
+    // Once the holder lets go, the same step goes through (each call has a budget of its own).
+    holder->rollback();
+    EXPECT_EQ(db::retryOnConflict(*c,
+                                  [&] {
+                                      db::WriteTransaction tx(*c);
+                                      const auto n = c->execute("update DBT_HELD set N = 2 where ID = 1");
+                                      tx.commit();
+                                      return n;
+                                  }),
+              1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "entry/Editor.h"
 #include "entry/Json.h"
 #include "entry/Toolbar.h"
+#include "platform/db/Database.h"
 #include "assembly/Script.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Launcher.h"
@@ -39,7 +41,9 @@ class Workstation {
 public:
     Workstation(const std::string& dir, int id, unsigned seed, std::ostream& report)
         : id_(id), rng_(seed), report_(report) {
-        clock_.set(DateTime{2008, 2, 27, 8, 0, 0, 0});
+        // Lines are keyed by their entry time: each workstation's clock runs in a span of its own, as
+        // real clocks a moment apart would, so two never enter the same key into one bill.
+        clock_.set(DateTime{2008, 2, 27, 8 + id / 6, (id % 6) * 10, 0, 0});
         ed_ = makeEditor(dir, prompter_, clock_, launcher_);
         runner_ = std::make_unique<script::Runner>(*ed_, prompter_, clock_, screen_);
         if (!ed_->run([this] { shown_ = ed_->show(); }) || !shown_) throw std::runtime_error("the editor did not open");
@@ -47,25 +51,65 @@ public:
         transactionsAtStart_ = ownTransactions();
     }
 
-    /// One operation picked at random.
+    /// One operation picked at random. A server that went away meanwhile ends the operation as the
+    /// operator would meet it (the editor shows the error; what the worker asks the database itself
+    /// fails): the bill being entered is dropped and the next operation, a moment later, connects anew.
     void step() {
         const int roll = std::uniform_int_distribution<int>(0, 99)(rng_);
-        if (roll < 35) newBill(false);
-        else if (roll < 50) newBill(true);
-        else if (roll < 82) editBill();
-        else if (roll < 95) deleteBill();
-        else approveBill();
+        try {
+            if (roll < 35) newBill(false);
+            else if (roll < 50) newBill(true);
+            else if (roll < 82) editBill();
+            else if (roll < 95) deleteBill();
+            else approveBill();
+        } catch (const db::DatabaseError& e) {
+            if (!e.isConnectionLost()) throw;
+            ++counts["operations cut short by a lost server"];
+            if (!browsing()) key("F9");
+            seen();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 
-    /// Transactions open on this process's attachments, now and when the editor had just opened.
+    /// Read-write transactions open on this process's attachments, now and when the editor had just
+    /// opened. (Each connection's shared read-only read-committed transaction holds nothing back, and
+    /// after a server restart its connections have new ones.)
+    /// The monitoring tables are read in a transaction of their own: a transaction keeps the snapshot
+    /// of them it first took, which the shared read transaction would keep for the whole run.
     int64_t ownTransactions() {
-        auto q = ed_->read().query(
+        // An idle attachment's entry in the monitoring tables is what it last published, so the
+        // write connection says a word first (its own read-only lookup) to show its present state.
+        ed_->write().query("SELECT 1 FROM RDB$DATABASE");
+        auto q = ed_->read().selectOnly(
             "SELECT COUNT(*) FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = "
-            "t.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = :PID",
+            "t.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = :PID AND t.MON$READ_ONLY = 0",
             {{"PID", static_cast<int64_t>(::getpid())}});
         return q->eof() ? 0 : q->value(0).toInteger();
     }
     int64_t transactionsAtStart() const { return transactionsAtStart_; }
+    /// The open transactions of this process, one text each (attachment, read-only, isolation, age).
+    std::string ownTransactionList() {
+        std::string out;
+        for (auto q = ed_->read().selectOnly(
+                 "SELECT t.MON$ATTACHMENT_ID, t.MON$READ_ONLY, t.MON$ISOLATION_MODE, t.MON$TRANSACTION_ID, "
+                 "a.MON$ATTACHMENT_ID = CURRENT_CONNECTION FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON "
+                 "a.MON$ATTACHMENT_ID = t.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = :PID",
+                 {{"PID", static_cast<int64_t>(::getpid())}});
+             !q->eof(); q->next())
+            out += "att " + q->text(0) + " ro " + q->text(1) + " iso " + q->text(2) + " tra " + q->text(3) +
+                   (q->value(4).toInteger() ? " (read connection)" : "") + "; ";
+        if (ed_->write().inTransaction()) out += "the write connection holds an open transaction; ";
+        for (auto q = ed_->read().selectOnly(
+                 "SELECT ts.MON$TABLE_NAME, r.MON$RECORD_INSERTS, r.MON$RECORD_UPDATES, r.MON$RECORD_DELETES, "
+                 "r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON "
+                 "a.MON$ATTACHMENT_ID = t.MON$ATTACHMENT_ID JOIN MON$TABLE_STATS ts ON ts.MON$STAT_ID = t.MON$STAT_ID "
+                 "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = ts.MON$RECORD_STAT_ID WHERE a.MON$REMOTE_PID = :PID AND "
+                 "t.MON$READ_ONLY = 0",
+                 {{"PID", static_cast<int64_t>(::getpid())}});
+             !q->eof(); q->next())
+            out += "read-write transaction's table " + q->text(0) + " ins " + q->text(1) + " upd " + q->text(2) + " del " + q->text(3) + " read " + q->text(4) + "; ";
+        return out;
+    }
 
     bool close() { return ed_->close(); }
 
@@ -149,7 +193,9 @@ private:
     void save(const char* kind, const std::string& expectedId = "") {
         const std::string keys = lineKeys();
         const std::string note = master().field("NOTE").text();
+        const auto started = std::chrono::steady_clock::now();
         key("F8");
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         const std::string said = seen();
         if (!browsing()) {
             ++counts[std::string(kind) + " refused"];
@@ -159,8 +205,11 @@ private:
             return;
         }
         const std::string id = master().field("MASTERBILLID").text();
-        if (!expectedId.empty() && id != expectedId) throw std::runtime_error("saved " + id + " for " + expectedId);
+        if (!expectedId.empty() && id != expectedId) report_ << "wrongbill\t" << id << "\t" << expectedId << "\n";
         ++counts[std::string(kind) + " saved"];
+        const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        report_ << "timing\t" << kind << "\t" << wall.count() << "\t" << number(ms) << "\n";
         report_ << "saved\t" << kind << "\t" << id << "\t" << note << "\t" << number(master().field("TOTAL_MONEY").number())
                 << "\t" << number(master().field("TOTAL_AMT").number()) << "\t"
                 << number(master().field("TOTAL_TAX").number()) << "\t" << number(lineMoney()) << "\t"
@@ -207,19 +256,50 @@ private:
         setMaster("INVOICE_CLASS", "");
     }
 
-    /// One of the latest soak bills, so that workstations meet on the same bills; found in the list
-    /// after a refresh, as an operator would.
+    /// One of the latest soak bills, so that workstations meet on the same bills; found by its number
+    /// or, one time in four, in the whole list read again.
     bool locateRecent() {
+        // The twelve latest soak bills still stored, from the last day the soak's bills fall on
+        // backwards: on each day a range of the key below that day's counter, so the look-up costs
+        // the same however many bills there are.
         std::vector<std::string> ids;
-        for (auto q = ed_->read().query("SELECT FIRST 12 MASTERBILLID FROM SAL_MASTER WHERE NOTE STARTING WITH 'soak' "
-                                        "ORDER BY MASTERBILLID DESC");
-             !q->eof(); q->next())
-            ids.push_back(q->text(0));
-        if (ids.empty()) return false;
+        for (int day = 28; day >= 16 && ids.size() < 12; --day) {
+            char date[16], prefix[16];
+            std::snprintf(date, sizeof date, "2008/02/%02d", day);
+            std::snprintf(prefix, sizeof prefix, "S200802%02d", day);
+            auto counter = ed_->read().query("SELECT LAST_ID FROM TEMP_SALID WHERE BILL_DATE = :D", {{"D", std::string(date)}});
+            const int64_t next = counter->eof() ? 0 : counter->value(0).toInteger();
+            counter.reset();
+            auto number = [&prefix](int64_t n) {
+                char id[32];
+                std::snprintf(id, sizeof id, "%s%04lld", prefix, static_cast<long long>(std::max<int64_t>(0, n)));
+                return std::string(id);
+            };
+            std::vector<std::string> found;
+            for (auto q = ed_->read().query("SELECT MASTERBILLID FROM SAL_MASTER WHERE MASTERBILLID >= :LO AND "
+                                            "MASTERBILLID < :HI AND NOTE STARTING WITH 'soak' ORDER BY MASTERBILLID",
+                                            {{"LO", number(next - 60)}, {"HI", number(next)}});
+                 !q->eof(); q->next())
+                found.push_back(q->text(0));
+            const size_t take = std::min(found.size(), 12 - ids.size());
+            ids.insert(ids.end(), found.end() - static_cast<std::ptrdiff_t>(take), found.end());
+        }
+        if (ids.empty()) {
+            ++counts["no recent bill to work on"];
+            return false;
+        }
         target_ = pick(ids);
-        run("{\"button\":\"更新\"}");
-        run("{\"locate\":\"MASTERBILLID\",\"value\":" + quoted(target_) + "}");
+        if (upTo(4) == 1) {
+            // The whole list read again and the bill found in it (the path of 更新 and a reload).
+            run("{\"button\":\"更新\"}");
+            run("{\"locate\":\"MASTERBILLID\",\"value\":" + quoted(target_) + "}");
+        } else {
+            // The bill by its number, as an operator who knows it finds it.
+            run("{\"answer\":" + quoted(target_) + "}");
+            run("{\"dblclick\":\"Ed_MasterBillId\"}");
+        }
         seen();
+        prompter_.answers.clear();
         return master().field("MASTERBILLID").text() == target_;
     }
 
@@ -325,7 +405,7 @@ int runWorker(const std::string& dir, int id, int seconds, const std::string& re
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) w.step();
         const int64_t after = w.ownTransactions();
-        report << "transactions\t" << w.transactionsAtStart() << "\t" << after << "\n";
+        report << "transactions\t" << w.transactionsAtStart() << "\t" << after << "\t" << w.ownTransactionList() << "\n";
         for (const auto& [what, n] : w.counts) report << "count\t" << what << "\t" << n << "\n";
         if (!w.close()) report << "fault\tthe editor refused to close\n";
         report.flush();

@@ -15,9 +15,11 @@
 #include "BillFixture.h"
 #include "assembly/Assembly.h"
 #include "bill/messages.h"
+#include "entry/Toolbar.h"
 #include "platform/files/Ini.h"
 #include "support/FbServer.h"
 #include "support/TestDb.h"
+#include "platform/db/Fb.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -81,6 +83,18 @@ protected:
         for (const auto& p : fx.prompter.shown) out += std::string(promptKindName(p.kind)) + ": " + p.text + "\n";
         return out;
     }
+    /// A saved bill of two lines, being edited here (a third line added) while another workstation's
+    /// open transaction holds its header row; returns its number.
+    std::string editBillHeldElsewhere(const char* theirNote) {
+        startBill(2);
+        EXPECT_TRUE(save()) << shown();
+        const std::string id = master().field("MASTERBILLID").text();
+        EXPECT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shown();
+        addLine(ed(), {"P002", 4, 10});
+        check().startTransaction();
+        check().execute("UPDATE SAL_MASTER SET NOTE = :NOTE WHERE MASTERBILLID = :ID", {{"NOTE", theirNote}, {"ID", id}});
+        return id;
+    }
 };
 
 TEST_F(ServerEditor, ServerKilledInTheMiddleOfASaveLosesTheBillWholeAndTheNextSaveWorks) {
@@ -106,7 +120,7 @@ TEST_F(ServerEditor, ServerKilledInTheMiddleOfASaveLosesTheBillWholeAndTheNextSa
     EXPECT_FALSE(saved);
     const auto lost = fx.prompter.take();
     ASSERT_EQ(lost.size(), 1u) << shown();
-    EXPECT_EQ(lost[0].text, bill::msg::kWriteFailed);
+    EXPECT_EQ(lost[0].text, std::string(bill::msg::kWriteFailed) + "\n" + bill::msg::kWhyConnectionLost);
     check_.reset();  // the check connection went with the server
     const std::string second = master().field("MASTERBILLID").text();
     const int64_t headers = count("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", second}});
@@ -129,39 +143,51 @@ TEST_F(ServerEditor, ServerKilledInTheMiddleOfASaveLosesTheBillWholeAndTheNextSa
 }
 
 TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeout) {
-    startBill(2);
-    ASSERT_TRUE(save()) << shown();
-    const std::string id = master().field("MASTERBILLID").text();
-    ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shown();
-    addLine(ed(), {"P002", 4, 10});
-
     // Another workstation holds the bill's header row and the day's number counter, and keeps them.
-    check().startTransaction();
-    check().execute("UPDATE SAL_MASTER SET NOTE = 'held' WHERE MASTERBILLID = :ID", {{"ID", id}});
+    const std::string id = editBillHeldElsewhere("held");
     check().execute("UPDATE TEMP_SALID SET LAST_ID = LAST_ID");
     fx.prompter.take();
     struct Case {
         const char* name;
         std::function<void()> begin;
+        std::function<bool()> act;
+        std::string said;
     };
+    const std::string timedOut = std::string("\n") + bill::msg::kWhyLockTimeout;
     const Case cases[] = {
-        {"the edited bill's own row", [] {}},
-        {"the number counter of a new bill", [&] {
+        {"the edited bill's own row", [] {}, [this] { return save(); }, bill::msg::kWriteFailed + timedOut},
+        {"the number counter of a new bill",
+         [&] {
              EXPECT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
              startBill(1);
              fx.prompter.take();
-         }},
+         },
+         [this] { return save(); }, bill::msg::kWriteFailed + timedOut},
+        {"the deletion of the held bill",
+         [&] {
+             EXPECT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+             ASSERT_TRUE(master().locate("MASTERBILLID", Value(id)));
+             fx.prompter.take();
+             fx.prompter.queue("Yes");
+         },
+         [this] { return ed().run([this] { bill::deleteBill(ed()); }); }, bill::msg::kDeleteFailed + timedOut},
     };
     for (const Case& c : cases) {
         c.begin();
+        const bool editing = master().isEditing();
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(save()) << c.name;
+        EXPECT_FALSE(c.act()) << c.name;
         const auto waited = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(waited, std::chrono::seconds(10)) << c.name << ": the editor hung on the held row";
+        // LockTimeout is 2 s: every retry together stays within it (and its rounding to whole seconds).
+        EXPECT_LT(waited, std::chrono::milliseconds(3500)) << c.name << ": waited past the lock timeout";
         const auto said = fx.prompter.take();
-        ASSERT_EQ(said.size(), 1u) << c.name << "\n" << shown();
-        EXPECT_TRUE(master().isEditing()) << c.name << ": the bill stays on screen for another try";
+        ASSERT_FALSE(said.empty()) << c.name;
+        EXPECT_EQ(said.back().text, c.said) << c.name << " after " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms\n" << shown();
+        EXPECT_EQ(master().isEditing(), editing) << c.name << ": the bill stays as it was for another try";
+        EXPECT_EQ(master().state() == DataSetState::Browse ? master().field("MASTERBILLID").text() : id, id) << c.name;
     }
+    startBill(1);
+    fx.prompter.take();
 
     // Once the other workstation lets go, the same bill saves.
     check().rollback();
@@ -171,11 +197,81 @@ TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeou
               1);
 }
 
+TEST_F(ServerEditor, SaveMeetingAnotherWorkstationsSaveOfTheBillSaysSo) {
+    // The other workstation's save holds the bill and commits while this one waits for it.
+    const std::string id = editBillHeldElsewhere("theirs");
+    std::thread other([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        check().commit();
+    });
+    fx.prompter.take();
+    const bool saved = save();
+    other.join();
+    EXPECT_FALSE(saved);
+    const auto said = fx.prompter.take();
+    ASSERT_EQ(said.size(), 1u) << shown();
+    EXPECT_EQ(said[0].text, std::string(bill::msg::kWriteFailed) + "\n" + bill::msg::kWhyBusy);
+    EXPECT_TRUE(master().isEditing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID", {{"ID", id}}), 2);
+}
+
+TEST_F(ServerEditor, ActionsWhileTheServerIsAwayLeaveTheListOpenAndTheFirstAfterItsReturnWorks) {
+    startBill(2);
+    ASSERT_TRUE(save()) << shown();
+    startBill(1);
+    ASSERT_TRUE(save()) << shown();
+    const std::string current = master().field("MASTERBILLID").text();
+    auto refresh = [this] { return ed().run([this] { ed().action(toolbar::Refresh).run(); }); };
+    auto onTheSameBill = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(master().active());
+        EXPECT_EQ(master().state(), DataSetState::Browse);
+        EXPECT_EQ(master().field("MASTERBILLID").text(), current);
+        EXPECT_TRUE(ed().CDS_SaleSub.active());
+        EXPECT_EQ(ed().CDS_SaleSub.recordCount(), 1);
+    };
+    ASSERT_TRUE(refresh()) << shown();
+
+    server.kill();
+    check_.reset();
+    fx.prompter.take();
+    EXPECT_FALSE(refresh());
+    onTheSameBill("更新");
+    EXPECT_FALSE(ed().run([this] { bill::newBill(ed()); }));
+    onTheSameBill("F5");
+    ed().run([this] { bill::cancelBill(ed()); });
+    EXPECT_FALSE(refresh());
+    onTheSameBill("更新 again");
+    // Moving to another bill meets the lost server while reading its lines: a new bill still takes lines.
+    EXPECT_FALSE(ed().run([this] { master().prior(); }));
+    EXPECT_TRUE(ed().CDS_SaleSub.active());
+    EXPECT_FALSE(ed().run([this] { bill::newBill(ed()); }));
+    ed().run([this] { bill::cancelBill(ed()); });
+    ed().run([&] { master().locate("MASTERBILLID", Value(current)); });
+    for (const auto& p : fx.prompter.take())
+        EXPECT_EQ(p.text.find("closed dataset"), std::string::npos) << p.text;
+
+    server.restart();
+    EXPECT_TRUE(refresh()) << shown();
+    onTheSameBill("更新 after the restart");
+    startBill(3);
+    EXPECT_TRUE(save()) << shown();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID",
+                    {{"ID", master().field("MASTERBILLID").text()}}),
+              3);
+    // Nothing the lost connection cut short stays open on the server.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = "
+                    "t.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = :PID AND t.MON$READ_ONLY = 0 AND "
+                    "a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION",
+                    {{"PID", static_cast<int64_t>(::getpid())}}),
+              0);
+}
+
 /// A working folder on a tiny file system of its own, with its database elsewhere.
 struct SmallDisk {
     std::string dir = makeTestDir("smalldisk");
     bool mounted = false;
-    SmallDisk() { mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0; }
+    explicit SmallDisk(const char* size = "size=64k") { mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, size) == 0; }
     ~SmallDisk() {
         if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
         std::error_code ec;
@@ -190,6 +286,67 @@ struct SmallDisk {
         for (int i = 0; i < 100; ++i) std::ofstream(dir + "/small" + std::to_string(i)) << "x";
     }
 };
+
+/// An editor whose database, through its own private server, lies on a small file system of its
+/// own with synchronous writes, so that a full disk meets the save that needs a new page.
+class FullServerDisk : public ::testing::Test {
+protected:
+    SmallDisk disk{"size=12m"};  // unmounted last, after the server let go of the database
+    FbServer server;
+    EditorFixture fx;
+    std::unique_ptr<db::Connection> check_;
+
+    void SetUp() override {
+        if (!disk.mounted) GTEST_SKIP() << "cannot mount a small file system";
+        const std::string dbPath = disk.dir + "/bills.fdb";
+        fs::copy_file(db::readNamedConnection(fx.dir).database, dbPath);
+        std::ofstream(fx.dir + "/Tarvik") << "[Tarvik]\nDatabase=" << server.address(dbPath)
+                                          << "\nUser_Name=" << server.user() << "\nLockTimeout=2\n";
+        ::setenv("ISC_USER", server.user().c_str(), 1);
+        ::setenv("ISC_PASSWORD", server.password().c_str(), 1);
+        {
+            // Forced writes: each page reaches the disk at the commit that wrote it.
+            using namespace db::fb;
+            db::ConnectionConfig config = server.config(dbPath);
+            const std::string dpb = buildDpb(config, false, 1);
+            Status st;
+            Ref<IProvider> provider(master()->getDispatcher());
+            IAttachment* att = provider->attachDatabase(st.get(), config.database.c_str(), dpb.size(),
+                                                        reinterpret_cast<const unsigned char*>(dpb.data()));
+            att->detach(st.get());
+        }
+        check_ = std::make_unique<db::Connection>("Check", server.config(dbPath));
+        addProducts(*check_);
+        check_.reset();
+        fx.open();
+        fx.ed().settings.SAL_WORD = "S";
+        fx.ed().settings.SAL_ID = 0;
+    }
+    void TearDown() override { fx.editor.reset(); }
+};
+
+TEST_F(FullServerDisk, SaveOnAFullDiskSaysSoAndKeepsTheBill) {
+    Editor& ed = fx.ed();
+    ASSERT_TRUE(ed.run([&] { bill::newBill(ed); }));
+    fillHeader(ed);
+    for (int i = 0; i < 3000; ++i) addLine(ed, {i % 2 ? "P002" : "P001", double(i % 7 + 1), 10});
+    disk.fill();
+    fx.prompter.take();
+    EXPECT_FALSE(ed.run([&] { bill::saveBill(ed); }));
+    const auto said = fx.prompter.take();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().text, std::string(bill::msg::kWriteFailed) + "\n" + bill::msg::kWhyDiskFull);
+    EXPECT_TRUE(ed.CDS_SaleMaster.isEditing()) << "the bill stays on screen";
+    EXPECT_EQ(ed.CDS_SaleSub.recordCount(), 3000);
+
+    // Room made on the disk: the same bill saves whole.
+    fs::remove(disk.dir + "/filler");
+    EXPECT_TRUE(ed.run([&] { bill::saveBill(ed); })) << fx.prompter.take().size();
+    db::Connection check("Check", db::readNamedConnection(fx.dir));
+    auto q = check.query("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID",
+                         {{"ID", ed.CDS_SaleMaster.field("MASTERBILLID").text()}});
+    EXPECT_EQ(q->value(0).toInteger(), 3000);
+}
 
 TEST(SettingsWrite, FailingWriteOfBillIniKeepsTheOldFile) {
     EditorFixture fx;

@@ -3,14 +3,21 @@
 // then the database is checked against what every workstation says it saved, deleted and approved,
 // and the counts are printed. Exit status 0 when every check holds.
 //
-//   morvel_soak [--seconds N] [--workers N] [--keep]
+//   morvel_soak [--seconds N] [--workers N] [--kill-server N] [--keep]
+//
+// --kill-server N kills the server outright N times, evenly spread over the run, and starts it again
+// at once; every workstation must save again within 10 s of each restart.
 //   morvel_soak --worker DIR ID SECONDS REPORT     (started by the above)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,7 +89,19 @@ int waitExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int runSoak(int seconds, int workers, bool keep) {
+int64_t wallMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+int runSoak(int seconds, int workers, int kills, bool keep) {
     test::FbServer server;
     ::setenv("ISC_USER", server.user().c_str(), 1);
     ::setenv("ISC_PASSWORD", server.password().c_str(), 1);
@@ -112,9 +131,24 @@ int runSoak(int seconds, int workers, bool keep) {
     std::cout << "soak: " << workers << " workstations for " << seconds << " s on " << o.server << "\n" << std::flush;
     std::vector<pid_t> pids;
     std::vector<std::string> reports;
+    const int64_t startedMs = wallMs();
     for (int i = 0; i < workers; ++i) {
         reports.push_back(base + "/worker" + std::to_string(i) + ".tsv");
         pids.push_back(startWorker(dir, i, seconds, reports.back()));
+    }
+    // The server killed and started again, evenly over the run (none in its last tenth, so every
+    // workstation has time to come back before it ends).
+    std::vector<int64_t> restarts;  // wall-clock ms when the server listened again
+    for (int k = 1; k <= kills; ++k) {
+        const int64_t at = startedMs + static_cast<int64_t>(seconds) * 1000 * k / (kills + 1) * 9 / 10;
+        while (wallMs() < at) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int64_t killed = wallMs();
+        server.kill();
+        server.restart();
+        restarts.push_back(wallMs());
+        std::cout << "server killed at " << (killed - startedMs) / 1000.0 << " s, listening again after "
+                  << restarts.back() - killed << " ms\n"
+                  << std::flush;
     }
     std::map<std::string, int64_t> counts;  // what happened
     std::map<std::string, int64_t> faults;  // what must not happen
@@ -131,6 +165,9 @@ int runSoak(int seconds, int workers, bool keep) {
     std::set<std::string> deleted;
     std::map<std::string, std::vector<std::string>> approvals;  // bill -> the version each approval saw
     std::map<std::string, int> newNumbers;
+    std::vector<double> latencies;
+    std::map<int64_t, int64_t> perMinute;
+    std::vector<std::vector<int64_t>> savedAt(reports.size());  // wall-clock ms of each worker's saves
     for (size_t w = 0; w < reports.size(); ++w) {
         std::ifstream in(reports[w]);
         std::string line;
@@ -141,6 +178,13 @@ int runSoak(int seconds, int workers, bool keep) {
                 Save s{f[1], f[3], f[8], f[9], f[4], f[5], f[6], f[7]};
                 if (s.kind != "edit") ++newNumbers[f[2]];
                 saves[f[2]].push_back(s);
+            } else if (f[0] == "timing" && f.size() >= 4) {
+                const int64_t at = std::atoll(f[2].c_str());
+                latencies.push_back(std::atof(f[3].c_str()));
+                ++perMinute[(at - startedMs) / 60000];
+                savedAt[w].push_back(at);
+            } else if (f[0] == "wrongbill" && f.size() >= 3) {
+                fault("edits saved on another bill", "worker " + std::to_string(w) + " saved " + f[1] + " for " + f[2]);
             } else if (f[0] == "deleted" && f.size() >= 2) {
                 deleted.insert(f[1]);
             } else if (f[0] == "approved" && f.size() >= 3) {
@@ -150,7 +194,7 @@ int runSoak(int seconds, int workers, bool keep) {
             } else if (f[0] == "transactions" && f.size() >= 3) {
                 if (f[1] != f[2])
                     fault("workstations that leaked a transaction",
-                          "worker " + std::to_string(w) + " " + f[1] + " -> " + f[2]);
+                          "worker " + std::to_string(w) + " " + f[1] + " -> " + f[2] + (f.size() > 3 ? " " + f[3] : ""));
             } else if (f[0] == "fault") {
                 fault("workstation faults", "worker " + std::to_string(w) + ": " + (f.size() > 1 ? f[1] : ""));
             } else if (f[0] == "refused" && f.size() >= 4 && f[3].find("error:") != std::string::npos) {
@@ -277,6 +321,8 @@ int runSoak(int seconds, int workers, bool keep) {
     for (const auto& [what, n] : counts) std::cout << "  " << what << ": " << n << "\n";
     std::cout << "  server transactions of other attachments at the start: " << transactionsBefore << "\n";
     const char* checks[] = {"bill numbers issued twice",
+                            "edits saved on another bill",
+                            "workstations not saving within 10 s of a restart",
                             "bills lost",
                             "bills stored in a version nobody saved",
                             "bills stored with other lines",
@@ -300,6 +346,37 @@ int runSoak(int seconds, int workers, bool keep) {
                             "workstations that leaked a transaction",
                             "workstations that failed",
                             "workstation faults"};
+    // Save latency and throughput, and how soon every workstation saved again after each restart.
+    std::cout << "save latency (" << latencies.size() << " saves): p50 " << money(percentile(latencies, 0.50))
+              << " ms, p99 " << money(percentile(latencies, 0.99)) << " ms, max "
+              << money(latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end())) << " ms\n";
+    std::cout << "saves per minute:";
+    for (int64_t m = 0; m * 60 < seconds; ++m) std::cout << " " << perMinute[m];
+    std::cout << "\n";
+    if (seconds >= 120) {
+        const int64_t last = (seconds - 1) / 60;
+        const double first = static_cast<double>(perMinute[0]);
+        // The last minute counts as a whole one only when the run covers it whole.
+        const double lastCount = static_cast<double>(perMinute[last]) * 60.0 / std::min<int64_t>(60, seconds - last * 60);
+        std::cout << "throughput in the last minute: " << money(first > 0 ? 100.0 * lastCount / first : 0)
+                  << " % of the first\n";
+    }
+    for (size_t r = 0; r < restarts.size(); ++r) {
+        int64_t worst = 0;
+        for (size_t w = 0; w < savedAt.size(); ++w) {
+            int64_t first = -1;
+            for (int64_t t : savedAt[w])
+                if (t >= restarts[r] && (first < 0 || t < first)) first = t;
+            const int64_t delay = first < 0 ? -1 : first - restarts[r];
+            if (delay < 0 || delay > 10000)
+                fault("workstations not saving within 10 s of a restart",
+                      "worker " + std::to_string(w) + " after restart " + std::to_string(r + 1) + ": " +
+                          (delay < 0 ? std::string("never") : std::to_string(delay) + " ms"));
+            worst = std::max(worst, delay < 0 ? INT64_MAX : delay);
+        }
+        std::cout << "restart " << r + 1 << ": every workstation saved again within "
+                  << (worst == INT64_MAX ? std::string("never") : std::to_string(worst) + " ms") << "\n";
+    }
     std::cout << "checks:\n";
     for (const char* c : checks) std::cout << "  " << c << ": " << faults[c] << "\n";
     for (const auto& d : details) std::cout << "  " << d << "\n";
@@ -327,19 +404,20 @@ int main(int argc, char** argv) {
         if (args.size() != 5) return 2;
         return soak::runWorker(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args[4]);
     }
-    int seconds = 600, workers = 4;
+    int seconds = 600, workers = 4, kills = 0;
     bool keep = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--seconds" && i + 1 < args.size()) seconds = std::atoi(args[++i].c_str());
         else if (args[i] == "--workers" && i + 1 < args.size()) workers = std::atoi(args[++i].c_str());
+        else if (args[i] == "--kill-server" && i + 1 < args.size()) kills = std::atoi(args[++i].c_str());
         else if (args[i] == "--keep") keep = true;
         else {
-            std::cerr << "usage: morvel_soak [--seconds N] [--workers N] [--keep]\n";
+            std::cerr << "usage: morvel_soak [--seconds N] [--workers N] [--kill-server N] [--keep]\n";
             return 2;
         }
     }
     try {
-        return runSoak(seconds, workers, keep);
+        return runSoak(seconds, workers, kills, keep);
     } catch (const std::exception& e) {
         std::cerr << "soak: " << e.what() << "\n";
         return 1;

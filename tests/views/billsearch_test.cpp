@@ -58,6 +58,23 @@ TEST_F(NumberSearch, FindsTheBillAloneOrLoadsEveryBill) {
     }
 }
 
+TEST_F(NumberSearch, NumberLongerThanItsColumnIsNotFoundAndTheListStays) {
+    ASSERT_TRUE(master().locate("MASTERBILLID", Value("S200801010003")));
+    const std::vector<std::string> before = loaded();
+    for (const std::string typed : {std::string("S20080101000312345678"), std::string(10000, '9'),
+                                    std::string("單號單號單號單號單號單號單號單號單號單號單")}) {
+        SCOPED_TRACE(typed.substr(0, 30));
+        fx.prompter.shown.clear();
+        fx.prompter.queue(typed);
+        EXPECT_FALSE(ed().run([this] { views::numberSearch(ed(), false); }));
+        ASSERT_EQ(fx.prompter.shown.size(), 2u) << shownTexts();  // the input box, then the refusal alone
+        EXPECT_EQ(fx.prompter.shown[1].text, views::msg::kNoSuchBill);
+        EXPECT_TRUE(master().active());
+        EXPECT_EQ(text("MASTERBILLID"), "S200801010003");
+        EXPECT_EQ(loaded(), before);
+    }
+}
+
 TEST_F(NumberSearch, RefusedWhileABillIsEnteredOrEdited) {
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
     fillHeader();

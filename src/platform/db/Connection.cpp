@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -421,19 +423,37 @@ struct Connection::Impl {
     // Read committed, record version, waiting on locks up to the lock timeout. The shared read
     // transaction is read-only: the bill list's cursor stays open in it while the operator browses,
     // and a read-only read-committed transaction holds back no garbage collection meanwhile.
-    std::string tpb(bool readOnly) const {
+    // Under a lock budget (Connection::LockBudget) a read-write transaction waits only what is left
+    // of it, in whole seconds, and not at all once it is spent.
+    std::optional<std::chrono::steady_clock::time_point> lockDeadline;
+
+    std::string tpb(bool readOnly, bool noWait = false) const {
         Status st;
         Ref<IXpbBuilder> b(util()->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0));
         b->insertTag(st.get(), isc_tpb_read_committed);
         b->insertTag(st.get(), isc_tpb_rec_version);
         b->insertTag(st.get(), readOnly ? isc_tpb_read : isc_tpb_write);
+        int timeout = config.lockTimeoutSeconds;
+        if (noWait) {
+            b->insertTag(st.get(), isc_tpb_nowait);
+            return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
+        }
+        if (!readOnly && lockDeadline) {
+            // Whole seconds left, rounded down: the first transaction of the budget gets all of it.
+            const auto left = *lockDeadline - std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(left).count());
+            if (timeout <= 0) {
+                b->insertTag(st.get(), isc_tpb_nowait);
+                return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
+            }
+        }
         b->insertTag(st.get(), isc_tpb_wait);
-        if (config.lockTimeoutSeconds > 0) b->insertInt(st.get(), isc_tpb_lock_timeout, config.lockTimeoutSeconds);
+        if (timeout > 0) b->insertInt(st.get(), isc_tpb_lock_timeout, timeout);
         return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
     }
 
-    ITransaction* begin(bool readOnly = false) {
-        std::string t = tpb(readOnly);
+    ITransaction* begin(bool readOnly = false, bool noWait = false) {
+        std::string t = tpb(readOnly, noWait);
         Status st;
         return att->startTransaction(st.get(), static_cast<unsigned>(t.size()),
                                      reinterpret_cast<const unsigned char*>(t.data()));
@@ -442,15 +462,15 @@ struct Connection::Impl {
     // Starts a read-write transaction. The start is the first word a statement or an explicit
     // transaction says to the server, so when it finds the attachment dropped (the server restarted
     // while the connection sat idle) nothing has been done yet: it connects anew and starts again, once.
-    ITransaction* beginAnew(Connection& self) {
+    ITransaction* beginAnew(Connection& self, bool noWait = false) {
         try {
-            return begin();
+            return begin(false, noWait);
         } catch (const FbException& e) {
             DatabaseError err = failed(e);
             if (!isConnectionLost(err.gdsCode)) throw err;
         }
         self.open();
-        return begin();
+        return begin(false, noWait);
     }
 
     // A prepared statement for the text: the cached one when free, else a fresh one (cached if
@@ -483,7 +503,8 @@ struct Connection::Impl {
 
     void finishQueries();
 
-    // After the server or the network dropped the attachment nothing on it can be used again:
+    // After the server or the network dropped the attachment nothing on it can be used again (a
+    // server that is starting up rejects the connect meanwhile):
     // forget it, so that the next use connects anew.
     void abandon() {
         finishQueries();
@@ -501,7 +522,7 @@ struct Connection::Impl {
     static bool isConnectionLost(int code) {
         switch (code) {
             case isc_network_error: case isc_net_read_err: case isc_net_write_err: case isc_att_shutdown:
-            case isc_shutdown: case isc_conn_lost: case isc_lost_db_connection:
+            case isc_shutdown: case isc_conn_lost: case isc_lost_db_connection: case isc_connect_reject:
                 return true;
             default:
                 return false;
@@ -698,12 +719,27 @@ bool DatabaseError::isUpdateConflict() const {
     // engine's, "cannot update erased record": a conflict like the others, and tried again the
     // statement finds no row.
     static constexpr std::string_view kErased = "cannot update erased record";
+    // A row deleted by another transaction between this statement's look and its fetch leaves the
+    // cursor without its row: "no current record for fetch operation".
     return gdsCode == isc_update_conflict || gdsCode == isc_deadlock || gdsCode == isc_lock_conflict ||
-           gdsCode == isc_lock_timeout ||
+           gdsCode == isc_lock_timeout || gdsCode == isc_no_cur_rec ||
            (gdsCode == isc_random && std::string_view(what()).substr(0, kErased.size()) == kErased);
 }
 
 bool DatabaseError::isLockTimeout() const { return lockTimedOut || gdsCode == isc_lock_timeout; }
+
+bool DatabaseError::isConnectionLost() const {
+    if (Connection::Impl::isConnectionLost(gdsCode)) return true;
+    return std::any_of(codes.begin(), codes.end(), [](int c) { return Connection::Impl::isConnectionLost(c); });
+}
+
+bool DatabaseError::isDiskFull() const {
+    // Through a server the operating system's reason arrives as text only (the server's own words),
+    // so the codes say no more than that a write of the database file failed: on a server that is
+    // nearly always a full disk, and the operator's remedy is the same.
+    return std::any_of(codes.begin(), codes.end(), [](int c) { return c == isc_io_write_err; }) ||
+           (osError == ENOSPC || osError == EDQUOT || osError == EFBIG);
+}
 
 bool DatabaseError::isDuplicateKey() const {
     return gdsCode == isc_unique_key_violation || gdsCode == isc_no_dup;
@@ -787,6 +823,7 @@ std::unique_ptr<Query> Connection::query(std::string_view sql, const Params& par
 void Connection::setStatementLog(StatementLog log) { impl_->log = std::move(log); }
 
 std::unique_ptr<Query> Connection::selectOnly(std::string_view sql, const Params& params) {
+    if (callsSequence(sql)) throw NotASelectError("A typed query may not step a sequence");
     impl_->requireOpen(*this);
     try {
         StatementTransaction tra(impl_->begin(true));
@@ -865,11 +902,11 @@ std::vector<Value> Connection::executeReturning(std::string_view sql, const Para
     return out;
 }
 
-void Connection::startTransaction() {
+void Connection::startTransaction(bool noWait) {
     impl_->requireOpen(*this);
     if (impl_->tra) throw DatabaseError(impl_->name + ": a transaction is already active");
     try {
-        impl_->tra.reset(impl_->beginAnew(*this));
+        impl_->tra.reset(impl_->beginAnew(*this, noWait));
     } catch (const FbException& e) {
         throw impl_->failed(e);
     }
@@ -902,5 +939,17 @@ void Connection::rollback() {
 }
 
 bool Connection::inTransaction() const { return static_cast<bool>(impl_->tra); }
+
+int Connection::lockTimeoutSeconds() const { return impl_->config.lockTimeoutSeconds; }
+
+Connection::LockBudget::LockBudget(Connection& c, int seconds) : c_(c) {
+    if (seconds <= 0 || c_.impl_->lockDeadline) return;  // no limit, or an outer budget already runs
+    c_.impl_->lockDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    set_ = true;
+}
+
+Connection::LockBudget::~LockBudget() {
+    if (set_) c_.impl_->lockDeadline.reset();
+}
 
 }  // namespace morvel::db

@@ -23,6 +23,8 @@ public:
     int sqlCode;
     int gdsCode;  // Firebird's ISC status code (e.g. 335544345 lock conflict, 335544665 unique key)
     bool lockTimedOut = false;  // the status names a lock time-out (not every engine version says so)
+    int osError = 0;            // the operating system's error number the status carries (errno), if any
+    std::vector<int> codes;     // every ISC status code of the status, in order
     int lockTimeoutSeconds = 0;  // the lock timeout of the connection the statement failed on
     /// Another transaction changed, deleted or holds the row (update conflict, deadlock, lock
     /// conflict, lock time-out, or the row erased while this statement waited on it).
@@ -32,6 +34,12 @@ public:
     /// commits; whoever retries conflicts bounds the retries by lockTimeoutSeconds as well.
     bool isLockTimeout() const;
     bool isDuplicateKey() const;
+    /// The server or the network dropped the attachment (or the connect found no server): nothing on
+    /// it can be used again, and the next use connects anew.
+    bool isConnectionLost() const;
+    /// A write of the database file failed (isc_io_write_err, or the system's "no space" error):
+    /// the disk is full or cannot be written.
+    bool isDiskFull() const;
 };
 
 /// A statement refused by Connection::selectOnly because it is not a plain select.
@@ -126,8 +134,8 @@ public:
     /// there (they read as at end).
     std::unique_ptr<Query> query(std::string_view sql, const Params& params = {});
     /// Runs a query an operator typed: one statement, prepared and run in a read-only transaction
-    /// of its own (never the explicit one), and only when the server reports it a plain select;
-    /// anything else throws NotASelectError having run nothing. The statement is not kept.
+    /// of its own (never the explicit one), and only when the server reports it a plain select that
+    /// calls no sequence; anything else throws NotASelectError having run nothing. The statement is not kept.
     std::unique_ptr<Query> selectOnly(std::string_view sql, const Params& params = {});
     /// Runs a statement without result; returns the number of rows it affected. Outside an explicit
     /// transaction it runs in a read-write transaction of its own that commits at once; whatever
@@ -138,12 +146,31 @@ public:
     /// A statement with RETURNING (or a singleton select) inside the open transaction or on its own.
     std::vector<Value> executeReturning(std::string_view sql, const Params& params = {});
 
-    /// Explicit transaction: read committed, record version, wait with the lock timeout. Starting
-    /// one while one is open is refused (DatabaseError); commit or roll back the open one first.
-    void startTransaction();
+    /// Explicit transaction: read committed, record version, wait with the lock timeout (or, with
+    /// `noWait`, fail at once on a row another transaction holds). Starting one while one is open is
+    /// refused (DatabaseError); commit or roll back the open one first.
+    void startTransaction(bool noWait = false);
     void commit();
     void rollback();
     bool inTransaction() const;
+    /// How long a statement of this connection waits on a row another transaction holds (0: no limit).
+    int lockTimeoutSeconds() const;
+
+    /// While one lives, the read-write transactions the connection starts share one lock wait: each
+    /// waits at most what is left of `seconds` since the budget began, and once that is spent a
+    /// transaction does not wait at all. A step tried again after a conflict so never waits longer,
+    /// in all, than one lock timeout.
+    class LockBudget {
+    public:
+        LockBudget(Connection& c, int seconds);
+        ~LockBudget();
+        LockBudget(const LockBudget&) = delete;
+        LockBudget& operator=(const LockBudget&) = delete;
+
+    private:
+        Connection& c_;
+        bool set_ = false;
+    };
 
     /// Called with every statement query(), execute() and executeReturning() are given, before it
     /// runs (`write`: through execute), for tools that measure the statements a path costs.

@@ -25,7 +25,11 @@ DatabaseError toError(const FbException& e) {
     // The codes follow one another as (isc_arg_gds, code), with the arguments of each between.
     for (const intptr_t* p = v; p && *p != isc_arg_end;) {
         const intptr_t kind = *p++;
-        if (kind == isc_arg_gds && *p == isc_lock_timeout) err.lockTimedOut = true;
+        if (kind == isc_arg_gds) {
+            err.codes.push_back(static_cast<int>(*p));
+            if (*p == isc_lock_timeout) err.lockTimedOut = true;
+        }
+        if (kind == isc_arg_unix && err.osError == 0) err.osError = static_cast<int>(*p);
         p += kind == isc_arg_cstring ? 2 : 1;
     }
     return err;

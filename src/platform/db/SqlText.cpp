@@ -68,6 +68,19 @@ std::vector<std::pair<std::string, size_t>> words(std::string_view sql, size_t m
     return out;
 }
 
+}  // namespace
+
+bool callsSequence(std::string_view sql) {
+    const auto w = words(sql, sql.size());
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (w[i].first == "GEN_ID") return true;
+        if (w[i].first == "NEXT" && i + 2 < w.size() && w[i + 1].first == "VALUE" && w[i + 2].first == "FOR") return true;
+    }
+    return false;
+}
+
+namespace {
+
 // Where placeholders may stand. Definitions take no parameters, and in the body of a procedure,
 // trigger or block ":NAME" is a local variable; an EXECUTE BLOCK takes parameters only in its
 // header, before AS.

@@ -18,4 +18,9 @@ PositionalSql toPositional(std::string_view sql);
 /// "--" comments removed, blank statements dropped and SET TERM lines consumed.
 std::vector<std::string> splitScript(std::string_view script);
 
+/// Whether the statement calls a sequence (GEN_ID(...), NEXT VALUE FOR ...) outside its strings,
+/// quoted names and comments. A sequence steps outside every transaction: even a read-only select
+/// that calls one changes the database for good.
+bool callsSequence(std::string_view sql);
+
 }  // namespace morvel::db

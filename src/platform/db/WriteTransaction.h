@@ -13,8 +13,9 @@ namespace morvel::db {
 
 class WriteTransaction {
 public:
-    explicit WriteTransaction(db::Connection& c) : c_(c) {
-        c_.startTransaction();  // refused while another transaction is open
+    /// `noWait`: a row another transaction holds fails the statement at once instead of waiting.
+    explicit WriteTransaction(db::Connection& c, bool noWait = false) : c_(c) {
+        c_.startTransaction(noWait);  // refused while another transaction is open
         open_ = true;
     }
     ~WriteTransaction() {
@@ -65,6 +66,14 @@ auto retryOnConflict(Step step, int attempts = 60) -> decltype(step()) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * i));
     }
+}
+
+/// The same, with every attempt's transactions on `c` sharing one lock timeout (Connection::LockBudget):
+/// a row held by another workstation ends the step within one lock timeout, however often it retried.
+template <class Step>
+auto retryOnConflict(db::Connection& c, Step step, int attempts = 60) -> decltype(step()) {
+    db::Connection::LockBudget budget(c, c.lockTimeoutSeconds());
+    return retryOnConflict(std::move(step), attempts);
 }
 
 }  // namespace morvel::db
