@@ -278,7 +278,7 @@ namespace {
 
 // What a workstation writes, table by table: the save (header, lines, follow-up, the transferred
 // order and POS rows it removes), numbering, the invoice range, deletion with its audit row and
-// backup copies, approval, the voucher it takes back, the price write-back and form registration.
+// backup copies, the live-holder rows of invoice ranges, approval, the voucher it takes back, the price write-back and form registration.
 struct TableWrites {
     const char* table;
     const char* rights;
@@ -291,6 +291,7 @@ constexpr TableWrites kWorkstationWrites[] = {
     {"DATA_DEL_HIST", "INSERT"},
     {"TEMP_SALID", "INSERT, UPDATE"},
     {"EINVOICE_WORD", "UPDATE"},
+    {"EINVOICE_HOLD", "INSERT, DELETE"},
     {"CUST_SRVINFO", "INSERT, DELETE"},
     {"ORDER_MASTER", "DELETE"},
     {"POS_MASTERS", "UPDATE, DELETE"},

@@ -111,6 +111,50 @@ TEST_F(WorkstationUser, EntersSavesAndDeletesBills) {
     EXPECT_EQ(check.query("select count(*) from DATA_DEL_HIST")->value(0).toInteger(), 1);
 }
 
+TEST_F(WorkstationUser, TakesAnInvoiceNumberAndSavesIt) {
+    {
+        Login admin(server.user(), server.password());
+        db::Connection c("arrange", server.config(dbPath));
+        c.open();
+        c.execute("INSERT INTO EINVOICE_WORD (EWORD, CURR_NUMER, STATE, INI_DATE, END_DATE, MCH_NO) "
+                  "VALUES ('AB', '00001234', 'B', '2008/01/01', '2008/02/29', 'ZZZZ')");
+        c.close();
+    }
+    Login workstation(server.workstationUser(), server.workstationPassword());
+    ScriptedPrompter prompter;
+    FixedClock clock(DateTime{2008, 2, 27, 10, 11, 12, 345});
+    RecordingLauncher launcher;
+    auto editor = makeEditor(dir, prompter, clock, launcher);
+    Editor& ed = *editor;
+    ASSERT_TRUE(ed.show());
+    auto shown = [&] {
+        std::string out;
+        for (const auto& p : prompter.take()) out += p.text + "\n";
+        return out;
+    };
+    // Holding the range keeps a row of the workstation's own attachment: a right the save needs too.
+    ASSERT_TRUE(ed.run([&] {
+        bill::newBill(ed);
+        fillHeader(ed);
+        ed.CDS_SaleMaster.field("CUST_ID").setText("C001");
+        ed.CDS_SaleMaster.field("INVOICE_CLASS").setText("6,電子式");
+        ed.CDS_SaleMaster.field("INVOICE_DATE").setText("2008/02/27");
+    })) << shown();
+    ASSERT_TRUE(ed.press("取得發票號碼")) << shown();
+    EXPECT_EQ(ed.CDS_SaleMaster.field("INVOICE_NUM").text(), "AB00001234") << shown();
+    ASSERT_TRUE(ed.run([&] {
+        addLine(ed, {"P001", 2, 100});
+        bill::saveBill(ed);
+    })) << shown();
+    EXPECT_EQ(ed.CDS_SaleMaster.state(), DataSetState::Browse) << shown();
+    editor.reset();
+
+    db::Connection check("check", server.config(dbPath));
+    check.open();
+    EXPECT_EQ(check.query("select STATE || CURR_NUMER from EINVOICE_WORD")->value(0).toText(), "B00001235");
+    EXPECT_EQ(check.query("select INVOICE_NUM from SAL_MASTER")->value(0).toText(), "AB00001234");
+}
+
 TEST_F(WorkstationUser, HasNothingTheEditorDoesNotUse) {
     db::Connection c("workstation", server.workstationConfig(dbPath));
     c.open();
