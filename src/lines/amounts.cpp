@@ -340,9 +340,8 @@ void requireBillInRange(Editor& e) {
 
 void recomputeTotals(Editor& e) {
     if (!e.CDS_SaleMaster.isEditing() || !e.CDS_SaleSub.active()) return;
-    // The lines are summed where they lie in memory; the cursor stays on the current line.
-    // A line still being entered is not counted: a new one not at all, an edited one as it was last
-    // posted.
+    // The cursor stays on the current line. A line still being entered is not counted: a new one
+    // not at all, an edited one as it was last posted.
     const BillTotals t = billFigures(e, PendingLine::AsPosted);
     const HeadFields& m = headFields(e);
     m.TB_AMT.set(t.TB_AMT.toDouble());
