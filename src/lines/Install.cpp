@@ -72,6 +72,13 @@ void install(Editor& editor) {
     sub.on(Ev::NewRecord, [e](RecordSet&) { newLineDefaults(*e); });
     sub.on(Ev::BeforePost, [e](RecordSet&) { checkLinePost(*e); });
     sub.on(Ev::BeforeEdit, [e](RecordSet&) { rememberPostedAmounts(*e); });
+    // The posted lines' sums follow each post and delete before anything reads the totals.
+    sub.on(Ev::BeforePost, [e](RecordSet&) { detail::linePostStarting(*e); });
+    sub.on(Ev::AfterPost, [e](RecordSet&) { detail::linePosted(*e); });
+    sub.on(Ev::BeforeDelete, [e](RecordSet&) { detail::lineDeleting(*e); });
+    sub.on(Ev::AfterDelete, [e](RecordSet&) { detail::lineDeleted(*e); });
+    for (Ev ev : {Ev::BeforeOpen, Ev::AfterOpen, Ev::AfterClose})
+        sub.on(ev, [e](RecordSet&) { detail::linesReloaded(*e); });
     // A line change sums the bill again, except inside the header post's walks over every line:
     // there the walk settles the totals once when it ends, as the last line's post would have.
     auto totals = [e](RecordSet&) {

@@ -1,6 +1,7 @@
 #pragma once
 // The pricing state of the line being resolved. One value per editor, shared by the code
 // resolution, the line fill and the price steps; other folders reach it through `lines::lineState`.
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "lines/Decimal.h"
 #include "platform/db/Database.h"
+#include "platform/recordset/RecordSet.h"
 #include "platform/sys/Clock.h"
 
 namespace morvel {
@@ -34,6 +36,26 @@ struct LineState {
     /// The amounts of the line being edited as it was last posted (`AMT`, `FREE_AMT`, `B_AMT`,
     /// `HEA_AMT`): until its edit is posted the totals count these.
     double postedAmounts[4] = {0, 0, 0, 0};
+    /// The bill's lines summed exactly as they were last posted (every line but a new one still
+    /// being entered; a line being edited at its posted amounts), kept up as each line is posted or
+    /// deleted, so that a line's range check and the totals cost the same in a long bill as in a
+    /// short one. Exact sums, so keeping them up gives what summing every line gives.
+    struct PostedSums {
+        /// The sums stand for the line set while its change count and its count of posted lines
+        /// are still these; anything else (a load, a merged change log) has them summed anew.
+        bool valid = false;
+        int changes = 0;
+        int lines = 0;
+        std::array<Decimal, 4> amounts;  // AMT, FREE_AMT, B_AMT, HEA_AMT
+        /// What the line's post or delete under way started from, for its after-event to apply.
+        struct Change {
+            bool pending = false;
+            bool edited = false;  // an edited line, counted until now at `before`
+            Bookmark row;
+            int changes = 0;
+            std::array<Decimal, 4> before;
+        } change;
+    } postedSums;
     /// The bill header is being posted: its stamping posts every line without the stock and cost checks.
     bool headerPosting = false;
     /// A line was posted or deleted while the header post ran: the totals wait for settleTotals.

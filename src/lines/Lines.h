@@ -75,15 +75,17 @@ BillTotals billTotals(const BillSums& sums, const std::string& taxKind, double t
 /// all (the header's totals); as it stands while still being typed (the figures the clerk watches);
 /// or not at all (a rule about to give it new amounts).
 enum class PendingLine { AsPosted, AsTyped, Left };
-/// The lines of `CDS_SaleSub` summed where they lie in memory; the cursor stays where it is.
+/// The lines of `CDS_SaleSub` summed exactly; the cursor stays where it is. The posted lines' sums
+/// are kept up as each line is posted or deleted and summed line by line in memory only after the
+/// lines were loaded, put back or their change log merged, so this costs the same in a long bill.
 BillSums sumLines(Editor& editor, PendingLine pending);
 /// The bill's totals from its lines by the header's `TAX_KIND`, the tax rate `TAX_SAL` and the
 /// totals' decimals `TOTAL_DOT`; nothing is assigned.
 BillTotals billFigures(Editor& editor, PendingLine pending);
 
 /// Sums the lines of `CDS_SaleSub` into the header totals (`TB_AMT`, `TFREE_AMT`, `TOTAL_AMT`,
-/// `TOTAL_TAX`, `TOTAL_MONEY`, `THEA_AMT`) by the header's `TAX_KIND`. Walks memory only, keeps
-/// the current line and suspends the views while it walks. The header must be in insert or edit.
+/// `TOTAL_TAX`, `TOTAL_MONEY`, `THEA_AMT`) by the header's `TAX_KIND` (see sumLines); keeps the
+/// current line. The header must be in insert or edit.
 void recomputeTotals(Editor& editor);
 
 // ---- Entry points for other folders (picker, imports, grid, script).

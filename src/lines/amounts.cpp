@@ -1,7 +1,8 @@
 // Net price and amounts of a line as its prices change, the amounts finished at post, and the
 // bill totals by tax kind.
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <utility>
 
 #include "lines/detail.h"
 #include "lines/handlers.h"
@@ -108,37 +109,184 @@ BillTotals billTotals(const BillSums& sums, const std::string& taxKind, double t
     return t;
 }
 
+namespace {
+
+/// A line's four summed amounts, in the order of LineState::PostedSums::amounts.
+using Amounts = std::array<Decimal, 4>;
+using Columns = std::array<int, 4>;
+
+Columns amountColumns(Editor& e) {
+    const LineFields& l = lineFields(e);
+    return {l.AMT.index(), l.FREE_AMT.index(), l.B_AMT.index(), l.HEA_AMT.index()};
+}
+
+/// Whether the rows hold the amounts themselves (none is calculated), so they are read in place.
+bool amountsStored(RecordSet& sub, const Columns& cols) {
+    return std::none_of(cols.begin(), cols.end(), [&](int c) { return sub.fieldAt(c).calculated(); });
+}
+
+Amounts storedAmounts(const RecordSet& sub, int row, const Columns& cols) {
+    Amounts out;
+    for (size_t i = 0; i < cols.size(); ++i) out[i] = Decimal::of(num(sub.storedAt(row, cols[i])));
+    return out;
+}
+
+Amounts postedAmounts(Editor& e) {
+    const double* posted = state(e).postedAmounts;
+    return {Decimal::of(posted[0]), Decimal::of(posted[1]), Decimal::of(posted[2]), Decimal::of(posted[3])};
+}
+
+Amounts typedAmounts(Editor& e) {
+    const LineFields& l = lineFields(e);
+    return {Decimal::of(num(l.AMT)), Decimal::of(num(l.FREE_AMT)), Decimal::of(num(l.B_AMT)), Decimal::of(num(l.HEA_AMT))};
+}
+
+void add(Amounts& to, const Amounts& x) {
+    for (size_t i = 0; i < to.size(); ++i) to[i] += x[i];
+}
+void subtract(Amounts& from, const Amounts& x) {
+    for (size_t i = 0; i < from.size(); ++i) from[i] -= x[i];
+}
+
+/// Amounts kept summed stay below this, so no sum of them comes near the decimals' range, where
+/// they would saturate and stop being exact. Far beyond what a line may hold; a line read with a
+/// larger one has its bill summed line by line.
+bool keepable(const Amounts& x) {
+    static const Decimal limit = Decimal::ofWhole(1'000'000'000'000'000);
+    return std::all_of(x.begin(), x.end(), [](Decimal d) { return d.abs() <= limit; });
+}
+
+/// The lines counted in the posted sums: all but a new one still being entered.
+int postedLineCount(const RecordSet& sub) {
+    return sub.recordCount() - (sub.state() == DataSetState::Insert ? 1 : 0);
+}
+
+/// Every line's amounts added one by one where they lie in memory, the line being entered counted
+/// as `pending` says. `kept` tells whether the sums may be kept up line by line from here.
+Amounts walkedSums(Editor& e, PendingLine pending, bool& kept) {
+    RecordSet& sub = e.CDS_SaleSub;
+    const Columns cols = amountColumns(e);
+    const bool stored = amountsStored(sub, cols);
+    kept = stored;
+    Amounts sums;
+    const int pendingRow = sub.isEditing() ? sub.recNo() - 1 : -1;
+    for (int row = 0, n = sub.recordCount(); row < n; ++row) {
+        Amounts x;
+        if (row == pendingRow) {
+            if (pending == PendingLine::AsPosted && sub.state() == DataSetState::Edit)
+                x = postedAmounts(e);
+            else if (pending == PendingLine::AsTyped)
+                x = typedAmounts(e);
+            else
+                continue;
+        } else if (stored) {
+            x = storedAmounts(sub, row, cols);
+        } else {
+            for (size_t i = 0; i < cols.size(); ++i) x[i] = Decimal::of(num(sub.valueAt(row, cols[i])));
+        }
+        kept = kept && keepable(x);
+        add(sums, x);
+    }
+    return sums;
+}
+
+/// The lines as posted: the kept sums while they still stand for the line set, else summed anew
+/// (and kept from then on when they can be). False when they cannot be kept.
+bool postedSums(Editor& e, Amounts& out) {
+    RecordSet& sub = e.CDS_SaleSub;
+    auto& ps = state(e).postedSums;
+    if (ps.valid && ps.changes == sub.changeCount() && ps.lines == postedLineCount(sub) &&
+        amountsStored(sub, amountColumns(e))) {
+        out = ps.amounts;
+        return true;
+    }
+    bool kept = false;
+    out = walkedSums(e, PendingLine::AsPosted, kept);
+    ps.valid = kept;
+    ps.changes = sub.changeCount();
+    ps.lines = postedLineCount(sub);
+    ps.amounts = out;
+    return kept;
+}
+
+}  // namespace
+
 BillSums sumLines(Editor& e, PendingLine pending) {
     RecordSet& sub = e.CDS_SaleSub;
-    BillSums sums;
-    if (!sub.active()) return sums;
-    const LineFields& l = lineFields(e);
-    const int amt = l.AMT.index(), freeAmt = l.FREE_AMT.index(), bAmt = l.B_AMT.index(),
-              heaAmt = l.HEA_AMT.index();
-    const int pendingRow = sub.isEditing() ? sub.recNo() - 1 : -1;
-    const bool stored = !sub.fieldAt(amt).calculated() && !sub.fieldAt(freeAmt).calculated() &&
-                        !sub.fieldAt(bAmt).calculated() && !sub.fieldAt(heaAmt).calculated();
-    sub.disableControls();
-    for (int row = 0, n = sub.recordCount(); row < n; ++row) {
-        if (row == pendingRow) {
-            if (pending == PendingLine::AsPosted && sub.state() == DataSetState::Edit) {
-                const double* posted = state(e).postedAmounts;
-                sums.a += Decimal::of(posted[0]), sums.f += Decimal::of(posted[1]);
-                sums.b += Decimal::of(posted[2]), sums.h += Decimal::of(posted[3]);
-            } else if (pending == PendingLine::AsTyped) {
-                sums.a += Decimal::of(num(l.AMT)), sums.f += Decimal::of(num(l.FREE_AMT));
-                sums.b += Decimal::of(num(l.B_AMT)), sums.h += Decimal::of(num(l.HEA_AMT));
-            }
-            continue;
-        }
-        // Every post sums the whole bill, so a long bill's lines are read in place.
-        auto at = [&](int column) {
-            return Decimal::of(num(stored ? sub.storedAt(row, column) : sub.valueAt(row, column)));
-        };
-        sums.a += at(amt), sums.f += at(freeAmt), sums.b += at(bAmt), sums.h += at(heaAmt);
+    if (!sub.active()) return {};
+    Amounts s;
+    if (postedSums(e, s)) {
+        // Exact sums: taking the line being edited out again gives what leaving it out gives.
+        if (sub.state() == DataSetState::Edit && pending != PendingLine::AsPosted) subtract(s, postedAmounts(e));
+        if (sub.isEditing() && pending == PendingLine::AsTyped) add(s, typedAmounts(e));
+    } else {
+        bool kept = false;
+        s = walkedSums(e, pending, kept);
     }
-    sub.enableControls();
-    return sums;
+    return BillSums{s[0], s[1], s[2], s[3]};
+}
+
+void detail::linePostStarting(Editor& e) {
+    RecordSet& sub = e.CDS_SaleSub;
+    auto& c = state(e).postedSums.change;
+    c = {};
+    c.pending = true;
+    c.edited = sub.state() == DataSetState::Edit;
+    c.row = sub.bookmark();
+    c.changes = sub.changeCount();
+    if (c.edited) c.before = postedAmounts(e);
+}
+
+void detail::linePosted(Editor& e) {
+    RecordSet& sub = e.CDS_SaleSub;
+    auto& ps = state(e).postedSums;
+    const auto c = std::exchange(ps.change, {});
+    if (!ps.valid) return;
+    const Columns cols = amountColumns(e);
+    const int row = c.pending ? sub.rowOf(c.row) : -1;
+    // The post must be the one change since the sums were kept, of a line still there.
+    ps.valid = row >= 0 && c.changes == ps.changes && sub.changeCount() == ps.changes + 1 && amountsStored(sub, cols);
+    if (!ps.valid) return;
+    const Amounts now = storedAmounts(sub, row, cols);
+    ps.valid = keepable(now);
+    add(ps.amounts, now);
+    if (c.edited)
+        subtract(ps.amounts, c.before);
+    else
+        ++ps.lines;
+    ps.changes = sub.changeCount();
+    ps.valid = ps.valid && ps.lines == postedLineCount(sub);
+}
+
+void detail::lineDeleting(Editor& e) {
+    RecordSet& sub = e.CDS_SaleSub;
+    auto& c = state(e).postedSums.change;
+    c = {};
+    const Columns cols = amountColumns(e);
+    if (sub.isEmpty() || !amountsStored(sub, cols)) return;
+    c.pending = true;
+    c.row = sub.bookmark();
+    c.changes = sub.changeCount();
+    c.before = storedAmounts(sub, sub.recNo() - 1, cols);
+}
+
+void detail::lineDeleted(Editor& e) {
+    RecordSet& sub = e.CDS_SaleSub;
+    auto& ps = state(e).postedSums;
+    const auto c = std::exchange(ps.change, {});
+    if (!ps.valid) return;
+    ps.valid = c.pending && sub.rowOf(c.row) < 0 && c.changes == ps.changes && sub.changeCount() == ps.changes + 1;
+    if (!ps.valid) return;
+    subtract(ps.amounts, c.before);
+    --ps.lines;
+    ps.changes = sub.changeCount();
+    ps.valid = ps.lines == postedLineCount(sub);
+}
+
+void detail::linesReloaded(Editor& e) {
+    auto& ps = state(e).postedSums;
+    ps.valid = false;
+    ps.change = {};
 }
 
 BillTotals billFigures(Editor& e, PendingLine pending) {
@@ -148,29 +296,6 @@ BillTotals billFigures(Editor& e, PendingLine pending) {
 bool amountInRange(Decimal x) { return x.abs() <= Decimal::ofWhole(kAmountLimit); }
 
 namespace {
-
-/// Whether the bill is plainly within the range with these amounts on the line being entered: the
-/// lines' amounts by size (the tax-free part counted twice: it is taken off the subtotal and added to
-/// the total), with the tax at its rate and a unit for every rounding, stay clear of the
-/// limit. Binary sums are close enough for that; only a bill near the limit needs the exact sums.
-bool plainlyInRange(Editor& e, Decimal amt, Decimal bAmt) {
-    RecordSet& sub = e.CDS_SaleSub;
-    const LineFields& l = lineFields(e);
-    const int cols[] = {l.AMT.index(), l.B_AMT.index(), l.FREE_AMT.index()};
-    for (int c : cols)
-        if (sub.fieldAt(c).calculated()) return false;
-    const int pendingRow = sub.isEditing() ? sub.recNo() - 1 : -1;
-    double a = std::fabs(amt.toDouble()), b = std::fabs(bAmt.toDouble()), f = std::fabs(num(l.FREE_AMT));
-    for (int row = 0, n = sub.recordCount(); row < n; ++row) {
-        if (row == pendingRow) continue;
-        a += std::fabs(num(sub.storedAt(row, cols[0])));
-        b += std::fabs(num(sub.storedAt(row, cols[1])));
-        f += std::fabs(num(sub.storedAt(row, cols[2])));
-    }
-    const double rate = std::fabs(e.settings.TAX_SAL);
-    const double limit = static_cast<double>(kAmountLimit) * (1 - 1e-9) - 16;
-    return std::isfinite(a + b + f + rate) && b < limit && (a + 2 * f) * (1 + rate) < limit;
-}
 
 /// Whether the sums and the totals they give all lie within the range.
 bool billInRange(Editor& e, const BillSums& sums) {
@@ -188,8 +313,9 @@ void detail::requireAmountsInRange(Editor& e, Decimal amt, Decimal bAmt) {
     if (const auto& approved = state(e).approvedAmounts; approved && approved->first == amt) return;
     bool ok = amountInRange(amt) && amountInRange(bAmt);
     // The bill as it would stand with these amounts on the line being entered; a bill whose header
-    // is only browsed has no totals to keep.
-    if (ok && e.CDS_SaleMaster.isEditing() && !plainlyInRange(e, amt, bAmt)) {
+    // is only browsed has no totals to keep. The posted lines' sums are kept up as lines are
+    // posted, so this costs the same in a long bill as in a short one.
+    if (ok && e.CDS_SaleMaster.isEditing()) {
         BillSums sums = sumLines(e, PendingLine::Left);
         const LineFields& l = lineFields(e);
         sums.a += amt, sums.b += bAmt;
@@ -214,9 +340,8 @@ void requireBillInRange(Editor& e) {
 
 void recomputeTotals(Editor& e) {
     if (!e.CDS_SaleMaster.isEditing() || !e.CDS_SaleSub.active()) return;
-    // The lines are summed where they lie in memory; the cursor stays on the current line.
-    // A line still being entered is not counted: a new one not at all, an edited one as it was last
-    // posted.
+    // The cursor stays on the current line. A line still being entered is not counted: a new one
+    // not at all, an edited one as it was last posted.
     const BillTotals t = billFigures(e, PendingLine::AsPosted);
     const HeadFields& m = headFields(e);
     m.TB_AMT.set(t.TB_AMT.toDouble());

@@ -57,6 +57,13 @@ inline std::string lineMessage(Editor& e, const std::string& text) {
     return st.importPlace.empty() ? text : text + " " + st.importPlace;
 }
 void lineAmountsB(Editor& e);
+/// Keeping LineState::postedSums up, from the line set's events: before and after a line's post,
+/// before and after its delete, and any open or close of the set.
+void linePostStarting(Editor& e);
+void linePosted(Editor& e);
+void lineDeleting(Editor& e);
+void lineDeleted(Editor& e);
+void linesReloaded(Editor& e);
 void appendMemo(Editor& e, const std::string& line);
 
 }  // namespace morvel::lines::detail

@@ -110,3 +110,22 @@ TEST_F(LinesTest, LevyBeyondTheRangeRefusesThePost) {
     EXPECT_TRUE(post());
     EXPECT_EQ(num("HEA_AMT"), 5e8);
 }
+
+// With prices that include the tax, the subtotal is the total over one plus the rate: a rate below
+// zero makes it larger than the total, and it too must fit.
+TEST_F(LinesTest, SubtotalOfPricesWithTaxIncludedStaysInRange) {
+    openBill();
+    ed().settings.PROD_CODE = 2;
+    ed().settings.TAX_SAL = -0.5;
+    setHead("TAX_KIND", "1");
+    ASSERT_TRUE(scan("X"));
+    ASSERT_TRUE(set("U_DIS", 100.0));
+    ASSERT_TRUE(set("V_QTY", 1.0));
+    fx.prompter.take();
+    EXPECT_FALSE(set("B_PRICE", 1.2e9));
+    EXPECT_EQ(shown(), std::vector<std::string>{msg::kOutOfRange});
+    ASSERT_TRUE(set("B_PRICE", 1e9));
+    ASSERT_TRUE(post());
+    EXPECT_EQ(head("TOTAL_AMT"), 2e9);
+    EXPECT_TRUE(shown().empty());
+}
