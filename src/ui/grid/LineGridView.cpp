@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
@@ -48,22 +49,24 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
     }
     connect(model, &LineGridModel::currentRowChanged, this, &LineGridView::followRecordSet);
     connect(model, &QAbstractItemModel::modelReset, this, &LineGridView::syncColumns);
-    // Lines reloaded under an open cell (a bill cancelled or saved) take its editor away: the cursor
-    // stays in the grid instead of going nowhere.
+    // Lines reloaded under an open cell (a bill cancelled or saved, a line started) take its editor
+    // away: the cursor stays in the grid instead of going nowhere. Until the reload is done the
+    // cursor follows the record set: Qt puts it on the first cell as the editor goes, and moving the
+    // record set there would cancel the line being started.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         QWidget* f = QApplication::focusWidget();
         keepFocus_ = f && (f == this || isAncestorOf(f));
+        following_ = true;
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        if (!keepFocus_) return;
-        keepFocus_ = false;
         // The released cell editor still has the focus until it is deleted, and then nobody would.
         // Only kept: arriving in the grid (a first line, the code cell) is for the operator's moves.
-        if (QApplication::focusWidget() != this) {
+        if (std::exchange(keepFocus_, false) && QApplication::focusWidget() != this) {
             keepingFocus_ = true;
             setFocus(Qt::OtherFocusReason);
             keepingFocus_ = false;
         }
+        following_ = false;
     });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!billLines()) return;
@@ -135,7 +138,7 @@ QFont LineGridView::figureFont(const QModelIndex& index) const {
 }
 
 void LineGridView::followRecordSet(int row) {
-    following_ = true;
+    const bool wasFollowing = std::exchange(following_, true);
     if (row < 0) {
         setCurrentIndex({});
     } else {
@@ -143,7 +146,7 @@ void LineGridView::followRecordSet(int row) {
         if (billLines()) col = views::gridState(editor_).column;
         setCurrentIndex(model_->index(row, col));
     }
-    following_ = false;
+    following_ = wasFollowing;
 }
 
 void LineGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -185,9 +188,9 @@ void LineGridView::showCursor() {
     int column = views::gridState(editor_).column;
     if (column < 0 || column >= model_->columnCount() || isColumnHidden(column)) column = gridcol::TEMPPRODID;
     const QModelIndex target = model_->index(row, column);
-    following_ = true;
+    const bool wasFollowing = std::exchange(following_, true);
     setCurrentIndex(target);
-    following_ = false;
+    following_ = wasFollowing;
     scrollTo(target);
     // A cell left open when the cursor went to the header (F12 coming back) takes the cursor again.
     if (state() == QAbstractItemView::EditingState) {

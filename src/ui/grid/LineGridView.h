@@ -83,6 +83,7 @@ private:
     LineGridModel* model_;
     QPointer<QWidget> cell_;
     QPersistentModelIndex cellIndex_;
+    /// The cursor is being put where the record set is, or the lines reloaded: no move of the operator's.
     bool following_ = false;
     bool keepFocus_ = false;
     bool keepingFocus_ = false;
