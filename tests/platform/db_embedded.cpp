@@ -118,7 +118,10 @@ TEST(DbEmbedded, LockFolderLiesInMemoryOnePerWorkingFolder) {
     ASSERT_EQ(::stat(lockA.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07, 0u) << "others may not touch the lock tables";
     for (const auto& d : {a, b}) fs::remove_all(d);
-    for (const auto& d : {lockA, lockB}) fs::remove(d);
+    // A lock folder is named by the folder's device and inode: one of a folder removed earlier
+    // may already hold that engine's lock files, so it is removed only when empty.
+    std::error_code ec;
+    for (const auto& d : {lockA, lockB}) fs::remove(d, ec);
 }
 
 TEST(DbEmbedded, ALockFolderThatCannotBeUsedIsNamedNotReplaced) {
