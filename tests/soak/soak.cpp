@@ -31,6 +31,7 @@
 #include "Worker.h"
 #include "demo/DemoData.h"
 #include "entry/WorkFolder.h"
+#include "lines/Decimal.h"
 #include "platform/db/Database.h"
 #include "support/FbServer.h"
 #include "support/TestDb.h"
@@ -66,7 +67,10 @@ struct Save {
 
 struct StoredBill {
     std::string note, invoice, agree;
-    double totalMoney = 0, totalAmt = 0, totalTax = 0, taxFree = 0, lineMoney = 0, lineAmount = 0;
+    double totalMoney = 0, totalAmt = 0, totalTax = 0, taxFree = 0, lineMoney = 0;
+    // Summed exactly, as the editor sums it: a binary sum of amounts ending in .5 may land either
+    // side of the half, by the order the rows come in.
+    lines::Decimal lineAmount;
     std::multiset<std::string> keys;
     int lines = 0;
 };
@@ -223,7 +227,7 @@ int runSoak(int seconds, int workers, int kills, bool keep) {
         StoredBill& b = stored[q->text(0)];
         b.keys.insert(q->text(1) + "*" + money(q->number("V_QTY")));
         b.lineMoney += q->number("TAMT");
-        b.lineAmount += q->number("AMT");
+        b.lineAmount = b.lineAmount + lines::Decimal::of(q->number("AMT"));
         ++b.lines;
     }
 
@@ -258,7 +262,7 @@ int runSoak(int seconds, int workers, int kills, bool keep) {
         if (!saves.count(id)) fault("bills nobody saved", id);
         if (b.lines == 0) fault("headers without lines", id);
         // Tax added: the subtotal and the tax-free total are the lines' amounts rounded to whole units.
-        if (!same(b.totalAmt + b.taxFree, std::round(b.lineAmount)))
+        if (!same(b.totalAmt + b.taxFree, b.lineAmount.rounded(0).toDouble()))
             fault("headers whose subtotal is not the sum of their lines", id + " " + b.note);
         if (!same(b.totalMoney, b.totalAmt + b.totalTax + b.taxFree))
             fault("headers whose total is not subtotal + tax", id + " " + b.note);
