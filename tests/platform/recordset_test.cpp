@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +120,40 @@ TEST_F(RecordSetRows, AppendPostsAModifiedRowAndCancelsAnUntouchedOne) {
     EXPECT_EQ(rs.field("QTY").number(), 1);
     rs.cancel();
     EXPECT_EQ(codes(), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(RecordSetRows, NewRecordHandlerThatFailsTakesOnlyTheNewRowAway) {
+    // A failing new-record handler ends the insert; what goes is the row the insert added, also
+    // when the handler (or a view it woke) has moved the cursor or cancelled that row already.
+    struct Case {
+        const char* name;
+        std::function<void(RecordSet&)> before;
+    };
+    const Case cases[] = {
+        {"cursor left on the new row", [](RecordSet&) {}},
+        {"cursor moved to the first row, which cancels the new one", [](RecordSet& s) { s.first(); }},
+        {"new row cancelled, cursor on the last row", [](RecordSet& s) { s.cancel(); s.last(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordSet set{"CDS_Lines"};
+        set.addText("KEYINTIME", 20);
+        set.addText("CODE", 20);
+        set.addNumber("QTY");
+        ListSource src({{"KEYINTIME", FieldType::Text, 20}, {"CODE", FieldType::Text, 20}, {"QTY", FieldType::Number, 0}},
+                       {{Value("1"), Value("A"), Value(1.0)}, {Value("2"), Value("B"), Value(2.0)}});
+        set.openFrom(src);
+        set.last();
+        set.on(RecordSet::Event::NewRecord, [&](RecordSet& s) {
+            c.before(s);
+            throw std::runtime_error("defaults failed");
+        });
+        EXPECT_THROW(set.append(), std::runtime_error);
+        EXPECT_EQ(set.state(), DataSetState::Browse);
+        ASSERT_EQ(set.recordCount(), 2);
+        EXPECT_EQ(set.valueAt(0, set.field("CODE").index()).toText(), "A");
+        EXPECT_EQ(set.valueAt(1, set.field("CODE").index()).toText(), "B");
+    }
 }
 
 TEST_F(RecordSetRows, EventsFireInTheClassicOrder) {

@@ -657,6 +657,7 @@ void RecordSet::beginInsert(bool atEnd) {
     r.values.assign(fields_.size(), Value());
     r.status = UpdateStatus::Inserted;
     int pos = atEnd || rows_.empty() ? static_cast<int>(rows_.size()) : cur_;
+    const uint64_t newId = r.id;
     rows_.insert(rows_.begin() + pos, std::move(r));
     if (pos < gap_) ++gap_;
     cur_ = pos;
@@ -667,8 +668,15 @@ void RecordSet::beginInsert(bool atEnd) {
     try {
         fire(Event::NewRecord);
     } catch (...) {
-        if (cur_ < gap_) --gap_;
-        rows_.erase(rows_.begin() + cur_);
+        // What goes is the row this insert added, found by its id: the handler (or a view it woke)
+        // may have moved the cursor onto a stored row, or cancelled the new row already.
+        const auto added = std::find_if(rows_.begin(), rows_.end(), [&](const Row& x) { return x.id == newId; });
+        if (added != rows_.end()) {
+            const int at = static_cast<int>(added - rows_.begin());
+            if (at < gap_) --gap_;
+            rows_.erase(added);
+            if (cur_ > at) --cur_;
+        }
         if (cur_ >= static_cast<int>(rows_.size())) cur_ = std::max(0, static_cast<int>(rows_.size()) - 1);
         modified_ = false;
         setState(DataSetState::Browse);
