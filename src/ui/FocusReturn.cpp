@@ -42,14 +42,15 @@ QLineEdit* typingBox(QWidget* w) {
 }
 
 /// Once the step that showed the box has finished with the lines and the window is active again: a
-/// cell editor that is open takes the cursor, else the current cell's editor opens.
-void settleGrid(QPointer<LineGridView> g) {
-    QTimer::singleShot(0, g, [g] {
+/// cell editor that is open takes the cursor, else the current cell's editor opens. `fromCell`: the
+/// box opened over a cell editor, whose line the refusal may have cancelled with the editor.
+void settleGrid(QPointer<LineGridView> g, bool fromCell) {
+    QTimer::singleShot(0, g, [g, fromCell] {
         if (!g) return;
         QWidget* f = QApplication::focusWidget();
         if (!f) {
             // The window system has not given the window back yet: wait for it.
-            new ActivationWait(g->window(), [g] { settleGrid(g); });
+            new ActivationWait(g->window(), [g, fromCell] { settleGrid(g, fromCell); });
             return;
         }
         if (f != g.data()) return;  // a cell editor has it, or the editor sent the cursor elsewhere
@@ -58,7 +59,8 @@ void settleGrid(QPointer<LineGridView> g) {
                 e->setFocus(Qt::OtherFocusReason);
                 return;
             }
-        g->showCursor();
+        if (fromCell) g->resumeEntry();
+        else g->showCursor();
     });
 }
 
@@ -72,6 +74,7 @@ FocusReturn::FocusReturn(QWidget* parent, bool refusal) : parent_(parent), refus
     for (QWidget* w = f; w; w = w->parentWidget())
         if (auto* g = qobject_cast<LineGridView*>(w)) {
             grid_ = g;
+            fromCell_ = f != g;
             break;
         }
 }
@@ -88,7 +91,7 @@ FocusReturn::~FocusReturn() {
     // request of the editor to put it elsewhere comes after the box, and wins).
     if (focus_ && focus_->isVisible() && focus_->isEnabled()) focus_->setFocus(Qt::OtherFocusReason);
     else if (grid_ && grid_->isVisible()) grid_->setFocus(Qt::OtherFocusReason);
-    if (grid_) settleGrid(grid_);
+    if (grid_) settleGrid(grid_, fromCell_);
     if (!refusal_) return;
     // The window system may give the window back only later, and then the box has no focus yet:
     // its text is selected all the same, and the selection stays when the window gets the focus.

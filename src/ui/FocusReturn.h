@@ -28,6 +28,7 @@ private:
     QPointer<QWidget> focus_;
     QPointer<LineGridView> grid_;
     bool refusal_;
+    bool fromCell_ = false;  // the cursor was in a cell editor of the grid
     bool tracking_ = false;  // the cursor was in the window's own controls when the box opened
 };
 

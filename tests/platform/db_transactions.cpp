@@ -282,7 +282,9 @@ TEST_P(DbTransactions, RetriesOnAHeldRowWaitOneLockTimeoutInAll) {
                                      }),
                  db::DatabaseError);
     const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(waited, std::chrono::milliseconds(2600)) << attempts << " attempts";
+    // The engine counts the timeout in whole seconds, so one wait may run close to 3 s on a busy
+    // machine; a second wait of its own would take 4 s or more.
+    EXPECT_LT(waited, std::chrono::milliseconds(3900)) << attempts << " attempts";
     EXPECT_FALSE(c->inTransaction());
 
     // Once the holder lets go, the same step goes through (each call has a budget of its own).

@@ -178,8 +178,9 @@ TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeou
         const auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(c.act()) << c.name;
         const auto waited = std::chrono::steady_clock::now() - started;
-        // LockTimeout is 2 s: every retry together stays within it (and its rounding to whole seconds).
-        EXPECT_LT(waited, std::chrono::milliseconds(3500)) << c.name << ": waited past the lock timeout";
+        // LockTimeout is 2 s: every retry together stays within it (and its rounding to whole seconds);
+        // a second wait of its own would take 4 s or more.
+        EXPECT_LT(waited, std::chrono::milliseconds(3900)) << c.name << ": waited past the lock timeout";
         const auto said = fx.prompter.take();
         ASSERT_FALSE(said.empty()) << c.name;
         EXPECT_EQ(said.back().text, c.said) << c.name << " after " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms\n" << shown();

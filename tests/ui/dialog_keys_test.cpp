@@ -72,10 +72,10 @@ bool enterUntil(const QString& target) {
 }
 
 /// F5, customer C001, Enter on to the code cell of the first line.
-bool startBillToCodeCell(WindowFixture& w) {
+bool startBillToCodeCell(WindowFixture& w, const QString& customer = QStringLiteral("C001")) {
     key(Qt::Key_F5);
     if (!enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID"))) return false;
-    typeText(QStringLiteral("C001"));
+    typeText(customer);
     for (int i = 0; i < 30 && !inGrid(*w.window); ++i) key(Qt::Key_Return);
     return inGrid(*w.window) && gridField(*w.window) == "TEMPPRODID";
 }
@@ -219,6 +219,45 @@ private slots:
             RecordSet& lines = w.ed().CDS_SaleSub;
             QCOMPARE(lines.valueAt(0, lines.field("V_QTY").index()).toText(), right.toStdString());
         }
+        w.f.prompter.onShow = nullptr;
+    }
+
+    /// A code the customer may not be sold (its stop list) cancels the line it was typed into; when
+    /// the box closes the cursor is in the code cell of a line to enter, not on a stored line with no
+    /// cell open, so the next scan is not lost.
+    void refusedCodeThatCancelsItsLineLeavesACodeCellToTypeIn() {
+        WindowFixture w(demo(), 0);
+        QVERIFY(w.start());
+        w.showActive();
+        ui::QtPrompter real;
+        real.setParent(w.window.get());
+        std::vector<std::string> boxes;
+        w.f.prompter.onShow = [&](const PromptRecord& r) {
+            if (r.kind != PromptKind::Warning) return;
+            boxes.push_back(r.text);
+            whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+            real.warning(r.text);
+        };
+        QVERIFY(startBillToCodeCell(w, QStringLiteral("C003")));
+        typeText(QStringLiteral("D0001"));
+        for (int i = 0; i < 8 && gridField(*w.window) != "V_QTY"; ++i) key(Qt::Key_Return);
+        typeText(QStringLiteral("2"));
+        key(Qt::Key_Return);
+        QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
+        typeText(QStringLiteral("F0001"));  // on C003's stop list
+        key(Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get(), 1000));
+        QTest::qWait(20);
+        QVERIFY2(boxes == std::vector<std::string>{"商品停止出貨該客戶..!"}, qPrintable(QString::fromStdString(boxes.empty() ? "no box" : boxes.front() + " (" + std::to_string(boxes.size()) + ")")));
+        QVERIFY2(inGrid(*w.window) && focusedBox(), qPrintable("after the box the cursor is in " + focusName()));
+        QCOMPARE(gridField(*w.window), std::string("TEMPPRODID"));
+        typeText(QStringLiteral("D0002"));
+        key(Qt::Key_Return);
+        RecordSet& lines = w.ed().CDS_SaleSub;
+        QCOMPARE(lines.recordCount(), 2);
+        QCOMPARE(lines.valueAt(0, lines.field("PROD_ID").index()).toText(), std::string("D0001"));
+        QCOMPARE(lines.valueAt(1, lines.field("PROD_ID").index()).toText(), std::string("D0002"));
         w.f.prompter.onShow = nullptr;
     }
 

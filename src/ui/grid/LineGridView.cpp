@@ -54,7 +54,10 @@ LineGridView::LineGridView(Editor& editor, LineGridModel* model, QWidget* parent
     // cursor follows the record set: Qt puts it on the first cell as the editor goes, and moving the
     // record set there would cancel the line being started.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        // While a box that just closed has not yet given the window back, the cursor the window will
+        // restore is its own focus widget.
         QWidget* f = QApplication::focusWidget();
+        if (!f && window()) f = window()->focusWidget();
         keepFocus_ = f && (f == this || isAncestorOf(f));
         following_ = true;
     });
@@ -198,6 +201,13 @@ void LineGridView::showCursor() {
     } else if (model_->flags(target) & Qt::ItemIsEditable) {
         edit(target);
     }
+}
+
+void LineGridView::resumeEntry() {
+    if (editor_.CDS_SaleMaster.isEditing() && editor_.CDS_SaleSub.active() && !editor_.CDS_SaleSub.isEditing())
+        step([this] { views::toEntryLine(editor_); });
+    else
+        showCursor();
 }
 
 void LineGridView::focusCell(const std::string& field) {

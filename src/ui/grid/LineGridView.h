@@ -37,6 +37,10 @@ public:
     /// Puts the cursor on the record set's current line in the column the grid's keys keep, with
     /// the cell editor open when the cell can be edited.
     void showCursor();
+    /// After a box that ended the line being entered (a refused code cancels it): the cursor to the
+    /// code cell of the line being entered, as F12 takes it, so the next scan has a line to land in.
+    /// A bill not being entered, or a line still open, only gets its cursor shown.
+    void resumeEntry();
     /// The cursor to column `field` of the current line, the grid focused (the editor's request).
     void focusCell(const std::string& field);
     /// Writes what was typed in the open cell editor (a toolbar key while typing); false when refused.
