@@ -94,6 +94,10 @@ struct BillState {
     std::string savedShown;
     std::string savedStored;
     std::unique_ptr<BillSteps> steps;  // set by the install, never null after it
+    /// A test seam, unset in the program: runs inside the open save transaction with everything
+    /// written, just before the commit, so a test can hold the transaction open there (and kill the
+    /// process or the server inside it) or fail the save at its last step.
+    std::function<void()> beforeCommit;
     std::unique_ptr<const HeaderFields> header;
 };
 

@@ -1,12 +1,8 @@
 #include "bill/save.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "bill/BillState.h"
 #include "platform/db/WriteTransaction.h"
@@ -289,15 +285,6 @@ bool isStored(Editor& editor, const std::string& billId) {
     }
 }
 
-// A test hook: holds the open save transaction (after marking a file, when one is named) so that a
-// test can kill the process inside it.
-void pauseForTests() {
-    const char* ms = std::getenv("MORVEL_SAVE_PAUSE_MS");
-    if (!ms) return;
-    if (const char* mark = std::getenv("MORVEL_SAVE_PAUSE_MARK")) std::ofstream(mark) << "saving\n";
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
-}
-
 }  // namespace
 
 void saveTransaction(Editor& editor) {
@@ -332,9 +319,9 @@ void saveTransaction(Editor& editor) {
         writeFollowUp(editor, c, billId);
         deleteSources(editor, c);
         const std::string written = storedFingerprint(editor, c, billId).value_or("");
-        pauseForTests();
-        tx.commit();
         auto& state = billState(editor);
+        if (state.beforeCommit) state.beforeCommit();
+        tx.commit();
         state.savedBillId = billId;
         state.savedShown = shownFingerprint(editor);
         state.savedStored = written;
@@ -348,9 +335,6 @@ void saveTransaction(Editor& editor) {
         if (!isNew && e.isUpdateConflict() && !isStored(editor, billId)) editor.refuseSkinned(msg::kDeletedElsewhere);
         const bool held = e.isUpdateConflict() && rowStillHeld(editor, kLockBill, {{"MASTERBILLID", billId}});
         editor.prompter.skinned(failureText(msg::kWriteFailed, e, held));
-        throw Abort{};
-    } catch (const std::exception&) {
-        editor.prompter.skinned(msg::kWriteFailed);
         throw Abort{};
     }
     steps(editor).invoiceSpent();

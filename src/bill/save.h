@@ -11,8 +11,10 @@ namespace morvel::bill {
 /// Writes the posted bill in one transaction on the write connection: for an edited bill the stored
 /// version is replaced (after checking, under lock, that it is still the one the edit began from),
 /// the header and every line with a product are inserted, the invoice range taken for the bill is
-/// released, the follow-up row and the source deletions are written. Any failure rolls everything
-/// back, shows its message and throws Abort, so the bill stays in insert or edit state.
+/// released, the follow-up row and the source deletions are written. A refusal or a database error
+/// rolls everything back, shows its message ("資料寫入失敗..!" and why) and throws Abort, so the bill
+/// stays in insert or edit state. Any other exception is a fault of the program, not of the write:
+/// it is rolled back too but passes on as it is, for the operator action to show what it was.
 void saveTransaction(Editor& editor);
 
 /// How the save turns a field's value into what it writes. The edit fingerprint compares values in

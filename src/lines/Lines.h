@@ -15,7 +15,10 @@ namespace morvel::lines {
 // ---- Numeric helpers. All rounding goes through the value's decimal text (18 significant
 // digits), half away from zero: 2.5 -> 3, -2.5 -> -3, 1.005 to two decimals -> 1.00.
 
-/// Rounds to a whole number. Works in 64 bits, so large amounts keep their value.
+/// Rounds to a whole number. Works in 64 bits, so large amounts keep their value. Amounts reach the
+/// rounding checked against their range, so a value that is not a number (std::domain_error) or is
+/// beyond 64 bits (std::out_of_range) is a fault of the caller: it throws, naming the value. The
+/// decimal roundings below throw std::domain_error the same way.
 int64_t roundInt(double x);
 /// Rounds to 0, 1, 2 or 3 decimals; any other count rounds to 3 decimals.
 double roundTo(double x, int decimals);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "entry/Editor.h"
@@ -52,25 +53,44 @@ std::string fixedText(double x, int decimals) {
     return negative && !zero ? "-" + k : k;
 }
 
+std::string shown(double x) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", x);
+    return buf;
+}
+
+/// Amounts are checked against their range before they are rounded, so a value that is not a
+/// number, or one too large to round, is a fault of the caller: it must not turn into a 0 amount.
+void requireRoundable(double x, const char* what) {
+    if (!std::isfinite(x)) throw std::domain_error(std::string(what) + ": " + shown(x) + " is not a number");
+}
+
+// fixedText writes only digits, a sign and a point, so its text always reads back whole.
 double readBack(const std::string& text) {
     char* end = nullptr;
-    double d = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' ? d : 0;
+    const double d = std::strtod(text.c_str(), &end);
+    if (text.empty() || !end || *end != '\0')
+        throw std::logic_error("rounding through text: \"" + text + "\" does not read back as a number");
+    return d;
 }
 
 }  // namespace
 
 int64_t roundInt(double x) {
-    if (!std::isfinite(x) || std::fabs(x) >= 9.2e18) return 0;
+    requireRoundable(x, "rounding to a whole number");
+    if (std::fabs(x) >= 9.2e18)
+        throw std::out_of_range("rounding to a whole number: " + shown(x) + " is beyond 64 bits");
     return std::strtoll(fixedText(x, 0).c_str(), nullptr, 10);
 }
 
 double roundTo(double x, int decimals) {
     if (decimals < 0 || decimals > 3) decimals = 3;
+    requireRoundable(x, "rounding to decimals");
     return readBack(fixedText(x, decimals));
 }
 
 double roundTotalDot(int totalDot, double x) {
+    requireRoundable(x, "rounding to the totals' decimals");
     return readBack(fixedText(x, std::clamp(totalDot, 0, 3)));
 }
 

@@ -18,6 +18,7 @@
 #include "header/invoice.h"
 #include "header/messages.h"
 #include "support/FbServer.h"
+#include "support/SavePause.h"
 
 extern char** environ;
 
@@ -100,6 +101,7 @@ struct Workstation {
         ed.show();
         ed.settings.SAL_WORD = "S";
         ed.settings.SAL_ID = 0;
+        holdSavesOpenAsAsked(ed);
     }
     std::string shown() {
         std::string out;

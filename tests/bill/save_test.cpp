@@ -1,4 +1,7 @@
+#include <stdexcept>
+
 #include "BillFixture.h"
+#include "bill/BillState.h"
 #include "bill/messages.h"
 
 using namespace morvel;
@@ -79,6 +82,32 @@ TEST_F(BillSave, FailedWriteStoresNothingAndKeepsTheBillForAnotherTry) {
     ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
     EXPECT_EQ(text("MASTERBILLID"), "S200802270002");  // the failed try left a gap
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB"), 2);
+}
+
+TEST_F(BillSave, FaultOfTheProgramInTheSaveIsShownAsItselfNotAsAFailedWrite) {
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    fillHeader();
+    addLine({"P001", 1, 100});
+    bill::billState(ed()).beforeCommit = [] { throw std::logic_error("a step broke its promise"); };
+    fx.prompter.take();
+
+    // It rolls back like a failed write, but the operator action shows the fault, not the write's text.
+    EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
+    const auto shown = fx.prompter.take();
+    ASSERT_EQ(shown.size(), 1u) << shownTexts();
+    EXPECT_EQ(shown[0].kind, PromptKind::Error);
+    EXPECT_EQ(shown[0].text, "a step broke its promise");
+    EXPECT_EQ(master().state(), DataSetState::Insert);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB"), 0);
+    EXPECT_FALSE(ed().write().inTransaction());
+
+    // The exception itself leaves the save: a caller outside an operator action sees it.
+    EXPECT_THROW(bill::saveBill(ed()), std::logic_error);
+    EXPECT_FALSE(saw(bill::msg::kWriteFailed)) << shownTexts();
+    bill::billState(ed()).beforeCommit = nullptr;
+    ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_SUB"), 1);
 }
 
 TEST_F(BillSave, EditRefusedWhenAnotherWorkstationChangedOrDeletedTheBill) {

@@ -1,4 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include <cstdint>
 #include <limits>
@@ -14,6 +17,29 @@ TEST(Rounding, IntegerHalfAwayFromZeroIn64Bits) {
         {3000000000.0, 3000000000LL}, {-3000000000.4, -3000000000LL}, {0, 0}, {99.5, 100},
     };
     for (auto c : cases) EXPECT_EQ(roundInt(c.x), c.want) << c.x;
+}
+
+// A value no rounding can hold reaches it only through a fault upstream: it throws, naming the
+// value, instead of passing on as a 0 amount.
+TEST(Rounding, ImpossibleValuesThrowNamingThem) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    auto message = [](auto round) {
+        try {
+            round();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no exception");
+    };
+    EXPECT_THROW(roundInt(1e19), std::out_of_range);
+    EXPECT_THROW(roundInt(-9.3e18), std::out_of_range);
+    EXPECT_THAT(message([] { roundInt(1e19); }), testing::HasSubstr("1e+19"));
+    EXPECT_THROW(roundInt(inf), std::domain_error);
+    EXPECT_THROW(roundInt(nan), std::domain_error);
+    EXPECT_THAT(message([&] { roundInt(-inf); }), testing::HasSubstr("-inf"));
+    EXPECT_THROW(roundTo(nan, 2), std::domain_error);
+    EXPECT_THROW(roundTotalDot(2, inf), std::domain_error);
+    EXPECT_EQ(roundInt(9.1e18), 9100000000000000000LL);  // the largest still held
 }
 
 TEST(Rounding, DecimalsFollowTheDecimalExpansion) {

@@ -18,6 +18,7 @@
 #include "entry/Toolbar.h"
 #include "platform/files/Ini.h"
 #include "support/FbServer.h"
+#include "support/SavePause.h"
 #include "support/TestDb.h"
 #include "platform/db/Fb.h"
 
@@ -52,10 +53,6 @@ protected:
         fx.open();
         ed().settings.SAL_WORD = "S";
         ed().settings.SAL_ID = 0;
-    }
-    void TearDown() override {
-        ::unsetenv("MORVEL_SAVE_PAUSE_MS");
-        ::unsetenv("MORVEL_SAVE_PAUSE_MARK");
     }
     Editor& ed() { return fx.ed(); }
     RecordSet& master() { return ed().CDS_SaleMaster; }
@@ -105,8 +102,7 @@ TEST_F(ServerEditor, ServerKilledInTheMiddleOfASaveLosesTheBillWholeAndTheNextSa
     // The next bill's save holds its transaction open; meanwhile the server dies and comes back.
     startBill(5);
     const std::string mark = fx.dir + "/saving.mark";
-    ::setenv("MORVEL_SAVE_PAUSE_MS", "1500", 1);
-    ::setenv("MORVEL_SAVE_PAUSE_MARK", mark.c_str(), 1);
+    holdSavesOpen(ed(), 1500, mark);
     std::thread crash([&] {
         for (int i = 0; i < 3000 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         server.kill();
@@ -115,7 +111,7 @@ TEST_F(ServerEditor, ServerKilledInTheMiddleOfASaveLosesTheBillWholeAndTheNextSa
     fx.prompter.take();
     const bool saved = save();
     crash.join();
-    ::unsetenv("MORVEL_SAVE_PAUSE_MS");
+    bill::billState(ed()).beforeCommit = nullptr;
     ASSERT_TRUE(fs::exists(mark)) << "the save never reached its transaction";
     EXPECT_FALSE(saved);
     const auto lost = fx.prompter.take();

@@ -13,6 +13,7 @@
 #include "TransferFixture.h"
 #include "assembly/Assembly.h"
 #include "support/FbServer.h"
+#include "support/SavePause.h"
 #include "transfer/messages.h"
 #include "transfer/pos.h"
 
@@ -47,6 +48,7 @@ TEST(PosWorker, ImportsAndSaves) {
     ASSERT_TRUE(ed.run([&] { ed.show(); }));
     ed.settings.SAL_WORD = "S";
     ed.settings.SAL_ID = 0;
+    test::holdSavesOpenAsAsked(ed);
     ASSERT_TRUE(ed.run([&] { bill::newBill(ed); }));
     // The till sold to no member: the operator types the customer in before the import.
     ASSERT_TRUE(ed.run([&] { ed.CDS_SaleMaster.field("CUST_ID").setText("C001"); }));
