@@ -77,6 +77,8 @@ QLabel* EditorWindow::label(const QString& text) {
 }
 
 
+int EditorWindow::em() const { return fontMetrics().horizontalAdvance(QStringLiteral("中")); }
+
 QLineEdit* EditorWindow::fieldEdit(RecordSet& set, const char* field, int width) {
     auto* e = new QLineEdit;
     e->setObjectName(fieldName(set, field));

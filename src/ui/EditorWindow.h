@@ -148,6 +148,8 @@ private:
     QAction* captionAction(const QString& caption, QObject* owner);
     QToolButton* captionButton(const QString& caption);
     QLabel* label(const QString& text);
+    /// The width of one Chinese character in the window's face: the unit most boxes are measured in.
+    int em() const;
 
     void press(const QString& caption);
     void runHandler(const std::string& name);

@@ -126,7 +126,6 @@ QWidget* EditorWindow::buildHeaderPanel() {
 // Row 1: sale date, bill number, transfer kind, order number, bill copy.
 QHBoxLayout* EditorWindow::buildBillRow() {
     RecordSet& m = editor_.CDS_SaleMaster;
-    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
     auto* r1 = newRow();
     r1->addWidget(label(QStringLiteral("銷貨日期")));
     {
@@ -145,14 +144,14 @@ QHBoxLayout* EditorWindow::buildBillRow() {
         r1->addWidget(place);
     }
     r1->addWidget(label(QStringLiteral("單據編號")));
-    QLineEdit* billId = flexible(fieldEdit(m, "MASTERBILLID"), 9 * em, codeWidth(fontMetrics(), 20));
+    QLineEdit* billId = flexible(fieldEdit(m, "MASTERBILLID"), 9 * em(), codeWidth(fontMetrics(), 20));
     onDoubleClick(billId, ctl::BillIdEdit);
     r1->addWidget(billId, kFlexStretch);
     r1->addWidget(handlerButton(ctl::BillIdButton, QStringLiteral("…"), QStringLiteral("單據編號")));
     r1->addWidget(label(QStringLiteral("轉入單別")));
     r1->addWidget(fieldRadio(m, "TRNIN_FLAG", {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}, 2));
     r1->addWidget(label(QStringLiteral("訂購單號")));
-    QComboBox* source = flexible(fieldCombo(m, "SOURCEID", {}, true), 9 * em, codeWidth(fontMetrics(), 20, true));
+    QComboBox* source = flexible(fieldCombo(m, "SOURCEID", {}, true), 9 * em(), codeWidth(fontMetrics(), 20, true));
     // The list of the customer's orders shows every number whole.
     source->view()->setTextElideMode(Qt::ElideNone);
     source->view()->setMinimumWidth(codeWidth(fontMetrics(), 20) + 24);
@@ -166,7 +165,6 @@ QHBoxLayout* EditorWindow::buildBillRow() {
 // Row 2: customer, department, shipping warehouse, counting terminal.
 QHBoxLayout* EditorWindow::buildCustomerRow() {
     RecordSet& m = editor_.CDS_SaleMaster;
-    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
     auto* r2 = newRow();
     QLabel* custLabel = label(QStringLiteral("客戶編號"));
     onDoubleClick(custLabel, ctl::CustLabel);
@@ -210,12 +208,12 @@ QHBoxLayout* EditorWindow::buildCustomerRow() {
         custName->setToolTipDuration(views::kCustomerHintMs);
     });
     onDoubleClick(custName, ctl::doubleClick(ctl::CustName).c_str());
-    custName->setMinimumWidth(10 * em);
+    custName->setMinimumWidth(10 * em());
     r2->addWidget(custName, 2);
     r2->addWidget(label(QStringLiteral("部門")));
-    r2->addWidget(fieldEdit(m, "PD_DEPID", 4 * em));
+    r2->addWidget(fieldEdit(m, "PD_DEPID", 4 * em()));
     r2->addWidget(label(QStringLiteral("出貨倉庫")));
-    QComboBox* stock = fieldCombo(m, "STOCK_ID", {}, false, 5 * em);
+    QComboBox* stock = fieldCombo(m, "STOCK_ID", {}, false, 5 * em());
     controls_->add(ctl::Stock, stock, ControlLinks::Kind::Bound);
     r2->addWidget(stock);
     r2->addWidget(captionButton(qs(caption::TerminalRead)));
@@ -226,7 +224,6 @@ QHBoxLayout* EditorWindow::buildCustomerRow() {
 // Rows 3 and 4: salesperson, closing day, ship-to, tax kind; business number beneath.
 QHBoxLayout* EditorWindow::buildSalesRows() {
     RecordSet& m = editor_.CDS_SaleMaster;
-    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
     auto* r34 = newRow();
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
@@ -235,11 +232,11 @@ QHBoxLayout* EditorWindow::buildSalesRows() {
     QComboBox* sales = lookupBox(m, "SALES_ID", editor_.CDS_Emp, {{"EMPLOYEE_ID", 10}, {"EMPLOYEE_NAME", 20}}, codeWidth(fontMetrics(), 10, true));
     controls_->add(ctl::Sales, sales, ControlLinks::Kind::Bound);
     r3->addWidget(sales);
-    QLineEdit* salesName = fieldEdit(m, "SALES_NAME", 5 * em);
+    QLineEdit* salesName = fieldEdit(m, "SALES_NAME", 5 * em());
     controls_->add(ctl::SalesName, salesName, ControlLinks::Kind::Bound);
     r3->addWidget(salesName);
     auto* closeDay = new QLabel;
-    closeDay->setMinimumWidth(2 * em);
+    closeDay->setMinimumWidth(2 * em());
     controls_->add(ctl::CloseDay, closeDay, ControlLinks::Kind::Label);
     r3->addWidget(closeDay);
     left->addLayout(r3);
@@ -262,9 +259,9 @@ QHBoxLayout* EditorWindow::buildSalesRows() {
             return e;
         };
         g->addWidget(label(QStringLiteral("收貨人")), 0, 0);
-        g->addWidget(named(fieldEdit(m, "REC_MEM", 6 * em), ctl::RecMem), 0, 1);
+        g->addWidget(named(fieldEdit(m, "REC_MEM", 6 * em()), ctl::RecMem), 0, 1);
         g->addWidget(label(QStringLiteral("電話")), 0, 2);
-        g->addWidget(named(flexible(fieldEdit(m, "REC_PHONE"), 9 * em, codeWidth(fontMetrics(), 20)), ctl::RecPhone), 0, 3);
+        g->addWidget(named(flexible(fieldEdit(m, "REC_PHONE"), 9 * em(), codeWidth(fontMetrics(), 20)), ctl::RecPhone), 0, 3);
         g->addWidget(label(QStringLiteral("收貨地址")), 1, 0);
         g->addWidget(named(fieldEdit(m, "REC_ADD"), ctl::RecAdd), 1, 1, 1, 3);
         controls_->add(ctl::ShipTo, shipTo, ControlLinks::Kind::Check);
@@ -278,14 +275,13 @@ QHBoxLayout* EditorWindow::buildSalesRows() {
 // Row 5: delivery, voucher number, consignment.
 QHBoxLayout* EditorWindow::buildDeliveryRow() {
     RecordSet& m = editor_.CDS_SaleMaster;
-    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
     auto* r5 = newRow();
     r5->addWidget(label(QStringLiteral("到貨方式")));
     QWidget* delivery = fieldRadio(m, "FR_FLAG", {"自送", "郵寄", "自取"}, {"自送", "郵寄", "自取"}, 3);
     controls_->add(ctl::FrFlag, delivery, ControlLinks::Kind::Bound);
     r5->addWidget(delivery);
     r5->addWidget(label(QStringLiteral("憑證號碼")));
-    r5->addWidget(flexible(fieldEdit(m, "SECBILLID"), 8 * em, codeWidth(fontMetrics(), 20)), kFlexStretch);
+    r5->addWidget(flexible(fieldEdit(m, "SECBILLID"), 8 * em(), codeWidth(fontMetrics(), 20)), kFlexStretch);
     r5->addWidget(fieldCheck(m, "SEND_YN", "寄賣"));
     r5->addStretch(1);
     return r5;
@@ -294,13 +290,12 @@ QHBoxLayout* EditorWindow::buildDeliveryRow() {
 // Row 6: invoice, home-delivery number, fresh-goods entry.
 QHBoxLayout* EditorWindow::buildInvoiceRow() {
     RecordSet& m = editor_.CDS_SaleMaster;
-    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
     auto* r6 = newRow();
     QLabel* invoiceLabel = label(qs(caption::InvoiceNumber));
     pressOnDoubleClick(invoiceLabel, qs(caption::InvoiceNumber));
     r6->addWidget(invoiceLabel);
     QComboBox* invoiceClass =
-        fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true, 6 * em);
+        fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true, 6 * em());
     controls_->add(ctl::InvoiceClass, invoiceClass, ControlLinks::Kind::Bound);
     r6->addWidget(invoiceClass);
     QLineEdit* invoiceDate = maskedDate(m, "INVOICE_DATE");
@@ -312,10 +307,10 @@ QHBoxLayout* EditorWindow::buildInvoiceRow() {
     r6->addWidget(invoice);
     r6->addWidget(fieldEdit(m, "INVOICE_NUM", codeWidth(fontMetrics(), 10)));
     r6->addWidget(label(QStringLiteral("宅配單號")));
-    QLineEdit* homeBill = flexible(fieldEdit(m, "HOME_BILLID"), 7 * em, codeWidth(fontMetrics(), 20));
+    QLineEdit* homeBill = flexible(fieldEdit(m, "HOME_BILLID"), 7 * em(), codeWidth(fontMetrics(), 20));
     controls_->add(ctl::HomeBillId, homeBill, ControlLinks::Kind::Bound);
     r6->addWidget(homeBill, kFlexStretch);
-    QLineEdit* fresh = controlEdit(ctl::FreshCode, 8 * em);
+    QLineEdit* fresh = controlEdit(ctl::FreshCode, 8 * em());
     controls_->setEnterOnly(ctl::FreshCode);  // a scan ends with Enter; other keys and clicks do nothing
     fresh->setToolTip(QStringLiteral("生鮮模式"));
     fresh->setPlaceholderText(QStringLiteral("生鮮模式"));
@@ -327,22 +322,21 @@ QHBoxLayout* EditorWindow::buildInvoiceRow() {
 // Row 7: project, accounting department, text order import.
 QHBoxLayout* EditorWindow::buildProjectRow() {
     RecordSet& m = editor_.CDS_SaleMaster;
-    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
     auto* r7 = newRow();
     r7->addWidget(label(QStringLiteral("專案代號")));
-    QLineEdit* project = flexible(fieldEdit(m, "PROJ_ID"), 6 * em, codeWidth(fontMetrics(), 20));
+    QLineEdit* project = flexible(fieldEdit(m, "PROJ_ID"), 6 * em(), codeWidth(fontMetrics(), 20));
     controls_->add(ctl::ProjId, project, ControlLinks::Kind::Bound);
     r7->addWidget(project, kFlexStretch);
     r7->addWidget(handlerButton(ctl::ProjButton, QStringLiteral("…"), QStringLiteral("專案代號")));
     new PickKey(editor_, project, ctl::ProjButton);
-    QLineEdit* projName = controlEdit(ctl::ProjName, 8 * em);
+    QLineEdit* projName = controlEdit(ctl::ProjName, 8 * em());
     projName->setReadOnly(true);
     r7->addWidget(projName);
     r7->addWidget(label(QStringLiteral("部門代號")));
     QComboBox* dep = lookupBox(m, "DEP_NO", editor_.CDS_AccDep, {{"DEP_NO", 10}, {"DEP_NAME", 20}}, codeWidth(fontMetrics(), 10, true));
     controls_->add(ctl::DepNo, dep, ControlLinks::Kind::Bound);
     r7->addWidget(dep);
-    QLineEdit* depName = controlEdit(ctl::DepName, 7 * em);
+    QLineEdit* depName = controlEdit(ctl::DepName, 7 * em());
     depName->setReadOnly(true);
     r7->addWidget(depName);
     r7->addWidget(captionButton(qs(caption::TextOrder)));
@@ -352,11 +346,10 @@ QHBoxLayout* EditorWindow::buildProjectRow() {
 
 // The information memo, beside the rows while the window is wide enough.
 QPlainTextEdit* EditorWindow::buildInfoMemo() {
-    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
     auto* info = new QPlainTextEdit;
     // The memo takes what the rows leave; it must not hold the window wider than a small screen.
-    info->setMinimumWidth(4 * em);
-    info->setMaximumWidth(11 * em);
+    info->setMinimumWidth(4 * em());
+    info->setMaximumWidth(11 * em());
     info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     info->setContextMenuPolicy(Qt::ActionsContextMenu);
     info->addActions(menu(QStringLiteral("edit"))->actions());

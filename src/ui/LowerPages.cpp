@@ -70,6 +70,13 @@ private:
     QFont face_;
 };
 
+/// The row a lower page lays its boxes in, 2 pixels inside the page.
+QHBoxLayout* pageRow(QWidget* page) {
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 2);
+    return row;
+}
+
 QWidget* inGroup(const QString& title, QWidget* content) {
     auto* box = new QGroupBox(title);
     auto* l = new QVBoxLayout(box);
@@ -105,10 +112,8 @@ QWidget* EditorWindow::buildLowerPages() {
 // "基本資料": note, clerk, payment and the bill's totals.
 QWidget* EditorWindow::buildBasicDataPage() {
     RecordSet& m = editor_.CDS_SaleMaster;
-    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
     auto* basic = new QWidget;
-    auto* row = new QHBoxLayout(basic);
-    row->setContentsMargins(2, 2, 2, 2);
+    QHBoxLayout* row = pageRow(basic);
     auto* noteBox = new QVBoxLayout;
     noteBox->addWidget(new QLabel(QStringLiteral("備註")));
     QPlainTextEdit* note = fieldMemo(m, "NOTE");
@@ -121,7 +126,7 @@ QWidget* EditorWindow::buildBasicDataPage() {
         editor_.controls[ctl::Note].text = ss(selected);
         menu(QStringLiteral("note"))->popup(note->mapToGlobal(p));
     });
-    note->setMinimumWidth(12 * em);
+    note->setMinimumWidth(12 * em());
     noteBox->addWidget(note, 1);
     row->addLayout(noteBox, 2);
 
@@ -139,7 +144,7 @@ QWidget* EditorWindow::buildBasicDataPage() {
     const int amountWidth = fontMetrics().horizontalAdvance(widestAmount(editor_.settings.TOTAL_DOT)) + 14;
     auto amount = [&](const char* field) {
         QLineEdit* e = fieldEdit(m, field);
-        e->setMinimumWidth(std::min(amountWidth, 7 * em));
+        e->setMinimumWidth(std::min(amountWidth, 7 * em()));
         e->setMaximumWidth(amountWidth);
         e->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         new FitAmount(e);
@@ -156,7 +161,7 @@ QWidget* EditorWindow::buildBasicDataPage() {
         l->addStretch(1);  // the calendar button stays beside its box
         pair(2, 0, "帳款日期", acc);
     }
-    QComboBox* settlement = fieldCombo(m, "BILLAC_TYPE", {"一般", "月結現金", "現收", "寄賣", "押趟"}, true, 6 * em);
+    QComboBox* settlement = fieldCombo(m, "BILLAC_TYPE", {"一般", "月結現金", "現收", "寄賣", "押趟"}, true, 6 * em());
     controls_->add(ctl::BillacType, settlement, ControlLinks::Kind::Bound);
     pair(0, 1, "結帳方式", settlement);
     QComboBox* driver = lookupBox(m, "CARTER_ID", editor_.CDS_Carter, {{"CARTER_ID", 10}, {"CARTER_NAME", 20}}, codeWidth(fontMetrics(), 10, true));
@@ -179,10 +184,8 @@ QWidget* EditorWindow::buildBasicDataPage() {
 // "介面設定": the operator's preferences and the bill's pricing rule.
 QWidget* EditorWindow::buildPreferencesPage() {
     RecordSet& m = editor_.CDS_SaleMaster;
-    const int em = fontMetrics().horizontalAdvance(QStringLiteral("中"));
     auto* prefs = new QWidget;
-    auto* row = new QHBoxLayout(prefs);
-    row->setContentsMargins(2, 2, 2, 2);
+    QHBoxLayout* row = pageRow(prefs);
     row->addWidget(controlRadio(ctl::PidClass, "商品選擇", {"商品編號", "第二代碼", "國際條碼", "不分碼"}, 2));
     row->addWidget(inGroup(QStringLiteral("價格取用"),
                            fieldRadio(m, "PRICE_FLAG",
@@ -198,13 +201,13 @@ QWidget* EditorWindow::buildPreferencesPage() {
     auto* stop = new QHBoxLayout;
     stop->setSpacing(0);
     stop->addWidget(handlerButton(ctl::SubGridButton, QStringLiteral("終止"), QStringLiteral("終止輸入欄")));
-    stop->addWidget(controlCombo(ctl::SubGridIndex, 7 * em));
+    stop->addWidget(controlCombo(ctl::SubGridIndex, 7 * em()));
     col->addLayout(stop, 1, 0);
     col->addWidget(controlCheck(ctl::AccLink, "會計系統連結"), 1, 1);
     auto* rev = new QHBoxLayout;
     rev->addWidget(label(QStringLiteral("銷貨收入")));
     QComboBox* account = lookupBox(m, "ACC_SALIN", editor_.CDS_AccKind,
-                                   {{"ACC_NO", 20}, {"ACC_NAME", 25}, {"KIND_CODE", 1}, {"KIND_CODE_NAME", 10}}, 8 * em);
+                                   {{"ACC_NO", 20}, {"ACC_NAME", 25}, {"KIND_CODE", 1}, {"KIND_CODE_NAME", 10}}, 8 * em());
     controls_->add(ctl::AccSalin, account, ControlLinks::Kind::Bound);
     rev->addWidget(account);
     col->addLayout(rev, 2, 0, 1, 2);
@@ -215,8 +218,7 @@ QWidget* EditorWindow::buildPreferencesPage() {
 // "歷史資料": the customer's recent sales of the current product.
 QWidget* EditorWindow::buildHistoryPage(QTableView*& historyGrid) {
     auto* history = new QWidget;
-    auto* row = new QHBoxLayout(history);
-    row->setContentsMargins(2, 2, 2, 2);
+    QHBoxLayout* row = pageRow(history);
     QToolButton* star = handlerButton(ctl::HistoryButton, QStringLiteral("*"), QString());
     star->setFixedWidth(16);
     star->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
