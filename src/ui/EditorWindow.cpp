@@ -99,7 +99,23 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     face.setPixelSize(12);
     setFont(face);
     controls_ = new ControlLinks(editor_, this);
-    // Keys that act where the focus is (Ctrl+F1) read the name of the focused control.
+    trackFocusedControl();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 2);
+    root->setSpacing(3);
+    buildMenus();
+    root->addWidget(buildTopBar());
+    root->addWidget(buildMainPages(), 1);
+    root->addLayout(buildStatusRow());
+    installShortcuts();
+    installEditorHooks();
+    resize(1024, 768);
+    updateToolbar(editor_);
+    refreshAll();
+}
+
+void EditorWindow::trackFocusedControl() {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (QWidget* w = now; w && w != this; w = w->parentWidget()) {
             if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
@@ -107,15 +123,23 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
             return;
         }
     });
+}
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 2);
-    root->setSpacing(3);
-    buildMenus();
-    root->addWidget(buildTopBar());
-
+QWidget* EditorWindow::buildMainPages() {
     mainPages_ = new QTabWidget(this);
     mainPages_->setObjectName(qs(ctl::MainPages));
+    mainPages_->addTab(buildBasicPage(), QStringLiteral("基本模式(&X)"));
+    mainPages_->addTab(buildVoucherPage(), QStringLiteral("傳票資料"));
+    followUpPage_ = buildFollowUpPage();
+    mainPages_->addTab(followUpPage_, QStringLiteral("再洽資料"));
+    connect(mainPages_, &QTabWidget::currentChanged, this, [this](int i) {
+        // The follow-up list is read afresh every time its page comes up.
+        if (mainPages_->widget(i) == followUpPage_) editor_.run([this] { editor_.refreshFollowUpList(); });
+    });
+    return mainPages_;
+}
+
+QWidget* EditorWindow::buildBasicPage() {
     auto* basic = new QWidget;
     auto* basicLayout = new QVBoxLayout(basic);
     basicLayout->setContentsMargins(2, 2, 2, 2);
@@ -136,50 +160,35 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     });
     basicLayout->addWidget(grid_, 1);
     basicLayout->addWidget(new TotalsStrip(editor_, basic));
-    // F12 from the header or the lower pages: the code cell of the line being entered. A box whose
-    // text is refused keeps the cursor.
-    auto* toLines = new QShortcut(QKeySequence(Qt::Key_F12), this);
-    toLines->setContext(Qt::WindowShortcut);
-    connect(toLines, &QShortcut::activated, this, [this] {
-        if (commitFocused()) pressKey(QStringLiteral("F12"));
-    });
     basicLayout->addWidget(buildLowerPages());
-    mainPages_->addTab(basic, QStringLiteral("基本模式(&X)"));
-    mainPages_->addTab(buildVoucherPage(), QStringLiteral("傳票資料"));
-    followUpPage_ = buildFollowUpPage();
-    mainPages_->addTab(followUpPage_, QStringLiteral("再洽資料"));
-    connect(mainPages_, &QTabWidget::currentChanged, this, [this](int i) {
-        // The follow-up list is read afresh every time its page comes up.
-        if (mainPages_->widget(i) == followUpPage_) editor_.run([this] { editor_.refreshFollowUpList(); });
-    });
-    root->addWidget(mainPages_, 1);
+    return basic;
+}
 
+QLayout* EditorWindow::buildStatusRow() {
     stateLine_ = new QLabel(this);
     stateLine_->setFrameShape(QFrame::StyledPanel);
     stateLine_->setFrameShadow(QFrame::Sunken);
     controls_->add(ctl::StateLine, stateLine_, ControlLinks::Kind::Label);
-    {
-        auto* statusRow = new QHBoxLayout;
-        statusRow->setSpacing(3);
-        statusRow->addWidget(stateLine_, 1);
-        auto* saved = new QLabel(this);
-        saved->setObjectName(QStringLiteral("Lbl_SavedBill"));
-        saved->setFrameShape(QFrame::StyledPanel);
-        saved->setFrameShadow(QFrame::Sunken);
-        saved->hide();
-        statusRow->addWidget(saved);
-        root->addLayout(statusRow);
-        // Only while the next bill is being entered: browsing or editing clears it.
-        savedNoteOf(editor_).show = [this, saved](const std::string& number) {
-            if (!editor_.prefs.post_insert || editor_.CDS_SaleMaster.state() != DataSetState::Insert) return;
-            saved->setText(qs(uimsg::kSavedBill + number));
-            saved->show();
-        };
-        savedLabel_ = saved;
-    }
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(3);
+    statusRow->addWidget(stateLine_, 1);
+    auto* saved = new QLabel(this);
+    saved->setObjectName(QStringLiteral("Lbl_SavedBill"));
+    saved->setFrameShape(QFrame::StyledPanel);
+    saved->setFrameShadow(QFrame::Sunken);
+    saved->hide();
+    statusRow->addWidget(saved);
+    // Only while the next bill is being entered: browsing or editing clears it.
+    savedNoteOf(editor_).show = [this, saved](const std::string& number) {
+        if (!editor_.prefs.post_insert || editor_.CDS_SaleMaster.state() != DataSetState::Insert) return;
+        saved->setText(qs(uimsg::kSavedBill + number));
+        saved->show();
+    };
+    savedLabel_ = saved;
+    return statusRow;
+}
 
-    installShortcuts();
-
+void EditorWindow::installEditorHooks() {
     editor_.controls.changed = [this](const std::string& name) { controlChanged(name); };
     editor_.toolbarHooks.closeWindow = [this] { closeWindow(); };
     RecordWatch& watch = editor_.hasPart<RecordWatch>() ? watchOf(editor_) : editor_.addPart<RecordWatch>();
@@ -202,9 +211,6 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
         }
         if (QMenu* m = menu(qs(name))) m->popup(at);
     };
-    resize(1024, 768);
-    updateToolbar(editor_);
-    refreshAll();
 }
 
 EditorWindow::~EditorWindow() {
@@ -348,10 +354,7 @@ void EditorWindow::controlChanged(const std::string& name) {
     if (name == ctl::LowerPages && lowerPages_) lowerPages_->setCurrentIndex(editor_.controls[name].index);
 }
 
-namespace {
 // The unit menu's three items: base unit, inner pack, outer pack; named when the menu opens.
-}  // namespace
-
 void EditorWindow::fillUnitMenu() {
     QMenu* unit = menu(QStringLiteral("unit"));
     unit->clear();
@@ -368,6 +371,13 @@ void EditorWindow::fillUnitMenu() {
 }
 
 void EditorWindow::installShortcuts() {
+    // F12 from the header or the lower pages: the code cell of the line being entered. A box whose
+    // text is refused keeps the cursor.
+    auto* toLines = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    toLines->setContext(Qt::WindowShortcut);
+    connect(toLines, &QShortcut::activated, this, [this] {
+        if (commitFocused()) pressKey(QStringLiteral("F12"));
+    });
     for (const char* key : kShortcuts) {
         auto* s = new QShortcut(QKeySequence(QString::fromLatin1(key)), this);
         s->setContext(Qt::WindowShortcut);
@@ -542,212 +552,6 @@ QWidget* EditorWindow::buildTopBar() {
     agree->setToolTip(QStringLiteral("覆核"));
     row->addWidget(agree);
     return bar;
-}
-
-// ---- widget makers --------------------------------------------------------------------------------
-
-QLabel* EditorWindow::label(const QString& text) {
-    auto* l = new QLabel(text);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-namespace {
-QString fieldName(const RecordSet& set, const char* field) {
-    return qs(set.name()) + QLatin1Char('.') + QString::fromLatin1(field);
-}
-}  // namespace
-
-QLineEdit* EditorWindow::fieldEdit(RecordSet& set, const char* field, int width) {
-    auto* e = new QLineEdit;
-    e->setObjectName(fieldName(set, field));
-    if (width > 0) e->setFixedWidth(width);
-    links_.push_back(new LineEditLink(editor_, set, field, e));
-    return e;
-}
-
-QToolButton* EditorWindow::calendarButton(QCalendarWidget*& calendar, QMenu*& menu) {
-    auto* pick = new QToolButton;
-    pick->setText(QStringLiteral("▾"));
-    pick->setFocusPolicy(Qt::NoFocus);
-    pick->setPopupMode(QToolButton::InstantPopup);
-    menu = new QMenu(pick);
-    calendar = new QCalendarWidget;
-    auto* holder = new QWidgetAction(menu);
-    holder->setDefaultWidget(calendar);
-    menu->addAction(holder);
-    pick->setMenu(menu);
-    return pick;
-}
-
-QWidget* EditorWindow::fieldDate(RecordSet& set, const char* field, const char* controlName) {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* e = new QLineEdit;
-    e->setObjectName(fieldName(set, field));
-    e->setInputMask(QStringLiteral("9999/00/00;_"));
-    e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
-    auto* link = new DateEditLink(editor_, set, field, e);
-    links_.push_back(link);
-    QCalendarWidget* calendar = nullptr;
-    QMenu* calendarMenu = nullptr;
-    QToolButton* pick = calendarButton(calendar, calendarMenu);
-    connect(calendar, &QCalendarWidget::clicked, this, [e, link, calendarMenu](QDate d) {
-        calendarMenu->close();
-        if (e->isReadOnly()) return;
-        e->setText(d.toString(QStringLiteral("yyyy/MM/dd")));
-        emit e->textEdited(e->text());
-        link->commit();
-    });
-    row->addWidget(e);
-    row->addWidget(pick);
-    if (controlName) controls_->add(controlName, box, ControlLinks::Kind::Bound);
-    return box;
-}
-
-QPlainTextEdit* EditorWindow::fieldMemo(RecordSet& set, const char* field) {
-    auto* m = new QPlainTextEdit;
-    m->setObjectName(fieldName(set, field));
-    links_.push_back(new MemoLink(editor_, set, field, m));
-    return m;
-}
-
-QCheckBox* EditorWindow::fieldCheck(RecordSet& set, const char* field, const char* caption) {
-    auto* c = new QCheckBox(qs(caption));
-    c->setObjectName(fieldName(set, field));
-    links_.push_back(new CheckLink(editor_, set, field, c, QStringLiteral("Y"), QStringLiteral("N")));
-    return c;
-}
-
-QWidget* EditorWindow::fieldRadio(RecordSet& set, const char* field, const QStringList& captions,
-                                  const QStringList& values, int columns) {
-    auto* box = new QWidget;
-    box->setObjectName(fieldName(set, field));
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(0);
-    auto* group = new QButtonGroup(box);
-    group->setObjectName(QStringLiteral("group"));
-    for (int i = 0; i < captions.size(); ++i) {
-        auto* r = new QRadioButton(captions[i]);
-        group->addButton(r, i);
-        grid->addWidget(r, i / columns, i % columns);
-    }
-    links_.push_back(new RadioLink(editor_, set, field, box, group, values));
-    return box;
-}
-
-QComboBox* EditorWindow::fieldCombo(RecordSet& set, const char* field, const QStringList& items, bool editable,
-                                    int width) {
-    auto* c = new QComboBox;
-    c->setObjectName(fieldName(set, field));
-    c->setEditable(editable);
-    c->addItems(items);
-    if (width > 0) c->setFixedWidth(width);
-    links_.push_back(new ComboLink(editor_, set, field, c));
-    return c;
-}
-
-QComboBox* EditorWindow::fieldLookup(RecordSet& set, const char* field, RecordSet& list, const char* key,
-                                     const char* name, int width) {
-    auto* c = new QComboBox;
-    c->setObjectName(fieldName(set, field));
-    c->setEditable(true);
-    if (width > 0) c->setFixedWidth(width);
-    links_.push_back(new LookupComboLink(editor_, set, field, c, list, key, name));
-    return c;
-}
-
-QLabel* EditorWindow::fieldLabel(RecordSet& set, const char* field) {
-    auto* l = new QLabel;
-    l->setObjectName(fieldName(set, field));
-    links_.push_back(new LabelLink(editor_, set, field, l));
-    return l;
-}
-
-QLineEdit* EditorWindow::controlEdit(const char* name, int width, bool dateMask) {
-    auto* e = new QLineEdit;
-    if (dateMask) {
-        e->setInputMask(QStringLiteral("9999/00/00;_"));
-        e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
-    } else if (width > 0) {
-        e->setFixedWidth(width);
-    }
-    controls_->add(name, e, ControlLinks::Kind::Text);
-    return e;
-}
-
-QCheckBox* EditorWindow::controlCheck(const char* name, const char* caption) {
-    auto* c = new QCheckBox(qs(caption));
-    controls_->add(name, c, ControlLinks::Kind::Check);
-    return c;
-}
-
-QWidget* EditorWindow::controlRadio(const char* name, const char* title, const QStringList& captions, int columns) {
-    auto* box = new QGroupBox(qs(title));
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(4, 2, 4, 2);
-    grid->setVerticalSpacing(0);
-    auto* group = new QButtonGroup(box);
-    group->setObjectName(QStringLiteral("group"));
-    for (int i = 0; i < captions.size(); ++i) {
-        auto* r = new QRadioButton(captions[i]);
-        group->addButton(r, i);
-        grid->addWidget(r, i / columns, i % columns);
-    }
-    controls_->add(name, box, ControlLinks::Kind::Radio);
-    return box;
-}
-
-QComboBox* EditorWindow::controlCombo(const char* name, int width) {
-    auto* c = new QComboBox;
-    if (width > 0) c->setFixedWidth(width);
-    controls_->add(name, c, ControlLinks::Kind::Combo);
-    return c;
-}
-
-QToolButton* EditorWindow::handlerButton(const char* name, const QString& text, const QString& hint) {
-    auto* b = new QToolButton;
-    b->setObjectName(qs(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    const std::string n = name;
-    connect(b, &QToolButton::clicked, this, [this, n] { runHandler(n); });
-    handlerButtons_.emplace_back(n, b);
-    return b;
-}
-
-void EditorWindow::onDoubleClick(QWidget* widget, const char* name) {
-    widget->setProperty("doubleClickHandler", qs(name));
-    widget->installEventFilter(this);
-}
-
-void EditorWindow::pressOnDoubleClick(QWidget* widget, const QString& caption) {
-    widget->setProperty("doubleClickAction", caption);
-    widget->installEventFilter(this);
-}
-
-QToolButton* EditorWindow::controlDatePicker(const char* name) {
-    QCalendarWidget* calendar = nullptr;
-    QMenu* calendarMenu = nullptr;
-    QToolButton* pick = calendarButton(calendar, calendarMenu);
-    pick->setObjectName(qs(name));
-    const std::string n = name;
-    connect(calendarMenu, &QMenu::aboutToShow, this, [this, n, calendar] {
-        const QDate d = QDate::fromString(qs(editor_.controls[n].text), QStringLiteral("yyyy/MM/dd"));
-        if (d.isValid()) calendar->setSelectedDate(d);
-    });
-    connect(calendar, &QCalendarWidget::clicked, this, [this, n, calendarMenu](QDate d) {
-        calendarMenu->close();
-        editor_.controls[n].text = ss(d.toString(QStringLiteral("yyyy/MM/dd")));
-        runHandler(n);
-    });
-    handlerButtons_.emplace_back(n, pick);
-    return pick;
 }
 
 }  // namespace morvel::ui

@@ -17,12 +17,15 @@ class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QCalendarWidget;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class QTableView;
 class QToolButton;
 
 namespace morvel {
@@ -77,16 +80,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Building (EditorWindow.cpp: frame, top bar, menus; EditorPages.cpp: the pages).
+    // Building (EditorWindow.cpp: frame, top bar, menus; HeaderPanel.cpp: the header panel;
+    // LowerPages.cpp: the lower pages and the other main pages).
     QWidget* buildTopBar();
+    QWidget* buildMainPages();
+    QWidget* buildBasicPage();
+    QLayout* buildStatusRow();
     QWidget* buildHeaderPanel();
+    QHBoxLayout* buildBillRow();
+    QHBoxLayout* buildCustomerRow();
+    QHBoxLayout* buildSalesRows();
+    QHBoxLayout* buildDeliveryRow();
+    QHBoxLayout* buildInvoiceRow();
+    QHBoxLayout* buildProjectRow();
+    QPlainTextEdit* buildInfoMemo();
     QWidget* buildLowerPages();
+    QWidget* buildBasicDataPage();
+    QWidget* buildPreferencesPage();
+    QWidget* buildHistoryPage(QTableView*& historyGrid);
     QWidget* buildVoucherPage();
     QWidget* buildFollowUpPage();
     void buildMenus();
     void installShortcuts();
+    /// Hands the editor the window's side of its hooks (control changes, closing, focus, menus).
+    void installEditorHooks();
+    /// Keys that act where the focus is (Ctrl+F1) read the name of the focused control.
+    void trackFocusedControl();
 
-    // Widgets bound to fields.
+    // Widgets bound to fields (BoundWidgets.cpp).
     QLineEdit* fieldEdit(RecordSet& set, const char* field, int width = 0);
     QWidget* fieldDate(RecordSet& set, const char* field, const char* controlName = nullptr);
     /// A box of a date field with the date mask.
@@ -95,6 +116,8 @@ private:
     QCheckBox* fieldCheck(RecordSet& set, const char* field, const char* caption);
     QWidget* fieldRadio(RecordSet& set, const char* field, const QStringList& captions,
                         const QStringList& values, int columns);
+    /// Radio buttons in `columns` columns: in a frame titled `title`, or bare without one.
+    QWidget* radioBox(const char* title, const QStringList& captions, int columns, QButtonGroup*& group);
     QComboBox* fieldCombo(RecordSet& set, const char* field, const QStringList& items, bool editable,
                           int width = 0);
     QComboBox* fieldLookup(RecordSet& set, const char* field, RecordSet& list, const char* key,
@@ -125,6 +148,8 @@ private:
     QAction* captionAction(const QString& caption, QObject* owner);
     QToolButton* captionButton(const QString& caption);
     QLabel* label(const QString& text);
+    /// The width of one Chinese character in the window's face: the unit most boxes are measured in.
+    int em() const;
 
     void press(const QString& caption);
     void runHandler(const std::string& name);
