@@ -281,9 +281,8 @@ bool packColumnsLocked(Editor& editor) {
 
 bool isFirstSaleLine(Editor& editor, int row) {
     RecordSet& s = editor.CDS_SaleSub;
-    const Field* f = s.findField("FR_SYN");
-    if (!f || row < 0 || row >= s.recordCount()) return false;
-    return s.valueAt(row, f->index()).toText() == "*";
+    if (row < 0 || row >= s.recordCount()) return false;
+    return s.valueAt(row, billFields(editor).sub.FR_SYN.index()).toText() == "*";
 }
 
 bool sortByTitle(Editor& editor, int column) {
