@@ -112,7 +112,8 @@ using Row = std::vector<Value>;
 
 /// The rows of one stored bill, in the given columns.
 template <size_t N>
-std::vector<Row> storedRows(db::Connection& c, const char* table, const std::array<const char*, N>& cols, const std::string& bill) {
+std::vector<Row> storedRows(db::Connection& c, const char* table, const std::array<const char*, N>& cols,
+                            const std::string& bill) {
     std::string names;
     for (size_t i = 0; i < N; ++i) names += (i ? "," : "") + std::string(cols[i]);
     auto q = c.query("select " + names + " from " + table + " where MASTERBILLID = :MASTERBILLID order by 1, 2",
