@@ -2,6 +2,7 @@
 // stamping, the write transaction), against the bare engine inserting the same rows (the editor's
 // saved bills, copied under other numbers) in one transaction with statements prepared once. The
 // bills are entered untimed; what either side saved is deleted when the benchmark ends.
+#include <array>
 #include <chrono>
 #include <ctime>
 
@@ -98,7 +99,7 @@ void allocateOnly(benchmark::State& state) {
 }
 
 template <size_t N>
-std::string insertSql(const char* table, const char* const (&cols)[N]) {
+std::string insertSql(const char* table, const std::array<const char*, N>& cols) {
     std::string names, marks;
     for (size_t i = 0; i < N; ++i) {
         names += (i ? "," : "") + std::string(cols[i]);
@@ -111,7 +112,8 @@ using Row = std::vector<Value>;
 
 /// The rows of one stored bill, in the given columns.
 template <size_t N>
-std::vector<Row> storedRows(db::Connection& c, const char* table, const char* const (&cols)[N], const std::string& bill) {
+std::vector<Row> storedRows(db::Connection& c, const char* table, const std::array<const char*, N>& cols,
+                            const std::string& bill) {
     std::string names;
     for (size_t i = 0; i < N; ++i) names += (i ? "," : "") + std::string(cols[i]);
     auto q = c.query("select " + names + " from " + table + " where MASTERBILLID = :MASTERBILLID order by 1, 2",

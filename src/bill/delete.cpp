@@ -13,7 +13,7 @@ namespace morvel::bill {
 namespace {
 
 template <size_t N>
-std::string copySql(const char* target, const char* source, const char* const (&cols)[N]) {
+std::string copySql(const char* target, const char* source, const std::array<const char*, N>& cols) {
     std::string names;
     for (size_t i = 0; i < N; ++i) {
         if (i) names += ",";

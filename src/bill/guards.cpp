@@ -7,6 +7,7 @@
 #include "entry/BillList.h"
 #include "entry/Editor.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -91,7 +92,7 @@ bool lineAsSaved(RecordSet& lines, RecordSet& headerSet, const Row& header, Row&
 }
 
 template <size_t N>
-bool isOneOf(const std::string& name, const char* const (&columns)[N]) {
+bool isOneOf(const std::string& name, const std::array<const char*, N>& columns) {
     for (const char* c : columns)
         if (name == c) return true;
     return false;
@@ -100,7 +101,7 @@ bool isOneOf(const std::string& name, const char* const (&columns)[N]) {
 /// A row's values in the columns the save writes (`columns`): what the save does not write (the
 /// header's UPLOAD) it cannot have changed, nor can it keep it.
 template <size_t N>
-void appendRow(std::string& out, RecordSet& set, const Row& row, const char* const (&columns)[N]) {
+void appendRow(std::string& out, RecordSet& set, const Row& row, const std::array<const char*, N>& columns) {
     out += '\x1e';
     for (int i = 0; i < set.fieldCount(); ++i) {
         const Field& f = set.fieldAt(i);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,47 @@ bool rowStillHeld(Editor& editor, const std::string& lockSql, const db::Params& 
 /// Locks a bill's header row (an update of it to itself): `:MASTERBILLID`.
 extern const char* const kLockBill;
 
-/// Column lists of the save and of the deletion copies, in their order.
-extern const char* const kHeaderColumns[56];
-extern const char* const kLineColumns[62];
-extern const char* const kHeaderCopyColumns[57];
-extern const char* const kLineCopyColumns[68];
+/// Column lists of the save and of the deletion copies, in their order; each list's length is its
+/// count of names.
+inline constexpr auto kHeaderColumns = std::to_array<const char*>({
+    "MASTERBILLID", "BILL_DATE", "SALES_ID", "SALES_NAME", "CUST_ID", "CUST_NAME", "SOURCEID",
+    "SOURCE_DATE", "TOTAL_AMT", "TOTAL_TAX", "TOTAL_MONEY", "NOW_REC", "TOTAL_DISCOUNT", "SURPLUS",
+    "RECED_AMT", "STORE_ID", "STOCK_ID", "STOCK_NAME", "FLAG", "TAX_KIND", "FR_FLAG", "NOTE",
+    "PRICE_FLAG", "REC_MEM", "REC_ADD", "REC_PHONE", "INVOICE_NUM", "CHG_DATE", "CHG_USER",
+    "HOME_BILLID", "U_DIS", "ACC_DATE", "INVOICE_CLASS", "PROJ_ID", "DEP_NO", "TOTAL_DISCOUNT2",
+    "NEXT_DATE", "NEXT_PROCE", "CUST_IDAC", "BILLAC_TYPE", "TRNIN_FLAG", "TFREE_AMT", "SECBILLID",
+    "TB_AMT", "AGREE", "SEND_YN", "INVOICE_DATE", "THEA_AMT", "PD_DEPID", "SAL_DATE", "SAL_NO",
+    "CARTER_ID", "FR_AMT", "CMONEY", "BUSINESS_NUM", "ACC_SALIN"});
+
+inline constexpr auto kLineColumns = std::to_array<const char*>({
+    "MASTERBILLID", "KEYINTIME", "PROD_ID", "PROD_NAME", "PROD_SCALE", "QTY", "UNITNAME", "U_PRICE",
+    "AMT", "BILL_DATE", "STORE_ID", "STOCK_ID", "PROD_BARCODE", "SOURCEID", "TEMPPRODID", "V_QTY",
+    "V_UNIT", "V_PRICE", "PACK1_QTY", "PACK1_NAME", "PACK2_QTY", "PACK2_NAME", "STOCK_QTY",
+    "PD_ITEMID", "ORDER_QTY", "ORDER_UNIT", "DISCOUNT", "REMARK", "SALE_PRICE", "CUST_ID", "FLAG",
+    "CHG_DATE", "CHG_USER", "AVG_COST", "PACK_QTY", "STD_COST", "B_PRICE", "U_DIS", "MS", "ACC_DATE",
+    "GIVE_QTY", "V_GIVE_QTY", "PSALE_PRICE", "FREE_TAX", "FREE_AMT", "TAX_KIND", "V_NAME", "B_AMT",
+    "BOX_QTY", "BOX_PACKQTY", "FR_SYN", "HEA_TAX", "HEA_AMT", "PD_DEPID", "TAX_PLUS", "DIS1_MILUS",
+    "DIS2_MILUS", "PACK_REMARK", "TAMT", "ITEM_COUNT", "ITEM_UNIT", "PD_SERIAL_NO"});
+
+inline constexpr auto kHeaderCopyColumns = std::to_array<const char*>({
+    "MASTERBILLID", "BILL_DATE", "SALES_ID", "SALES_NAME", "CUST_ID", "CUST_NAME", "SOURCEID",
+    "SOURCE_DATE", "TOTAL_AMT", "TOTAL_TAX", "TOTAL_MONEY", "NOW_REC", "TOTAL_DISCOUNT", "SURPLUS",
+    "RECED_AMT", "STORE_ID", "STOCK_ID", "STOCK_NAME", "FLAG", "TAX_KIND", "FR_FLAG", "NOTE",
+    "PRICE_FLAG", "REC_MEM", "REC_ADD", "REC_PHONE", "INVOICE_NUM", "CHG_DATE", "CHG_USER",
+    "HOME_BILLID", "U_DIS", "ACC_DATE", "INVOICE_CLASS", "PROJ_ID", "TRNIN_FLAG", "TOTAL_DISCOUNT2",
+    "DEP_NO", "NEXT_DATE", "NEXT_PROCE", "CUST_IDAC", "BILLAC_TYPE", "TFREE_AMT", "SECBILLID", "TB_AMT",
+    "SOURCE_TYPE", "AGREE", "SEND_YN", "INVOICE_DATE", "UPLOAD", "THEA_AMT", "PD_DEPID", "SAL_DATE",
+    "SAL_NO", "CARTER_ID", "BILL_KIND", "FR_AMT", "MEMBER_ID"});
+
+inline constexpr auto kLineCopyColumns = std::to_array<const char*>({
+    "MASTERBILLID", "KEYINTIME", "PROD_ID", "PROD_NAME", "PROD_SCALE", "QTY", "UNITNAME", "U_PRICE",
+    "AMT", "BILL_DATE", "STORE_ID", "STOCK_ID", "PROD_BARCODE", "SOURCEID", "TEMPPRODID", "V_QTY",
+    "V_UNIT", "V_PRICE", "PACK1_QTY", "PACK1_NAME", "PACK2_QTY", "PACK2_NAME", "STOCK_QTY",
+    "PD_ITEMID", "ORDER_QTY", "ORDER_UNIT", "DISCOUNT", "REMARK", "SALE_PRICE", "CUST_ID", "FLAG",
+    "CHG_DATE", "CHG_USER", "AVG_COST", "AVG_PROFIT", "STD_COST", "STD_PROFIT", "PACK_QTY", "MS",
+    "B_PRICE", "U_DIS", "ACC_DATE", "GIVE_QTY", "V_GIVE_QTY", "PSALE_PRICE", "PUT_ID", "FREE_TAX",
+    "FREE_AMT", "TAX_KIND", "V_NAME", "B_AMT", "PD_SERNO", "TAX_PLUS", "DIS1_MILUS", "DIS2_MILUS",
+    "BOX_QTY", "BOX_PACKQTY", "FR_SYN", "HEA_TAX", "HEA_AMT", "PD_DEPID", "PACK_REMARK", "TAMT",
+    "CARTER_ID", "ITEM_COUNT", "ITEM_UNIT", "BILL_KIND", "PD_SERIAL_NO"});
 
 }  // namespace morvel::bill

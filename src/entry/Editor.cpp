@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "entry/BillFields.h"
 #include "entry/Records.h"
 #include "entry/ControlNames.h"
 #include "entry/GridColumns.h"
@@ -81,13 +82,15 @@ void Editor::applyDisplayFormats() {
         std::string fmt = decimalsFormat(decimals);
         if (!fmt.empty()) f.displayFormat = fmt;
     };
-    format(CDS_SaleSub.field("V_QTY"), settings.QTY_DOT);
-    format(CDS_SaleSub.field("V_PRICE"), settings.PRICE_DOT);
-    format(CDS_SaleSub.field("AMT"), settings.PRICE_DOT);
+    const BillFields& bill = billFields(*this);
+    format(bill.sub.V_QTY, settings.QTY_DOT);
+    format(bill.sub.V_PRICE, settings.PRICE_DOT);
+    format(bill.sub.AMT, settings.PRICE_DOT);
     // Every total box of the window shows the same separators.
-    for (const char* f : {"TOTAL_AMT", "TOTAL_MONEY", "TOTAL_DISCOUNT", "TOTAL_DISCOUNT2", "SURPLUS", "TFREE_AMT"})
-        format(CDS_SaleMaster.field(f), settings.TOTAL_DOT);
-    format(CDS_SaleMaster.field("TOTAL_TAX"), settings.TAX_DOT);
+    const SaleMasterFields& h = bill.master;
+    for (Field* f : {&h.TOTAL_AMT, &h.TOTAL_MONEY, &h.TOTAL_DISCOUNT, &h.TOTAL_DISCOUNT2, &h.SURPLUS, &h.TFREE_AMT})
+        format(*f, settings.TOTAL_DOT);
+    format(h.TOTAL_TAX, settings.TAX_DOT);
 }
 
 void Editor::registerForm() {

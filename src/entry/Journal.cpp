@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "entry/messages.h"
@@ -209,10 +210,10 @@ BillJournal::BillJournal(Editor& editor) : editor_(editor) {
     editor_.CDS_SaleSub.on(RecordSet::Event::AfterOpen, [this](RecordSet&) { ++lineOpens_; });
     // The bill as stored when its edit began: brought back later, the edit resumes only on a bill
     // nobody has saved since.
-    editor_.CDS_SaleMaster.on(RecordSet::Event::AfterEdit, [this](RecordSet& set) {
+    editor_.CDS_SaleMaster.on(RecordSet::Event::AfterEdit, [this](RecordSet&) {
         editBase_.clear();
         try {
-            editBase_ = storedHeader(set.field("MASTERBILLID").text());
+            editBase_ = storedHeader(billFields(editor_).master.MASTERBILLID.text());
         } catch (const std::exception&) {
             // Without the stored bill to compare with, a journal of this edit is not resumed over
             // whatever is stored then; the edit itself goes on.

@@ -1,5 +1,6 @@
 #include "entry/Toolbar.h"
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/BillList.h"
 #include "entry/Editor.h"
@@ -81,7 +82,7 @@ void runOr(const std::function<void()>& hook, const std::function<void()>& plain
 /// fails leaves the list as it was.
 void refreshBills(Editor& e) {
     RecordSet& m = e.CDS_SaleMaster;
-    const std::string current = m.active() && !m.isEmpty() ? m.field("MASTERBILLID").text() : std::string();
+    const std::string current = m.active() && !m.isEmpty() ? billFields(e).master.MASTERBILLID.text() : std::string();
     refreshBillList(e, current);
 }
 

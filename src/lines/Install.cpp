@@ -50,10 +50,6 @@ void install(Editor& editor) {
     RecordSet& sub = editor.CDS_SaleSub;
     using Ev = RecordSet::Event;
 
-    auto& handles = editor.addPart<FieldHandles>();
-    handles.line = std::make_unique<const LineFields>(sub);
-    handles.head = std::make_unique<const HeadFields>(editor.CDS_SaleMaster);
-
     auto validate = [&](const char* name, void (*rule)(Editor&, Field&)) {
         sub.field(name).onValidate = [e, rule](Field& f) { rule(*e, f); };
     };

@@ -1,5 +1,6 @@
 #include "lookup/Install.h"
 
+#include "entry/BillFields.h"
 #include "entry/Editor.h"
 #include "lookup/LookupState.h"
 #include "lookup/codecell.h"
@@ -11,7 +12,7 @@ void install(Editor& editor) {
     editor.keyHandlers["F4"] = [&editor] {
         RecordSet& lines = editor.CDS_SaleSub;
         const std::string typed = lines.active() && (!lines.isEmpty() || lines.isEditing())
-                                      ? lines.field("TEMPPRODID").text()
+                                      ? billFields(editor).sub.TEMPPRODID.text()
                                       : std::string();
         pickForCodeCell(editor, typed);
     };

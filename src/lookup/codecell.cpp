@@ -1,5 +1,6 @@
 #include "lookup/codecell.h"
 
+#include "entry/BillFields.h"
 #include "entry/Editor.h"
 #include "lookup/ProductPicker.h"
 
@@ -15,7 +16,7 @@ bool pickForCodeCell(Editor& editor, const std::string& typed) {
             if (lines.isEmpty()) lines.append();
             else lines.edit();
         }
-        lines.field("TEMPPRODID").setText(state(editor).PickedCode);
+        billFields(editor).sub.TEMPPRODID.setText(state(editor).PickedCode);
         return true;
     }
     // The line being started is replaced by the collected ones; each append stores the one before,
@@ -23,7 +24,7 @@ bool pickForCodeCell(Editor& editor, const std::string& typed) {
     if (lines.state() == DataSetState::Insert) lines.cancel();
     for (const auto& code : codes) {
         lines.append();
-        lines.field("TEMPPRODID").setText(code);
+        billFields(editor).sub.TEMPPRODID.setText(code);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "transfer/approval.h"
 
+#include "entry/BillFields.h"
 #include "entry/Editor.h"
 #include "platform/db/WriteTransaction.h"
 #include "transfer/messages.h"
@@ -19,9 +20,10 @@ void toggleApproval(Editor& editor) {
     const int rule = editor.settings.SALCHKUD;
     if (rule != 0 && rule != 1) return;
 
-    const std::string billId = m.field("MASTERBILLID").text();
+    const SaleMasterFields& h = billFields(editor).master;
+    const std::string billId = h.MASTERBILLID.text();
     // The toggle follows the mark the operator sees.
-    const bool approving = m.field("AGREE").text() != "Y";
+    const bool approving = h.AGREE.text() != "Y";
     // A save or deletion of the bill on another workstation at the same moment holds its row: the
     // statement waits for it and, meeting its commit as a conflict, runs again (on a deleted bill it
     // then changes nothing and the reload drops the bill).
@@ -40,7 +42,7 @@ void toggleApproval(Editor& editor) {
 void startBatchApproval(Editor& editor) {
     editor.requireRight("S_AGREE");
     RecordSet& m = editor.CDS_SaleMaster;
-    const std::string stockId = m.active() && !m.isEmpty() ? m.field("STOCK_ID").text() : std::string();
+    const std::string stockId = m.active() && !m.isEmpty() ? billFields(editor).master.STOCK_ID.text() : std::string();
     launch(editor, Sibling::BatchApproval, {"1", stockId});
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "bill/Bill.h"
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lookup/LookupDialog.h"
@@ -19,13 +20,13 @@ inline constexpr const char* kProgress = "Lbl_Progress";
 namespace {
 
 // A copy must not claim the original's number, invoice, approval or front-counter transaction.
-bool keptFromCopy(const std::string& name) {
-    return name == "MASTERBILLID" || name == "AGREE" || name == "INVOICE_NUM" || name == "INVOICE_DATE" ||
-           name == "SAL_DATE" || name == "SAL_NO";
+bool keptFromCopy(const SaleMasterFields& h, const Field* f) {
+    return f == &h.MASTERBILLID || f == &h.AGREE || f == &h.INVOICE_NUM || f == &h.INVOICE_DATE ||
+           f == &h.SAL_DATE || f == &h.SAL_NO;
 }
 
-void clearIfSet(RecordSet& m, const char* name) {
-    if (!m.field(name).text().empty()) m.field(name).set(Value(std::string()));
+void clearIfSet(Field& f) {
+    if (!f.text().empty()) f.set(Value(std::string()));
 }
 
 }  // namespace
@@ -34,22 +35,23 @@ void copyBill(Editor& editor) {
     editor.requireRight("S_INSERT");
     RecordSet& m = editor.CDS_SaleMaster;
     RecordSet& s = editor.CDS_SaleSub;
+    const SaleMasterFields& h = billFields(editor).master;
     if (!m.active() || m.isEmpty()) return;
-    const std::string note = m.field("NOTE").text();
+    const std::string note = h.NOTE.text();
     std::vector<std::pair<Field*, std::string>> header;
     for (const auto& f : m.fields())
-        if (!f->calculated() && !keptFromCopy(f->name())) header.emplace_back(f.get(), f->text());
+        if (!f->calculated() && !keptFromCopy(h, f.get())) header.emplace_back(f.get(), f->text());
     RecordSet copied("CDS_CopiedLines");
     copied.copyFrom(s);
 
     bill::newBill(editor);
     try {
         for (auto& [field, text] : header) field->set(Value(text));
-        m.field("SURPLUS").set(m.field("TOTAL_MONEY").value());
-        m.field("RECED_AMT").set(0.0);
-        m.field("AGREE").set("N");
-        for (const char* f : {"INVOICE_NUM", "INVOICE_DATE", "SAL_DATE", "SAL_NO"}) clearIfSet(m, f);
-        m.field("NOTE").set(note);
+        h.SURPLUS.set(h.TOTAL_MONEY.value());
+        h.RECED_AMT.set(0.0);
+        h.AGREE.set("N");
+        for (Field* f : {&h.INVOICE_NUM, &h.INVOICE_DATE, &h.SAL_DATE, &h.SAL_NO}) clearIfSet(*f);
+        h.NOTE.set(note);
         auto rows = copied.rowSource();
         s.openFrom(*rows);
         // The lines come over whole, without their rules: a bill stored before amounts were held
@@ -64,13 +66,13 @@ void copyBill(Editor& editor) {
 
 BatchCopyWindow::BatchCopyWindow(Editor& editor, std::vector<std::string> customers)
     : Window(kBatchEntry), editor_(editor), customers_(std::move(customers)) {
-    RecordSet& m = editor.CDS_SaleMaster;
     RecordSet& s = editor.CDS_SaleSub;
-    billDate_ = m.field("BILL_DATE").text();
-    chgUser_ = m.field("CHG_USER").text();
-    note_ = m.field("NOTE").text();
-    const int code = s.field("TEMPPRODID").index(), qty = s.field("V_QTY").index(),
-              give = s.field("V_GIVE_QTY").index(), price = s.field("B_PRICE").index();
+    const BillFields& f = billFields(editor);
+    billDate_ = f.master.BILL_DATE.text();
+    chgUser_ = f.master.CHG_USER.text();
+    note_ = f.master.NOTE.text();
+    const int code = f.sub.TEMPPRODID.index(), qty = f.sub.V_QTY.index(), give = f.sub.V_GIVE_QTY.index(),
+              price = f.sub.B_PRICE.index();
     for (int r = 0; r < s.recordCount(); ++r)
         lines_.push_back({s.valueAt(r, code), s.valueAt(r, qty), s.valueAt(r, give), s.valueAt(r, price)});
     controls[kProgress].text = "0/" + std::to_string(customers_.size());
@@ -81,14 +83,15 @@ BatchCopyWindow::BatchCopyWindow(Editor& editor, std::vector<std::string> custom
 void BatchCopyWindow::makeBill(const std::string& customer) {
     RecordSet& m = editor_.CDS_SaleMaster;
     RecordSet& s = editor_.CDS_SaleSub;
+    const BillFields& f = billFields(editor_);
     bill::newBill(editor_);
     try {
-        m.field("CUST_ID").set(customer);
-        m.field("BILL_DATE").set(billDate_);
-        m.field("CHG_USER").set(chgUser_);
-        m.field("NOTE").set(note_);
-        m.field("SURPLUS").set(m.field("TOTAL_MONEY").value());
-        m.field("RECED_AMT").set(0.0);
+        f.master.CUST_ID.set(customer);
+        f.master.BILL_DATE.set(billDate_);
+        f.master.CHG_USER.set(chgUser_);
+        f.master.NOTE.set(note_);
+        f.master.SURPLUS.set(f.master.TOTAL_MONEY.value());
+        f.master.RECED_AMT.set(0.0);
         s.disableControls();
         struct Enable {
             RecordSet& s;
@@ -96,10 +99,10 @@ void BatchCopyWindow::makeBill(const std::string& customer) {
         } enable{s};
         for (const CopiedLine& l : lines_) {
             s.append();
-            s.field("TEMPPRODID").set(l.TEMPPRODID);
-            s.field("V_QTY").set(l.V_QTY);
-            s.field("V_GIVE_QTY").set(l.V_GIVE_QTY);
-            s.field("B_PRICE").set(l.B_PRICE);
+            f.sub.TEMPPRODID.set(l.TEMPPRODID);
+            f.sub.V_QTY.set(l.V_QTY);
+            f.sub.V_GIVE_QTY.set(l.V_GIVE_QTY);
+            f.sub.B_PRICE.set(l.B_PRICE);
             s.post();
         }
         bill::saveBill(editor_);

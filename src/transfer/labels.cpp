@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "entry/BillFields.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
 #include "platform/files/FileText.h"
@@ -41,10 +42,12 @@ std::vector<std::string> labelLines(Editor& editor) {
     RecordSet& m = editor.CDS_SaleMaster;
     RecordSet& s = editor.CDS_SaleSub;
     if (!m.active() || m.isEmpty() || !s.active()) return out;
-    const std::string custId = m.field("CUST_ID").text();
-    auto col = [&](const char* name) { return s.field(name).index(); };
-    const int prodId = col("PROD_ID"), barcode = col("PROD_BARCODE"), name = col("PROD_NAME"), qty = col("QTY"),
-              give = col("GIVE_QTY"), sale = col("SALE_PRICE"), psale = col("PSALE_PRICE"), remark = col("REMARK");
+    const BillFields& f = billFields(editor);
+    const std::string custId = f.master.CUST_ID.text();
+    const SaleSubFields& l = f.sub;
+    const int prodId = l.PROD_ID.index(), barcode = l.PROD_BARCODE.index(), name = l.PROD_NAME.index(),
+              qty = l.QTY.index(), give = l.GIVE_QTY.index(), sale = l.SALE_PRICE.index(),
+              psale = l.PSALE_PRICE.index(), remark = l.REMARK.index();
     for (int r = 0; r < s.recordCount(); ++r) {
         auto q = editor.read().query("SELECT prn_code_yn FROM PRODUCT WHERE PROD_ID = :PROD_ID",
                                      {{"PROD_ID", s.valueAt(r, prodId)}});

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "entry/Printer.h"
@@ -26,16 +27,11 @@ namespace morvel::transfer {
 
 namespace {
 
-std::string headerText(Editor& editor, const char* field) {
-    RecordSet& m = editor.CDS_SaleMaster;
-    if (!m.active() || (m.isEmpty() && !m.isEditing())) return {};
-    return m.field(field).text();
-}
-
-std::string lineText(Editor& editor, const char* field) {
-    RecordSet& s = editor.CDS_SaleSub;
-    if (!s.active() || (s.isEmpty() && !s.isEditing())) return {};
-    return s.field(field).text();
+/// A bill field's text as the screen shows it: empty where its record set has no row.
+std::string shownText(const Field& f) {
+    const RecordSet& set = f.dataSet();
+    if (!set.active() || (set.isEmpty() && !set.isEditing())) return {};
+    return f.text();
 }
 
 // The item is a passing value, rewritten as the operator moves: it is replaced whole (a reader sees
@@ -208,7 +204,7 @@ std::string printBillPdf(Editor& editor, const std::string& billId) {
 }
 
 void printBill(Editor& editor) {
-    const std::string billId = headerText(editor, "MASTERBILLID");
+    const std::string billId = shownText(billFields(editor).master.MASTERBILLID);
     if (siblingExists(editor, Sibling::Print)) {
         std::vector<std::string> args = {morvel::msg::FormName, billId};
         if (editor.controls[ctl::PrintDirect].checked) args.push_back("auto");
@@ -220,22 +216,23 @@ void printBill(Editor& editor) {
 }
 
 void startLabelAssist(Editor& editor) {
-    launch(editor, Sibling::LabelAssist, {"6", headerText(editor, "MASTERBILLID")});
+    launch(editor, Sibling::LabelAssist, {"6", shownText(billFields(editor).master.MASTERBILLID)});
 }
 
 void startDeliveryExport(Editor& editor) {
-    launch(editor, Sibling::DeliveryExport, {headerText(editor, "MASTERBILLID")});
+    launch(editor, Sibling::DeliveryExport, {shownText(billFields(editor).master.MASTERBILLID)});
 }
 
 void startFollowUp(Editor& editor) {
-    launch(editor, Sibling::FollowUp, {headerText(editor, "FLAG"), headerText(editor, "MASTERBILLID"),
-                                       headerText(editor, "CUST_ID"), headerText(editor, "SALES_ID")});
+    const SaleMasterFields& h = billFields(editor).master;
+    launch(editor, Sibling::FollowUp,
+           {shownText(h.FLAG), shownText(h.MASTERBILLID), shownText(h.CUST_ID), shownText(h.SALES_ID)});
 }
 
 void openCustomerMaintenance(Editor& editor, bool keepStartingRecord) {
     if (!keepStartingRecord) {
         IniFile ini(editor.hostFile("public.ini"));
-        ini.writeString("CUSTOMER", "CUST_ID", headerText(editor, "CUST_ID"));
+        ini.writeString("CUSTOMER", "CUST_ID", shownText(billFields(editor).master.CUST_ID));
         ini.save();
     }
     launch(editor, Sibling::CustomerMaintenance);
@@ -243,7 +240,7 @@ void openCustomerMaintenance(Editor& editor, bool keepStartingRecord) {
 
 void openProductMaintenance(Editor& editor) {
     IniFile ini(editor.hostFile("public.ini"));
-    ini.writeString("product", "prod_id", lineText(editor, "PROD_ID"));
+    ini.writeString("product", "prod_id", shownText(billFields(editor).sub.PROD_ID));
     ini.save();
     launch(editor, Sibling::ProductMaintenance);
 }
@@ -269,7 +266,8 @@ void openMaintenance(Editor& editor) {
 
 void publishCurrent(Editor& editor) {
     auto& p = editor.part<Publication>();
-    std::string text = headerText(editor, "CUST_ID") + "\r\n" + lineText(editor, "TEMPPRODID") + "\r\n";
+    const BillFields& f = billFields(editor);
+    std::string text = shownText(f.master.CUST_ID) + "\r\n" + shownText(f.sub.TEMPPRODID) + "\r\n";
     if (text == p.last) return;
     p.writer.post(publicationPath(editor), text);
     p.last = std::move(text);

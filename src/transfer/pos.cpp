@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
@@ -89,7 +90,8 @@ void PosChooser::purge() {
 void importPosTransaction(Editor& editor, const std::string& salDate, const std::string& salNo) {
     RecordSet& m = editor.CDS_SaleMaster;
     RecordSet& s = editor.CDS_SaleSub;
-    if (m.isEditing() && !(m.field("SAL_DATE").text().empty() && m.field("SAL_NO").text().empty())) {
+    const BillFields& f = billFields(editor);
+    if (m.isEditing() && !(f.master.SAL_DATE.text().empty() && f.master.SAL_NO.text().empty())) {
         editor.prompter.warning(msg::kPosAlreadyImported);
         throw Abort{};
     }
@@ -109,8 +111,8 @@ void importPosTransaction(Editor& editor, const std::string& salDate, const std:
 
     allOrNothing(editor, [&] {
         const PosLine& first = rows.front();
-        if (m.field("CUST_ID").text().empty()) m.field("CUST_ID").set(first.memberId);
-        if (!first.stockId.empty()) m.field("STOCK_ID").set(first.stockId);
+        if (f.master.CUST_ID.text().empty()) f.master.CUST_ID.set(first.memberId);
+        if (!first.stockId.empty()) f.master.STOCK_ID.set(first.stockId);
         s.disableControls();
         struct Enable {
             RecordSet& s;
@@ -119,23 +121,23 @@ void importPosTransaction(Editor& editor, const std::string& salDate, const std:
         lines::BulkPosting bulk(editor);
         for (const PosLine& r : rows) {
             s.append();
-            s.field("TEMPPRODID").set(r.barcode);
+            f.sub.TEMPPRODID.set(r.barcode);
             if (r.vCode != "*") {
-                s.field("B_PRICE").set(r.orgPrice);
-                s.field("V_QTY").set(r.orgQty);
-                s.field("V_PRICE").set(r.orgPrice);
+                f.sub.B_PRICE.set(r.orgPrice);
+                f.sub.V_QTY.set(r.orgQty);
+                f.sub.V_PRICE.set(r.orgPrice);
             } else {
                 const double price = lines::roundTo(num(r.amt) / num(r.salQty), 3);
-                s.field("B_PRICE").set(price);
-                s.field("V_QTY").set(r.salQty);
-                s.field("V_PRICE").set(price);
+                f.sub.B_PRICE.set(price);
+                f.sub.V_QTY.set(r.salQty);
+                f.sub.V_PRICE.set(price);
             }
-            if (!r.stockId.empty()) s.field("STOCK_ID").set(r.stockId);
+            if (!r.stockId.empty()) f.sub.STOCK_ID.set(r.stockId);
             s.post();
         }
         // The bill claims the transaction only once every line is in.
-        m.field("SAL_DATE").set(salDate);
-        m.field("SAL_NO").set(salNo);
+        f.master.SAL_DATE.set(salDate);
+        f.master.SAL_NO.set(salNo);
     });
 }
 
@@ -153,8 +155,8 @@ void posTransfer(Editor& editor) {
 }
 
 const char* posRefusalInSave(Editor& editor, db::Connection& c, const std::string& billId) {
-    RecordSet& m = editor.CDS_SaleMaster;
-    const std::string date = m.field("SAL_DATE").text(), no = m.field("SAL_NO").text();
+    const SaleMasterFields& h = billFields(editor).master;
+    const std::string date = h.SAL_DATE.text(), no = h.SAL_NO.text();
     if (date.empty() && no.empty()) return nullptr;
     {
         auto q = c.query("SELECT SAL_DATE, SAL_NO FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",

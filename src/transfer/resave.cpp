@@ -1,5 +1,6 @@
 #include "transfer/resave.h"
 
+#include "entry/BillFields.h"
 #include "entry/Editor.h"
 #include "transfer/messages.h"
 
@@ -27,7 +28,7 @@ BatchResave::BatchResave(Editor& editor) : editor_(editor) {
     RecordSet& m = editor.CDS_SaleMaster;
     if (!m.active() || m.isEmpty()) return;
     m.fetchAll();
-    const int id = m.field("MASTERBILLID").index();
+    const int id = billFields(editor).master.MASTERBILLID.index();
     for (int r = 0; r < m.recordCount(); ++r) bills_.push_back(m.valueAt(r, id).toText());
 }
 
@@ -90,7 +91,7 @@ void batchResave(Editor& editor) {
     editor.requireRight("S_POST");
     RecordSet& m = editor.CDS_SaleMaster;
     if (m.isEditing() || !m.active() || m.isEmpty()) throw Abort{};
-    const std::string current = m.field("MASTERBILLID").text();
+    const std::string current = billFields(editor).master.MASTERBILLID.text();
 
     BatchResave run(editor);
     ResaveWindow window(run);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "bill/BillState.h"
+#include "entry/BillFields.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
 #include "platform/files/DataPacket.h"
@@ -60,6 +61,7 @@ void importTerminalFile(Editor& editor, const std::string& path) {
     const bool byShort = utf8Length(firstShort) == 6 && utf8Substr(firstCode, 2, 6) == firstShort;
 
     RecordSet& s = editor.CDS_SaleSub;
+    const SaleSubFields& l = billFields(editor).sub;
     const bool unitFromFile = editor.settings.PROD_CODE == 0;
     allOrNothing(editor, [&] {
         if (s.isEditing()) s.post();
@@ -73,7 +75,7 @@ void importTerminalFile(Editor& editor, const std::string& path) {
         // without a walk over the bill.
         std::map<std::pair<std::string, std::string>, Bookmark> byCodeUnit;
         std::map<std::string, Bookmark> byCode;
-        const int code = s.field("TEMPPRODID").index(), unit = s.field("V_UNIT").index();
+        const int code = l.TEMPPRODID.index(), unit = l.V_UNIT.index();
         for (int r = s.recordCount() - 1; r >= 0; --r) {
             s.setRecNo(r + 1);
             byCodeUnit[{s.valueAt(r, code).toText(), s.valueAt(r, unit).toText()}] = s.bookmark();
@@ -94,18 +96,18 @@ void importTerminalFile(Editor& editor, const std::string& path) {
             if (line && s.bookmarkValid(line)) {
                 s.gotoBookmark(line);
                 s.edit();
-                s.field("V_QTY").set(s.field("V_QTY").value().toNumberOr(0) + qty.toNumberOr(0));
+                l.V_QTY.set(l.V_QTY.value().toNumberOr(0) + qty.toNumberOr(0));
                 s.post();
                 continue;
             }
             s.append();
-            s.field("TEMPPRODID").set(key);
-            s.field("V_QTY").set(qty);
-            if (unitFromFile) s.field("V_UNIT").set(recordUnit);
+            l.TEMPPRODID.set(key);
+            l.V_QTY.set(qty);
+            if (unitFromFile) l.V_UNIT.set(recordUnit);
             s.post();
             const Bookmark added = s.bookmark();
-            byCodeUnit.try_emplace({s.field("TEMPPRODID").text(), s.field("V_UNIT").text()}, added);
-            byCode.try_emplace(s.field("TEMPPRODID").text(), added);
+            byCodeUnit.try_emplace({l.TEMPPRODID.text(), l.V_UNIT.text()}, added);
+            byCode.try_emplace(l.TEMPPRODID.text(), added);
         }
     });
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
@@ -88,10 +89,10 @@ void importTextOrder(Editor& editor, const std::string& path) {
     while (cut < order.cutLines.size())
         errors += std::string("第") + std::to_string(order.cutLines[cut++] + 1) + "行" + msg::kCutCharacter + "\n";
 
-    RecordSet& m = editor.CDS_SaleMaster;
+    const BillFields& f = billFields(editor);
     RecordSet& s = editor.CDS_SaleSub;
     allOrNothing(editor, [&] {
-        if (order.hasCertificate) m.field("SECBILLID").set(order.certificate);
+        if (order.hasCertificate) f.master.SECBILLID.set(order.certificate);
         s.disableControls();
         struct Enable {
             RecordSet& s;
@@ -104,9 +105,9 @@ void importTextOrder(Editor& editor, const std::string& path) {
         for (const Take& t : takes) {
             imported.setPlace("第" + std::to_string(t.line->line + 1) + "行 " + t.line->code);
             s.append();
-            s.field("TEMPPRODID").set(t.line->code);
-            s.field("V_QTY").set(t.line->qty);
-            s.field("B_PRICE").set(t.price);
+            f.sub.TEMPPRODID.set(t.line->code);
+            f.sub.V_QTY.set(t.line->qty);
+            f.sub.B_PRICE.set(t.price);
             s.post();
         }
     });

@@ -1,6 +1,7 @@
 #include "transfer/voucher.h"
 
 #include "platform/db/WriteTransaction.h"
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "platform/files/Ini.h"
@@ -14,7 +15,7 @@ namespace {
 std::string currentBillId(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     if (!m.active() || m.isEmpty()) return {};
-    return m.field("MASTERBILLID").text();
+    return billFields(editor).master.MASTERBILLID.text();
 }
 
 void setBox(Editor& editor, const char* name, const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/LineState.h"
@@ -154,7 +155,7 @@ void toEntryLine(Editor& editor) {
     } else {
         // Moving to the last line stores a line being edited elsewhere, as any move does.
         if (s.recNo() != s.recordCount()) s.last();
-        if (!s.field("TEMPPRODID").text().empty()) s.append();
+        if (!billFields(editor).sub.TEMPPRODID.text().empty()) s.append();
     }
     gridState(editor).column = gridcol::TEMPPRODID;
     editor.prompter.focus("CDS_SaleSub.TEMPPRODID");
@@ -212,11 +213,11 @@ void pickForCodeCell(Editor& editor, const std::string& typed) {
         // Appending stores the line before; the last one stays open for its quantity.
         for (const std::string& code : codes) {
             s.append();
-            s.field("TEMPPRODID").setText(code);
+            billFields(editor).sub.TEMPPRODID.setText(code);
         }
     } else {
         editCurrentLine(editor);
-        s.field("TEMPPRODID").setText(picked.PickedCode);
+        billFields(editor).sub.TEMPPRODID.setText(picked.PickedCode);
     }
     gridState(editor).column = gridcol::TEMPPRODID;
 }
@@ -230,12 +231,12 @@ void singleProductSearch(Editor& editor) {
         const std::vector<std::string> codes = picked.PickedCodes;
         for (const std::string& code : codes) {
             s.append();
-            s.field("TEMPPRODID").setText(code);
+            billFields(editor).sub.TEMPPRODID.setText(code);
             s.post();
         }
     } else {
         editCurrentLine(editor);
-        s.field("TEMPPRODID").setText(picked.PickedCode);
+        billFields(editor).sub.TEMPPRODID.setText(picked.PickedCode);
         s.post();
     }
 }
@@ -251,14 +252,14 @@ void packageSearch(Editor& editor) {
     if (!dlg.Execute()) return;
     const std::string barcode = dlg.ValueOf("SAL_BARCODE").toText();
     editCurrentLine(editor);
-    editor.CDS_SaleSub.field("TEMPPRODID").setText(barcode);
+    billFields(editor).sub.TEMPPRODID.setText(barcode);
 }
 
 void packSizePick(Editor& editor) {
     RecordSet& s = editor.CDS_SaleSub;
     if (!s.active() || (s.isEmpty() && !s.isEditing()) || packColumnsLocked(editor)) return;
     openProdSale(editor, std::string(kProdSaleColumns) + "WHERE PROD_ID = :PROD_ID ORDER BY PACK_QTY DESC",
-                 {{"PROD_ID", s.field("PROD_ID").value()}});
+                 {{"PROD_ID", billFields(editor).sub.PROD_ID.value()}});
     lookup::LookupSpec lookupSpec;
     lookupSpec.TableName = "PROD_SALE";
     lookupSpec.SqlTail = {" ORDER BY PACK_QTY", {}};
@@ -267,22 +268,21 @@ void packSizePick(Editor& editor) {
     if (!dlg.Execute()) return;
     const Value size = dlg.ValueOf("PACK_QTY");
     editCurrentLine(editor);
-    s.field("BOX_PACKQTY").set(size);
+    billFields(editor).sub.BOX_PACKQTY.set(size);
 }
 
 bool packColumnsLocked(Editor& editor) {
     RecordSet& s = editor.CDS_SaleSub;
     if (!s.active() || (s.isEmpty() && !s.isEditing())) return false;
-    const Value v = s.field("PACK_QTY").value();
+    const Value v = billFields(editor).sub.PACK_QTY.value();
     // An empty or unreadable pack count is one pack, as everywhere else.
     return !v.isNull() && v.toNumber() != 1;
 }
 
 bool isFirstSaleLine(Editor& editor, int row) {
     RecordSet& s = editor.CDS_SaleSub;
-    const Field* f = s.findField("FR_SYN");
-    if (!f || row < 0 || row >= s.recordCount()) return false;
-    return s.valueAt(row, f->index()).toText() == "*";
+    if (row < 0 || row >= s.recordCount()) return false;
+    return s.valueAt(row, billFields(editor).sub.FR_SYN.index()).toText() == "*";
 }
 
 bool sortByTitle(Editor& editor, int column) {
@@ -331,7 +331,7 @@ void installGrid(Editor& editor) {
     keys["F4"] = [e] {
         if (gridState(*e).column != gridcol::TEMPPRODID) return;
         RecordSet& s = e->CDS_SaleSub;
-        const std::string typed = s.active() && (s.isEditing() || !s.isEmpty()) ? s.field("TEMPPRODID").text() : "";
+        const std::string typed = s.active() && (s.isEditing() || !s.isEmpty()) ? billFields(*e).sub.TEMPPRODID.text() : "";
         pickForCodeCell(*e, typed);
     };
 

@@ -1,5 +1,6 @@
 #include "views/billsearch.h"
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/BillList.h"
 #include "entry/Editor.h"
@@ -60,7 +61,7 @@ void numberSearch(Editor& editor, bool ownDepartment) {
         editor.prompter.input(msg::kNumberSearchCaption, msg::kNumberSearchPrompt, "").value_or("");
     // No bill has a number longer than its column: such input finds nothing without asking the
     // server (which would refuse the parameter), and the list stays as it is.
-    if (utf8Length(number) > m.field("MASTERBILLID").size()) editor.refuse(msg::kNoSuchBill);
+    if (utf8Length(number) > billFields(editor).master.MASTERBILLID.size()) editor.refuse(msg::kNoSuchBill);
     std::string sql = "select * from SAL_MASTER where MASTERBILLID = :MASTERBILLID";
     db::Params params{{"MASTERBILLID", number}};
     if (ownDepartment && !editor.settings.PD_DEPID.empty()) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/LineState.h"
@@ -302,7 +303,7 @@ void historyProducts(Editor& editor) {
     RecordSet& lines = editor.CDS_SaleSub;
     for (const std::string& c : codes) {
         lines.append();
-        lines.field("TEMPPRODID").setText(c);
+        billFields(editor).sub.TEMPPRODID.setText(c);
     }
     if (!codes.empty()) gridState(editor).column = gridcol::TEMPPRODID;
 }

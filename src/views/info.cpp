@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/LineState.h"
@@ -114,16 +115,16 @@ double sumOf(Editor& editor, const char* sql, const db::Params& params) {
     return q->eof() ? 0 : q->value(0).toNumberOr(0);
 }
 
-std::string headerText(Editor& editor, const char* field) {
+std::string currentCustomer(Editor& editor) {
     RecordSet& m = editor.CDS_SaleMaster;
     if (!m.active() || (m.isEmpty() && !m.isEditing())) return {};
-    return m.field(field).text();
+    return billFields(editor).master.CUST_ID.text();
 }
 
 std::string currentProduct(Editor& editor) {
     RecordSet& s = editor.CDS_SaleSub;
     if (!s.active() || (s.isEmpty() && !s.isEditing())) return {};
-    return s.field("PROD_ID").text();
+    return billFields(editor).sub.PROD_ID.text();
 }
 
 void showNextDate(Editor& editor, const std::string& date) {
@@ -135,7 +136,7 @@ void showNextDate(Editor& editor, const std::string& date) {
 
 void showCustomerInfo(Editor& editor) {
     if (!memoShown(editor)) return;
-    const db::Params customer{{"CUST_ID", headerText(editor, "CUST_ID")}};
+    const db::Params customer{{"CUST_ID", currentCustomer(editor)}};
     MemoText memo;
     auto returns = editor.read().query(kReturns, customer);
     if (!returns->eof()) memo.add(msg::kReturnsHeading);
@@ -266,7 +267,7 @@ void showProjectInfo(Editor& editor, const std::string& projId) {
 }
 
 std::string customerHint(Editor& editor) {
-    auto q = editor.read().query(kCustomer, {{"CUST_ID", headerText(editor, "CUST_ID")}});
+    auto q = editor.read().query(kCustomer, {{"CUST_ID", currentCustomer(editor)}});
     const bool found = !q->eof();
     auto column = [&](const char* name) { return found ? q->text(name) : std::string(); };
     return std::string(msg::kHintPhone) + column("TEL_1") + "\n" + msg::kHintFax + column("FAX") + "\n" +
@@ -277,7 +278,7 @@ void appendFollowUpPhrase(Editor& editor, int index) {
     const auto& items = editor.controls[ctl::FollowUpList].items;
     if (index < 0 || index >= static_cast<int>(items.size())) return;
     // A browsed bill refuses the change as every field does.
-    Field& f = editor.CDS_SaleMaster.field("NEXT_PROCE");
+    Field& f = billFields(editor).master.NEXT_PROCE;
     f.setText(f.text() + items[static_cast<size_t>(index)]);
 }
 
@@ -314,13 +315,14 @@ void installInfo(Editor& editor) {
     showLowerPage(editor, PageHistory);  // the window's default width has room for the history
 
     // Every change of the project while the bill is entered shows what the project stands at.
-    Field& project = editor.CDS_SaleMaster.field("PROJ_ID");
+    const SaleMasterFields& h = billFields(editor).master;
+    Field& project = h.PROJ_ID;
     project.onValidate = [e, check = std::move(project.onValidate)](Field& f) {
         if (check) check(f);
         if (f.dataSet().isEditing()) showProjectInfo(*e, f.text());
     };
 
-    Field& source = editor.CDS_SaleMaster.field("SOURCEID");
+    Field& source = h.SOURCEID;
     source.onValidate = [e, check = std::move(source.onValidate)](Field& f) {
         ++infoState(*e).transferring;
         try {
@@ -336,7 +338,7 @@ void installInfo(Editor& editor) {
     RecordSet& m = editor.CDS_SaleMaster;
     auto follow = [e](RecordSet& set) {
         if (set.isEditing()) return;
-        showNextDate(*e, set.active() && !set.isEmpty() ? set.field("NEXT_DATE").text() : "");
+        showNextDate(*e, set.active() && !set.isEmpty() ? billFields(*e).master.NEXT_DATE.text() : "");
     };
     m.on(RecordSet::Event::AfterScroll, follow);
     m.on(RecordSet::Event::AfterOpen, follow);
