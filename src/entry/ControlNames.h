@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvel::ctl {
 
@@ -170,6 +171,23 @@ inline std::string gridButton(const std::string& field) { return "Grid." + field
 /// outer pack. Each item's text is the product's unit name for that level.
 inline constexpr std::array<const char*, 3> unitItems = {"N11", "N21", "N31"};
 enum UnitItem { UnitBase = 0, UnitPack1 = 1, UnitPack2 = 2 };
+
+/// Every control the editor holds: the listed ones, the boxes bound to a field, the ship-to tick,
+/// the note box and the unit menu. The editor declares each of them once, as it is created; a name
+/// outside this list is no control of the editor.
+inline std::vector<const char*> declared() {
+    std::vector<const char*> out(all.begin(), all.end());
+    auto listed = [&out](std::string_view name) {
+        for (const char* n : out)
+            if (name == n) return true;
+        return false;
+    };
+    for (const auto& box : boundBoxes)
+        if (!listed(box.control)) out.push_back(box.control);
+    for (const char* name : {ShipTo, Note}) out.push_back(name);
+    out.insert(out.end(), unitItems.begin(), unitItems.end());
+    return out;
+}
 
 }  // namespace morvel::ctl
 

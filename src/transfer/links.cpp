@@ -210,7 +210,7 @@ void printBill(Editor& editor) {
     const std::string billId = headerText(editor, "MASTERBILLID");
     if (editor.launcher.programExists("Brevika.exe")) {
         std::vector<std::string> args = {morvel::msg::FormName, billId};
-        if (editor.controls[ctl::PrintDirect].checked) args.push_back("auto");
+        if (editor.controls.at(ctl::PrintDirect).checked) args.push_back("auto");
         editor.launcher.startProgramOnce("Brevika.exe", args);
         return;
     }

@@ -91,8 +91,7 @@ class PickKey : public QObject {
 public:
     PickKey(Editor& editor, QWidget* box, std::string handler)
         : QObject(box), pick_([&editor, handler] {
-              auto h = editor.controls.onChange.find(handler);
-              if (h != editor.controls.onChange.end() && h->second) editor.run(h->second);
+              editor.controls.run(editor, handler);
           }) {
         box->installEventFilter(this);
         for (QWidget* child : box->findChildren<QWidget*>()) child->installEventFilter(this);
@@ -255,8 +254,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
         if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason) return;
         for (DataLink* l : links_)
             if (l->widget() == cust && !l->commit()) return;
-        auto h = editor_.controls.onExit.find(ctl::CustomerBox);
-        if (h != editor_.controls.onExit.end() && h->second) editor_.run(h->second);
+        editor_.controls.runExit(editor_, ctl::CustomerBox);
         refreshAll();
     });
     r2->addWidget(cust);
@@ -268,8 +266,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
         const std::string name = box == custName ? ctl::CustName : ctl::CustomerBox;
         new EventHook(box, [this, name](QEvent* e) {
             if (e->type() != QEvent::MouseButtonRelease) return;
-            auto h = editor_.controls.onChange.find(name);
-            if (h != editor_.controls.onChange.end() && h->second) editor_.run(h->second);
+            editor_.controls.run(editor_, name);
         });
     }
     new EventHook(custName, [this, custName](QEvent* e) {
@@ -438,7 +435,7 @@ QWidget* EditorWindow::buildLowerPages() {
             // "複製" takes what the operator selected in the box.
             QString selected = note->textCursor().selectedText();
             selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-            editor_.controls[ctl::Note].text = ss(selected);
+            editor_.controls.at(ctl::Note).text = ss(selected);
             menu(QStringLiteral("note"))->popup(note->mapToGlobal(p));
         });
         note->setMinimumWidth(12 * em);
@@ -551,7 +548,7 @@ QWidget* EditorWindow::buildLowerPages() {
 
     // The operator's own choice of page is the page the editor knows of.
     connect(lowerPages_, &QTabWidget::currentChanged, this, [this](int i) {
-        auto& pages = editor_.controls[ctl::LowerPages];
+        auto& pages = editor_.controls.at(ctl::LowerPages);
         if (i < 0 || i >= static_cast<int>(ctl::lowerPageCaptions.size())) return;
         pages.index = i;
         pages.text = ctl::lowerPageCaptions[static_cast<size_t>(i)];

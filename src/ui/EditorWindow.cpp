@@ -316,10 +316,10 @@ void EditorWindow::pressKey(const QString& key) {
 }
 
 void EditorWindow::runHandler(const std::string& name) {
-    auto it = editor_.controls.onChange.find(name);
-    if (it == editor_.controls.onChange.end() || !it->second) return;
+    const Handler* h = editor_.controls.changeHandler(name);
+    if (!h) return;
     commitFocused();
-    editor_.run(it->second);
+    editor_.run(*h);
     refreshAll();
 }
 
@@ -332,8 +332,8 @@ void EditorWindow::refreshAll() {
         action->setEnabled(on);
     }
     for (auto& [name, button] : handlerButtons_) {
-        auto it = editor_.controls.onChange.find(name);
-        button->setEnabled(it != editor_.controls.onChange.end() && it->second && editor_.controls[name].enabled);
+        button->setEnabled(editor_.controls.changeHandler(name) &&
+                           (!editor_.controls.has(name) || editor_.controls.at(name).enabled));
     }
     controls_->refreshAll();
     if (grid_) grid_->syncColumns();
@@ -344,7 +344,7 @@ void EditorWindow::refreshAll() {
 void EditorWindow::controlChanged(const std::string& name) {
     controls_->refresh(name);
     if (name == ctl::ViewMode && grid_) grid_->syncColumns();
-    if (name == ctl::LowerPages && lowerPages_) lowerPages_->setCurrentIndex(editor_.controls[name].index);
+    if (name == ctl::LowerPages && lowerPages_) lowerPages_->setCurrentIndex(editor_.controls.at(name).index);
 }
 
 namespace {
@@ -355,12 +355,11 @@ void EditorWindow::fillUnitMenu() {
     QMenu* unit = menu(QStringLiteral("unit"));
     unit->clear();
     for (const char* item : ctl::unitItems) {
-        const ControlState& c = editor_.controls[item];
+        const ControlState& c = editor_.controls.at(item);
         QAction* a = unit->addAction(qs(c.text));
         a->setObjectName(QString::fromLatin1(item));
         a->setVisible(c.visible);
-        auto h = editor_.controls.onChange.find(item);
-        a->setEnabled(c.enabled && h != editor_.controls.onChange.end() && h->second);
+        a->setEnabled(c.enabled && editor_.controls.changeHandler(item));
         const std::string name = item;
         connect(a, &QAction::triggered, this, [this, name] { runHandler(name); });
     }
@@ -732,12 +731,12 @@ QToolButton* EditorWindow::controlDatePicker(const char* name) {
     pick->setObjectName(qs(name));
     const std::string n = name;
     connect(calendarMenu, &QMenu::aboutToShow, this, [this, n, calendar] {
-        const QDate d = QDate::fromString(qs(editor_.controls[n].text), QStringLiteral("yyyy/MM/dd"));
+        const QDate d = QDate::fromString(qs(editor_.controls.at(n).text), QStringLiteral("yyyy/MM/dd"));
         if (d.isValid()) calendar->setSelectedDate(d);
     });
     connect(calendar, &QCalendarWidget::clicked, this, [this, n, calendarMenu](QDate d) {
         calendarMenu->close();
-        editor_.controls[n].text = ss(d.toString(QStringLiteral("yyyy/MM/dd")));
+        editor_.controls.at(n).text = ss(d.toString(QStringLiteral("yyyy/MM/dd")));
         runHandler(n);
     });
     handlerButtons_.emplace_back(n, pick);

@@ -303,8 +303,7 @@ QWidget* GridButtonDelegate::makeEditor(QWidget* parent, const QStyleOptionViewI
     const int fi = model_.fieldIndex(index.column());
     cell->edit->setReadOnly(col.readOnly || (fi >= 0 && model_.dataSet().fieldAt(fi).readOnly));
     const std::string handler = ctl::gridButton(col.field);
-    auto it = editor_.controls.onChange.find(handler);
-    cell->button->setEnabled(it != editor_.controls.onChange.end() && it->second);
+    cell->button->setEnabled(editor_.controls.changeHandler(handler) != nullptr);
     Editor* ed = &editor_;
     QObject::connect(cell->button, &QToolButton::clicked, cell, [ed, handler, cell, this, index] {
         // The typed text goes in first, so the button's handler sees it; refused, the button does
@@ -314,8 +313,7 @@ QWidget* GridButtonDelegate::makeEditor(QWidget* parent, const QStyleOptionViewI
             return;
         }
         if (!cell->edit->isReadOnly()) setModelData(cell, const_cast<LineGridModel*>(&model_), index);
-        auto h = ed->controls.onChange.find(handler);
-        if (h != ed->controls.onChange.end() && h->second) ed->run(h->second);
+        ed->controls.run(*ed, handler);
     });
     return cell;
 }
@@ -599,10 +597,10 @@ void LineGridView::pressCellButton() {
     const QModelIndex cur = currentIndex();
     if (!cur.isValid()) return;
     const std::string handler = ctl::gridButton(model_->column(cur.column()).field);
-    auto h = editor_.controls.onChange.find(handler);
-    if (h == editor_.controls.onChange.end() || !h->second) return;
+    const Handler* h = editor_.controls.changeHandler(handler);
+    if (!h) return;
     if (QWidget* cell = openCell(); cell && !commitCell(cell)) return;
-    editor_.run(h->second);
+    editor_.run(*h);
 }
 
 bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {

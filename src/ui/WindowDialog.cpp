@@ -141,7 +141,7 @@ WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), w
         // A progress window: its texts follow the work, one step per turn of the event loop so
         // that its cancel button is heard between two steps.
         window.controls.changed = [this](const std::string& name) {
-            if (auto* l = findChild<QLabel*>(qs(name))) l->setText(qs(window_.controls[name].text));
+            if (auto* l = findChild<QLabel*>(qs(name))) l->setText(qs(window_.controls.at(name).text));
         };
         QTimer::singleShot(0, this, [this] { workStep(); });
     }

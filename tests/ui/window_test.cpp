@@ -139,7 +139,7 @@ private slots:
         w.showActive();
         w.ed().key("F7");
         // The consignee boxes take the cursor only while the "指定寄貨" group is ticked.
-        w.ed().controls[ctl::ShipTo].checked = true;
+        w.ed().controls.at(ctl::ShipTo).checked = true;
         QVERIFY(w.ed().run(w.ed().controls.onChange.at(ctl::ShipTo)));
         auto* name = w.window->findChild<QLineEdit*>(QStringLiteral("CDS_SaleMaster.INVOICE_NUM"));
         QVERIFY(name);
