@@ -228,3 +228,32 @@ inline constexpr const char* TextOrder = "TxtTran";
 inline constexpr const char* PostVoucher = "傳票拋轉";
 inline constexpr const char* OpenVoucher = "傳票開啟";
 }  // namespace morvel::caption
+
+namespace morvel {
+
+/// The window's menus, each by an identifier of its own; in the window each keeps the object name it
+/// has always had (the "其他功能" menu is named by its caption).
+enum class Menu { OtherFunctions, Search, Approve, Grid, Code, Unit, Note, Edit };
+
+/// A menu and the captions of its items in order ("" a separator, nullptr past the last). The unit
+/// menu's items are the unit controls (ctl::unitItems), the edit menu's the window's own edit actions.
+struct MenuLayout {
+    Menu menu;
+    const char* objectName;
+    std::array<const char*, 11> items;
+};
+inline constexpr std::array<MenuLayout, 8> menuLayouts = {{
+    {Menu::OtherFunctions,
+     caption::OtherFunctions,
+     {caption::PriceHistory, caption::BatchCopy, "", caption::DeliveryExport, caption::FollowUp, "",
+      caption::CountOrderImport, caption::ExportBill, caption::PosImport, "", caption::LabelAssist}},
+    {Menu::Search, "search", {caption::HeaderSearch, caption::LineSearch, caption::FilterSearch}},
+    {Menu::Approve, "approve", {caption::BatchApprove}},
+    {Menu::Grid, "grid", {caption::NewLine, caption::DeleteLine, caption::CancelLine}},
+    {Menu::Code, "code", {caption::SingleSearch, caption::PackageSearch, caption::ProductHistory}},
+    {Menu::Unit, "unit", {}},
+    {Menu::Note, "note", {caption::CopyNote, caption::PasteNote}},
+    {Menu::Edit, "edit", {}},
+}};
+
+}  // namespace morvel

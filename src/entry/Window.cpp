@@ -6,7 +6,7 @@
 
 namespace morvel {
 
-Window::Window(std::string caption, std::string kind) : caption_(std::move(caption)), kind_(std::move(kind)) {}
+Window::Window(std::string caption, WindowKind kind) : caption_(std::move(caption)), kind_(kind) {}
 
 bool Window::search(const WindowSearch&) { return false; }
 

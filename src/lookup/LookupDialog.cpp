@@ -7,7 +7,7 @@
 namespace morvel::lookup {
 
 LookupDialog::LookupDialog(Editor& editor, LookupSpec lookupSpec, RecordSet* base)
-    : SearchWindow(editor, msg::LookupCaption, "lookup", lookupSpec.IniSection), spec_(std::move(lookupSpec)), base_(base) {
+    : SearchWindow(editor, msg::LookupCaption, WindowKind::Lookup, lookupSpec.IniSection), spec_(std::move(lookupSpec)), base_(base) {
     multiSelect = spec_.multiSelect;
     controls.declare(ctl::Memo).text = msg::MemoPlaceholder;
     buttons[msg::LookupOk].run = [this] { accept(); };

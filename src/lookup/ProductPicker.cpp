@@ -64,7 +64,7 @@ const char* codeColumnOf(int mode) { return mode == 1 ? "PROD_ID2" : mode == 2 ?
 }  // namespace
 
 ProductPicker::ProductPicker(Editor& editor, int codeMode, std::string searchFields, SqlQuery firstQuery)
-    : SearchWindow(editor, msg::PickerCaption, "picker", "SAL_PROD"),
+    : SearchWindow(editor, msg::PickerCaption, WindowKind::Picker, "SAL_PROD"),
       codeMode_(codeMode),
       searchFields_(std::move(searchFields)),
       firstQuery_(std::move(firstQuery)),

@@ -21,8 +21,8 @@ bool sameName(const std::string& a, const std::string& b) {
 
 LookupState& state(Editor& editor) { return editor.part<LookupState>(); }
 
-SearchWindow::SearchWindow(Editor& editor, std::string caption, std::string kind, std::string iniSection)
-    : Window(std::move(caption), std::move(kind)), editor_(editor), iniSection_(std::move(iniSection)) {
+SearchWindow::SearchWindow(Editor& editor, std::string caption, WindowKind kind, std::string iniSection)
+    : Window(std::move(caption), kind), editor_(editor), iniSection_(std::move(iniSection)) {
     gridName = ctl::Grid;
     controls.declare(ctl::Column);
     auto& mode = controls.declare(ctl::Mode);

@@ -407,7 +407,7 @@ QWidget* EditorWindow::buildHeaderPanel() {
     info->setMaximumWidth(11 * em);
     info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     info->setContextMenuPolicy(Qt::ActionsContextMenu);
-    info->addActions(menu(QStringLiteral("edit"))->actions());
+    info->addActions(menu(Menu::Edit)->actions());
     controls_->add(ctl::InfoMemo, info, ControlLinks::Kind::Memo);
     outer->addWidget(info);
     return panel;
@@ -436,7 +436,7 @@ QWidget* EditorWindow::buildLowerPages() {
             QString selected = note->textCursor().selectedText();
             selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
             editor_.controls.at(ctl::Note).text = ss(selected);
-            menu(QStringLiteral("note"))->popup(note->mapToGlobal(p));
+            menu(Menu::Note)->popup(note->mapToGlobal(p));
         });
         note->setMinimumWidth(12 * em);
         noteBox->addWidget(note, 1);

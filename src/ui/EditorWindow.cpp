@@ -131,7 +131,7 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
         const int column = grid_->columnAt(p.x());
         const bool unit = column == gridcol::V_UNIT;
         if (unit) fillUnitMenu();
-        menu(unit ? QStringLiteral("unit") : QStringLiteral("grid"))->popup(grid_->viewport()->mapToGlobal(p));
+        menu(unit ? Menu::Unit : Menu::Grid)->popup(grid_->viewport()->mapToGlobal(p));
     });
     basicLayout->addWidget(grid_, 1);
     basicLayout->addWidget(new TotalsStrip(editor_, basic));
@@ -191,15 +191,15 @@ EditorWindow::EditorWindow(Editor& editor, QWidget* parent) : QDialog(parent), e
     installHeaderKeyRule(this, HeaderWalk{[this] { return commitFocused(); },
                                           [this] { grid_->setFocus(Qt::TabFocusReason); }});
     editor_.prompter.focusFollower = [this](const std::string& target) { followFocus(target); };
-    views::gridState(editor_).popupMenu = [this](const std::string& name) {
-        if (name == "unit") fillUnitMenu();
+    views::gridState(editor_).popupMenu = [this](Menu which) {
+        if (which == Menu::Unit) fillUnitMenu();
         // Opened from the keyboard the menu stands under the cell; from the mouse, where it is.
         QPoint at = QCursor::pos();
         if (grid_ && !grid_->rect().contains(grid_->mapFromGlobal(at))) {
             const QRect cell = grid_->visualRect(grid_->currentIndex());
             at = grid_->viewport()->mapToGlobal(cell.bottomLeft());
         }
-        if (QMenu* m = menu(qs(name))) m->popup(at);
+        if (QMenu* m = menu(which)) m->popup(at);
     };
     resize(1024, 768);
     updateToolbar(editor_);
@@ -352,7 +352,7 @@ namespace {
 }  // namespace
 
 void EditorWindow::fillUnitMenu() {
-    QMenu* unit = menu(QStringLiteral("unit"));
+    QMenu* unit = menu(Menu::Unit);
     unit->clear();
     for (const char* item : ctl::unitItems) {
         const ControlState& c = editor_.controls.at(item);
@@ -405,9 +405,9 @@ QAction* EditorWindow::actionFor(const QString& caption) const {
     return nullptr;
 }
 
-QMenu* EditorWindow::menu(const QString& name) const {
-    for (auto& [n, m] : menus_)
-        if (n == name) return m;
+QMenu* EditorWindow::menu(Menu which) const {
+    for (auto& [id, m] : menus_)
+        if (id == which) return m;
     return nullptr;
 }
 
@@ -448,7 +448,7 @@ QToolButton* EditorWindow::captionButton(const QString& caption) {
 }
 
 void EditorWindow::buildMenus() {
-    auto make = [this](const QString& name, const QStringList& items) {
+    auto make = [this](Menu id, const QString& name, const QStringList& items) {
         auto* m = new QMenu(this);
         m->setObjectName(name);
         for (const QString& item : items) {
@@ -457,20 +457,16 @@ void EditorWindow::buildMenus() {
             else
                 m->addAction(captionAction(item, m));
         }
-        menus_.emplace_back(name, m);
-        return m;
+        menus_.emplace_back(id, m);
     };
-    make(qs(caption::OtherFunctions),
-         {caption::PriceHistory, caption::BatchCopy, "", caption::DeliveryExport, caption::FollowUp, "",
-          caption::CountOrderImport, caption::ExportBill, caption::PosImport, "", caption::LabelAssist});
-    make(QStringLiteral("search"), {caption::HeaderSearch, caption::LineSearch, caption::FilterSearch});
-    make(QStringLiteral("approve"), {caption::BatchApprove});
-    make(QStringLiteral("grid"), {caption::NewLine, caption::DeleteLine, caption::CancelLine});
-    make(QStringLiteral("code"), {caption::SingleSearch, caption::PackageSearch, caption::ProductHistory});
-    make(QStringLiteral("unit"), {});
-    make(QStringLiteral("note"), {caption::CopyNote, caption::PasteNote});
+    for (const MenuLayout& layout : menuLayouts) {
+        QStringList items;
+        for (const char* item : layout.items)
+            if (item) items << qs(item);
+        make(layout.menu, qs(layout.objectName), items);
+    }
     // The standard edit actions work on whichever box has the cursor.
-    QMenu* edit = make(QStringLiteral("edit"), {});
+    QMenu* edit = menu(Menu::Edit);
     enum class Op { Cut, Copy, Paste };
     auto stdAction = [this, edit](const QString& caption, Op op) {
         auto* a = new QAction(caption, edit);
@@ -505,7 +501,7 @@ QWidget* EditorWindow::buildTopBar() {
             auto* searchMenu = new QToolButton;
             searchMenu->setObjectName(QStringLiteral("SearchMenuButton"));
             searchMenu->setText(QStringLiteral("▼"));
-            searchMenu->setMenu(menu(QStringLiteral("search")));
+            searchMenu->setMenu(menu(Menu::Search));
             searchMenu->setPopupMode(QToolButton::InstantPopup);
             searchMenu->setFocusPolicy(Qt::NoFocus);
             row->addWidget(searchMenu);
@@ -514,7 +510,7 @@ QWidget* EditorWindow::buildTopBar() {
         if (caption == qs(toolbar::Approve)) {
             button->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(button, &QWidget::customContextMenuRequested, this, [this, button](const QPoint& p) {
-                menu(QStringLiteral("approve"))->popup(button->mapToGlobal(p));
+                menu(Menu::Approve)->popup(button->mapToGlobal(p));
             });
         }
         row->addWidget(button);
@@ -522,7 +518,7 @@ QWidget* EditorWindow::buildTopBar() {
     auto* other = new QToolButton;
     other->setObjectName(QStringLiteral("OtherFunctions"));
     other->setText(qs(caption::OtherFunctions));
-    other->setMenu(menu(qs(caption::OtherFunctions)));
+    other->setMenu(menu(Menu::OtherFunctions));
     other->setPopupMode(QToolButton::InstantPopup);
     other->setFocusPolicy(Qt::NoFocus);
     row->addWidget(other);

@@ -96,7 +96,7 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
     grid_->setModel(model_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(window_.multiSelect && window_.kind() == "lookup" ? QAbstractItemView::ExtendedSelection
+    grid_->setSelectionMode(window_.multiSelect && window_.kind() == WindowKind::Lookup ? QAbstractItemView::ExtendedSelection
                                                                                 : QAbstractItemView::SingleSelection);
     grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
@@ -182,7 +182,7 @@ void SearchDialog::bindRows() {
             window_.run([rows, cur] { rows->setRecNo(cur.row() + 1); });
         });
         connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-            if (!window_.multiSelect || window_.kind() != "lookup") return;
+            if (!window_.multiSelect || window_.kind() != WindowKind::Lookup) return;
             std::vector<int> rows;
             for (const QModelIndex& i : grid_->selectionModel()->selectedRows()) rows.push_back(i.row());
             window_.setMarked(rows);

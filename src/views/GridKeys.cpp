@@ -346,10 +346,10 @@ void installGrid(Editor& editor) {
     // A click into the grid is its arrival; the window calls enterGrid as the grid takes the focus.
     buttons[ctl::LineGrid] = [e] { enterGrid(*e); };
     buttons[ctl::gridButton("TEMPPRODID")] = [e] {
-        if (auto& popup = gridState(*e).popupMenu) popup("code");
+        if (auto& popup = gridState(*e).popupMenu) popup(Menu::Code);
     };
     buttons[ctl::gridButton("V_UNIT")] = [e] {
-        if (auto& popup = gridState(*e).popupMenu) popup("unit");
+        if (auto& popup = gridState(*e).popupMenu) popup(Menu::Unit);
     };
     buttons[ctl::gridButton("BOX_PACKQTY")] = [e] { packSizePick(*e); };
     buttons[ctl::gridButton("V_NAME")] = [e] {

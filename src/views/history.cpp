@@ -245,7 +245,7 @@ bool sortRecentSales(Editor& editor, int column) {
 }
 
 TradeHistoryWindow::TradeHistoryWindow(Editor& editor)
-    : Window(msg::kTradeHistoryCaption, "history"), editor_(editor) {
+    : Window(msg::kTradeHistoryCaption, WindowKind::History), editor_(editor) {
     gridName = SalesGrid;
     detailGridName = PurchasesGrid;
     defineFields(purchases_, purchaseColumns());

@@ -24,7 +24,7 @@ int boxIndex(const std::string& name) {
 
 }  // namespace
 
-PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceWriteBack, "price"), editor_(editor) {
+PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceWriteBack, WindowKind::Price), editor_(editor) {
     RecordSet& line = editor.CDS_SaleSub;
     for (const auto& box : priceLineBoxes) {
         ControlState& c = controls.declare(box.control);
