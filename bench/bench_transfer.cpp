@@ -60,7 +60,7 @@ void transferEditor(benchmark::State& state, bool memoShown) {
     Shared& sh = shared();
     Session& s = *sh.session;
     Editor& e = s.ed();
-    e.controls[ctl::InfoMemo].visible = memoShown;
+    e.controls.at(ctl::InfoMemo).visible = memoShown;
     StatementRecorder recorder(e);
     auto& recorded = recordedTransfers();
     if (memoShown) recorded.clear();

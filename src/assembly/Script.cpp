@@ -174,11 +174,11 @@ void pressKey(const Call& c) {
 
 /// Ticks a check box as a click does: its change handler runs; a disabled or hidden box stays.
 void tick(Editor& ed, const char* control) {
-    auto& box = ed.controls[control];
+    auto& box = ed.controls.at(control);
     if (!box.enabled || !box.visible) return;
     box.checked = !box.checked;
     ed.controls.notify(control);
-    if (auto h = ed.controls.onChange.find(control); h != ed.controls.onChange.end() && h->second) ed.run(h->second);
+    ed.controls.run(ed, control);
 }
 
 void pressButton(const Call& c) {
@@ -228,11 +228,11 @@ void typeIntoHeaderBox(const Call& c, const ctl::BoundBox& box) {
     }
     RecordSet& m = ed.CDS_SaleMaster;
     Field& f = m.field(box.field);
-    const ControlState& state = ed.controls[c.arg];
+    const ControlState& state = ed.controls.at(c.arg);
     if (!state.enabled || !state.visible || !m.isEditing() || f.readOnly) return;
     moveFocus(ed, c.arg);
     if (text != f.text() && !ed.run([&] { f.set(text.empty() ? Value() : Value(text)); })) return;
-    if (auto h = ed.controls.onExit.find(c.arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
+    ed.controls.runExit(ed, c.arg);
 }
 
 /// A box bound to a field: typed and left as the operator would, only while it takes typing.
@@ -251,17 +251,16 @@ void typeIntoControl(const Call& c) {
     if (!ed.controls.has(arg) && !ed.controls.onExit.count(arg) && !ed.controls.onChange.count(arg))
         throw ScriptError("no control " + arg);
     std::string text = c.with().toText();
-    auto& state = ed.controls[arg];
+    ControlState transient;  // a name known only by its handlers (a button, the number box) keeps no state
+    auto& state = ed.controls.has(arg) ? ed.controls.at(arg) : transient;
     if (!state.enabled || !state.visible || state.readOnly) return;
     moveFocus(ed, arg);
     state.type(text);
     ed.controls.notify(arg);
     // A list's own handler is its double-click: typing only chooses the entry.
     const bool list = arg.rfind("Lst_", 0) == 0;
-    if (auto h = ed.controls.onChange.find(arg);
-        !list && h != ed.controls.onChange.end() && h->second && !ed.run(h->second))
-        return;
-    if (auto h = ed.controls.onExit.find(arg); h != ed.controls.onExit.end() && h->second) ed.run(h->second);
+    if (!list && !ed.controls.run(ed, arg)) return;
+    ed.controls.runExit(ed, arg);
 }
 
 void typeInto(const Call& c) {
@@ -287,15 +286,14 @@ void clickControl(const Call& c, bool twice) {
     static const char* const takeFocus[] = {"Ed_", "Cmb_", "Lst_", "Memo_", "CDS_", ctl::LineGrid};
     const bool box = std::any_of(std::begin(takeFocus), std::end(takeFocus),
                                  [&](const char* p) { return arg.rfind(p, 0) == 0; });
-    if (box && (!ed.controls.has(arg) || (ed.controls[arg].enabled && ed.controls[arg].visible))) moveFocus(ed, arg);
+    if (box && (!ed.controls.has(arg) || (ed.controls.at(arg).enabled && ed.controls.at(arg).visible))) moveFocus(ed, arg);
     // A list's handler is its double-click; a click only chooses where the cursor is.
     if (!twice && arg.rfind("Lst_", 0) == 0 && ed.controls.has(arg)) return;
-    auto h = ed.controls.onChange.find(arg);
     // A box whose click and double-click differ (the customer box) has a double-click of its own.
-    if (twice && ed.controls.onChange.count(ctl::doubleClick(arg))) h = ed.controls.onChange.find(ctl::doubleClick(arg));
-    if (h != ed.controls.onChange.end()) {
-        if (ed.controls.has(arg) && !ed.controls[arg].enabled) return;
-        if (h->second) ed.run(h->second);
+    const std::string handler = twice && ed.controls.onChange.count(ctl::doubleClick(arg)) ? ctl::doubleClick(arg) : arg;
+    if (ed.controls.onChange.count(handler)) {
+        if (ed.controls.has(arg) && !ed.controls.at(arg).enabled) return;
+        ed.controls.run(ed, handler);
         return;
     }
     if (!twice && ed.press(arg)) return;
@@ -392,8 +390,8 @@ void dump(const Call& c) {
 void chooseUnit(const Call& c) {
     Editor& ed = c.ed;
     for (const char* item : ctl::unitItems) {
-        if (!ed.controls.has(item) || ed.controls[item].text != c.arg) continue;
-        if (auto h = ed.controls.onChange.find(item); h != ed.controls.onChange.end() && h->second) ed.run(h->second);
+        if (!ed.controls.has(item) || ed.controls.at(item).text != c.arg) continue;
+        ed.controls.run(ed, item);
         return;
     }
     throw ScriptError("no unit menu item " + c.arg);
@@ -469,13 +467,12 @@ void showPage(const Call& c) {
         for (size_t i = 0; i < pages.captions->size(); ++i) {
             const char* caption = (*pages.captions)[i];
             if (c.arg != caption && c.arg != withoutAccelerator(caption)) continue;
-            ControlState& state = c.ed.controls[pages.control];
+            ControlState& state = c.ed.controls.at(pages.control);
             if (!state.enabled || !state.visible || state.index == static_cast<int>(i)) return;
             state.index = static_cast<int>(i);
             state.text = caption;
             c.ed.controls.notify(pages.control);
-            if (auto h = c.ed.controls.onChange.find(pages.control); h != c.ed.controls.onChange.end() && h->second)
-                c.ed.run(h->second);
+            c.ed.controls.run(c.ed, pages.control);
             return;
         }
     }

@@ -54,7 +54,7 @@ std::vector<std::string> dropDownItems(Editor& ed, const std::string& control) {
             for (int r = 0; r < list.recordCount(); ++r) items.push_back(list.valueAt(r, f->index()).toText());
         return items;
     }
-    return ed.controls[control].items;
+    return ed.controls.at(control).items;
 }
 
 // What "read" prints of each kind of control; each returns false for a name that is not its kind.
@@ -63,7 +63,7 @@ std::vector<std::string> dropDownItems(Editor& ed, const std::string& control) {
 bool readNamedControl(Editor& ed, const std::string& name, json::ObjectWriter& w) {
     const ctl::BoundBox* box = ctl::findBoundBox(name);
     if (!box && !ed.controls.has(name)) return false;
-    ControlState state = ed.controls.has(name) ? ed.controls[name] : ControlState{};
+    ControlState state = ed.controls.has(name) ? ed.controls.at(name) : ControlState{};
     std::string text = state.text;
     // A header box bound to a field shows the field (the source number box, the customer box); it
     // takes typing only while the bill is entered and the field is not read-only.
@@ -102,9 +102,8 @@ bool readButton(Editor& ed, const std::string& name, json::ObjectWriter& w) {
         return true;
     }
     if (name.rfind("Btn_", 0) != 0) return false;
-    auto h = ed.controls.onChange.find(name);
-    if (h == ed.controls.onChange.end()) return false;
-    const bool enabled = h->second && (!ed.controls.has(name) || ed.controls[name].enabled);
+    if (!ed.controls.onChange.count(name)) return false;
+    const bool enabled = ed.controls.changeHandler(name) && (!ed.controls.has(name) || ed.controls.at(name).enabled);
     w.str("text", "").raw("enabled", enabled ? "true" : "false").raw("visible", "true").raw("readonly", "false");
     return true;
 }

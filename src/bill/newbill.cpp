@@ -40,7 +40,7 @@ void newRecord(Editor& editor, RecordSet& m) {
     // whose sales are closed before any other default is spent on the bill.
     const std::string date = newBillDate(editor);
     set("BILL_DATE", date);
-    editor.controls[ctl::BillDate].text = date;
+    editor.controls.at(ctl::BillDate).text = date;
     editor.controls.notify(ctl::BillDate);
 
     set("FLAG", "銷貨");
@@ -63,12 +63,12 @@ void newRecord(Editor& editor, RecordSet& m) {
     set("ACC_SALIN", s.ACC_SALIN);
 
     setTerminalButton(editor, false);
-    auto& sources = editor.controls[ctl::SourceId];
+    auto& sources = editor.controls.at(ctl::SourceId);
     sources.items = openOrderNumbers(editor);
     editor.controls.notify(ctl::SourceId);
     if (!sources.items.empty()) editor.prompter.focus(ctl::SourceId);
 
-    editor.controls[ctl::ProjName].text.clear();
+    editor.controls.at(ctl::ProjName).text.clear();
     editor.controls.notify(ctl::ProjName);
     editor.prompter.focus(ctl::BillDate);
 }
@@ -121,7 +121,7 @@ void installNewBill(Editor& editor) {
         const Bookmark back = std::exchange(before.bill, Bookmark());
         if (std::exchange(before.cancellingInsert, false) && back && set.bookmarkValid(back) && set.bookmark() != back)
             set.gotoBookmark(back);
-        editor.controls[ctl::BillDate].text = set.isEmpty() ? "" : set.field("BILL_DATE").text();
+        editor.controls.at(ctl::BillDate).text = set.isEmpty() ? "" : set.field("BILL_DATE").text();
         editor.controls.notify(ctl::BillDate);
     });
 }

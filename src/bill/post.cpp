@@ -191,7 +191,7 @@ void beforePost(Editor& editor) {
         }
     }
 
-    const std::string nextDate = trimmed(editor.controls[ctl::NextDate].text);
+    const std::string nextDate = trimmed(editor.controls.at(ctl::NextDate).text);
     if (utf8Length(nextDate) == 10) h.NEXT_DATE.setText(nextDate);
 
     if (h.SALES_NAME.text().empty()) editor.refuseSkinned(msg::kNoSalesName);
@@ -202,7 +202,7 @@ void beforePost(Editor& editor) {
     // The typed date is what the bill is saved under. Leaving the box checks it and, when it passes,
     // stores it into BILL_DATE; a date typed without leaving the box, and a new bill's date, are
     // checked here. An edited bill that keeps its stored date passed the edit guards instead.
-    const std::string date = readTypedDate(editor.controls[ctl::BillDate].text);
+    const std::string date = readTypedDate(editor.controls.at(ctl::BillDate).text);
     if (isNew || date != h.BILL_DATE.text()) {
         if (costClosedForEntry(editor, date)) throw Abort{};
         checkEntryTempClosing(editor, date);

@@ -195,7 +195,7 @@ void checkStoredBill(Editor& editor, db::Connection& c, const std::string& billI
 
 void writeFollowUp(Editor& editor, db::Connection& c, const std::string& billId) {
     auto& m = editor.CDS_SaleMaster;
-    const std::string nextDate = trimmed(editor.controls[ctl::NextDate].text);
+    const std::string nextDate = trimmed(editor.controls.at(ctl::NextDate).text);
     if (utf8Length(nextDate) != 10 || trimmed(m.field("NEXT_PROCE").text()).empty()) return;
     const std::string flag = m.field("FLAG").text();
     c.execute("DELETE FROM CUST_SRVINFO WHERE SOURCE_ID = :SOURCE_ID AND SOURCE_FLAG = :SOURCE_FLAG",

@@ -144,13 +144,13 @@ private:
         desk().at(keyTime(b.date, billKeys_.peek()));
         desk().step(b, "new bill", [&] { bill::newBill(e); });
         desk().step(b, "header", [&] {
-            e.controls[ctl::BillDate].text = b.date;
+            e.controls.at(ctl::BillDate).text = b.date;
             m.field("CUST_ID").setText(b.cust);
             m.field("STOCK_ID").setText(b.stock);
             m.field("PD_DEPID").setText(b.dept);
             if (!b.note.empty()) m.field("NOTE").setText(b.note);
             // The follow-up date box keeps what was typed for the bill before.
-            e.controls[ctl::NextDate].text = b.nextDate;
+            e.controls.at(ctl::NextDate).text = b.nextDate;
             if (!b.nextProce.empty()) m.field("NEXT_PROCE").setText(b.nextProce);
         });
         for (const LineSpec& l : b.lines) {
@@ -161,7 +161,7 @@ private:
                 s.field("TEMPPRODID").setText(l.p->id);
                 // The unit as the plan says, picked from the unit menu when the line shows another
                 // (a product sold by the pack by default, a sale by the inner pack).
-                if (s.field("V_UNIT").text() != e.controls[ctl::unitItems[l.unitKind]].text)
+                if (s.field("V_UNIT").text() != e.controls.at(ctl::unitItems[l.unitKind]).text)
                     lines::chooseUnit(e, l.unitKind);
                 s.field("V_QTY").setNumber(l.vQty);
                 if (l.vGive != 0) s.field("V_GIVE_QTY").setNumber(l.vGive);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvel::ctl {
 
@@ -171,6 +172,23 @@ inline std::string gridButton(const std::string& field) { return "Grid." + field
 inline constexpr std::array<const char*, 3> unitItems = {"N11", "N21", "N31"};
 enum UnitItem { UnitBase = 0, UnitPack1 = 1, UnitPack2 = 2 };
 
+/// Every control the editor holds: the listed ones, the boxes bound to a field, the ship-to tick,
+/// the note box and the unit menu. The editor declares each of them once, as it is created; a name
+/// outside this list is no control of the editor.
+inline std::vector<const char*> declared() {
+    std::vector<const char*> out(all.begin(), all.end());
+    auto listed = [&out](std::string_view name) {
+        for (const char* n : out)
+            if (name == n) return true;
+        return false;
+    };
+    for (const auto& box : boundBoxes)
+        if (!listed(box.control)) out.push_back(box.control);
+    for (const char* name : {ShipTo, Note}) out.push_back(name);
+    out.insert(out.end(), unitItems.begin(), unitItems.end());
+    return out;
+}
+
 }  // namespace morvel::ctl
 
 /// Captions of the buttons and menu items outside the record toolbar (whose captions are in
@@ -210,3 +228,32 @@ inline constexpr const char* TextOrder = "TxtTran";
 inline constexpr const char* PostVoucher = "傳票拋轉";
 inline constexpr const char* OpenVoucher = "傳票開啟";
 }  // namespace morvel::caption
+
+namespace morvel {
+
+/// The window's menus, each by an identifier of its own; in the window each keeps the object name it
+/// has always had (the "其他功能" menu is named by its caption).
+enum class Menu { OtherFunctions, Search, Approve, Grid, Code, Unit, Note, Edit };
+
+/// A menu and the captions of its items in order ("" a separator, nullptr past the last). The unit
+/// menu's items are the unit controls (ctl::unitItems), the edit menu's the window's own edit actions.
+struct MenuLayout {
+    Menu menu;
+    const char* objectName;
+    std::array<const char*, 11> items;
+};
+inline constexpr std::array<MenuLayout, 8> menuLayouts = {{
+    {Menu::OtherFunctions,
+     caption::OtherFunctions,
+     {caption::PriceHistory, caption::BatchCopy, "", caption::DeliveryExport, caption::FollowUp, "",
+      caption::CountOrderImport, caption::ExportBill, caption::PosImport, "", caption::LabelAssist}},
+    {Menu::Search, "search", {caption::HeaderSearch, caption::LineSearch, caption::FilterSearch}},
+    {Menu::Approve, "approve", {caption::BatchApprove}},
+    {Menu::Grid, "grid", {caption::NewLine, caption::DeleteLine, caption::CancelLine}},
+    {Menu::Code, "code", {caption::SingleSearch, caption::PackageSearch, caption::ProductHistory}},
+    {Menu::Unit, "unit", {}},
+    {Menu::Note, "note", {caption::CopyNote, caption::PasteNote}},
+    {Menu::Edit, "edit", {}},
+}};
+
+}  // namespace morvel

@@ -43,15 +43,42 @@ struct GridColumn {
     std::vector<std::string> pickList;  // drop-down choices of the cell, when not empty
 };
 
+using Handler = std::function<void()>;
+using Handlers = std::map<std::string, Handler>;
+
+/// The handler `handlers` holds for `name`, or null when it holds none (or an empty one).
+const Handler* handlerFor(const Handlers& handlers, const std::string& name);
+
+/// The named controls of a window. Each is declared once, where its window creates it; any other
+/// use of a name that was never declared is a programming error and throws, naming it.
 class Controls {
 public:
-    ControlState& operator[](const std::string& name) { return controls_[name]; }
+    /// Creates the control `name`; throws when it exists already.
+    ControlState& declare(const std::string& name);
+    /// The control `name`; throws std::out_of_range naming it when no such control was declared.
+    ControlState& at(const std::string& name);
+    const ControlState& at(const std::string& name) const;
     bool has(const std::string& name) const { return controls_.count(name) != 0; }
     const std::map<std::string, ControlState>& all() const { return controls_; }
     /// Handler run when the operator leaves a control after typing (exit event).
-    std::map<std::string, std::function<void()>> onExit;
+    Handlers onExit;
     /// Handler run when a control's value is changed by the operator (click on a radio item, box).
-    std::map<std::string, std::function<void()>> onChange;
+    Handlers onChange;
+    const Handler* changeHandler(const std::string& name) const { return handlerFor(onChange, name); }
+    const Handler* exitHandler(const std::string& name) const { return handlerFor(onExit, name); }
+    /// Runs the onChange handler of `name`, if there is one, through `owner.run` (the editor's or the
+    /// window's, which shows an error once); false only when a handler ran and ended early.
+    template <class Owner>
+    bool run(Owner& owner, const std::string& name) const {
+        const Handler* h = changeHandler(name);
+        return !h || owner.run(*h);
+    }
+    /// The same for the onExit handler of `name`.
+    template <class Owner>
+    bool runExit(Owner& owner, const std::string& name) const {
+        const Handler* h = exitHandler(name);
+        return !h || owner.run(*h);
+    }
     /// Observers of any change (the window repaints).
     std::function<void(const std::string& name)> changed;
     void notify(const std::string& name) {

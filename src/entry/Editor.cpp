@@ -52,8 +52,8 @@ void Editor::defineComponents() {
     // The records are the window's components: they exist before any creation step reads them.
     defineRecords(*this);
     // So are the named controls; the boxes beside a code only show the code's name.
-    for (const char* name : ctl::all) controls[name];
-    for (const char* name : {ctl::ProjName, ctl::DepName, ctl::InfoMemo, ctl::CloseDay}) controls[name].readOnly = true;
+    for (const char* name : ctl::declared()) controls.declare(name);
+    for (const char* name : {ctl::ProjName, ctl::DepName, ctl::InfoMemo, ctl::CloseDay}) controls.at(name).readOnly = true;
 }
 
 void Editor::openReadConnection() {
@@ -70,7 +70,7 @@ void Editor::openReadConnection() {
 void Editor::readSettings() {
     // Operator identity, then the warehouse box.
     readPrivateSettings(hostFile("Quorvan.ini"), settings);
-    controls[ctl::Stock].items = firstColumn(*read_, "SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID");
+    controls.at(ctl::Stock).items = firstColumn(*read_, "SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID");
     // Business switches; the operator's own row overrides department, warehouse and accounts.
     readBusinessSettings(hostFile("Quorvan.dat"), settings);
     checkSettingWidths(*read_, hostFile("Quorvan.ini"), hostFile("Quorvan.dat"), settings);
@@ -111,33 +111,33 @@ void Editor::bindPreferences() {
     // The accounting link box, then the preferences of Bill.ini.
     const bool accLink = settings.ACC_LINK == "Y";
     prefs = readPreferences(hostFile("Bill.ini"), accLink);
-    auto& link = controls[ctl::AccLink];
+    auto& link = controls.at(ctl::AccLink);
     link.enabled = accLink;
     link.checked = accLink && prefs.acc_check;
-    controls[ctl::PidClass].items = {"商品編號", "第二代碼", "國際條碼", "不分碼"};
-    controls[ctl::PidClass].index = prefs.PID_CLASS;
-    controls[ctl::ViewMode].items = {"一般", "生鮮"};
-    controls[ctl::ViewMode].index = prefs.VIEW_MODE;
-    controls[ctl::TitleLock].checked = prefs.title_check;
-    controls[ctl::PostInsert].checked = prefs.post_insert;
+    controls.at(ctl::PidClass).items = {"商品編號", "第二代碼", "國際條碼", "不分碼"};
+    controls.at(ctl::PidClass).index = prefs.PID_CLASS;
+    controls.at(ctl::ViewMode).items = {"一般", "生鮮"};
+    controls.at(ctl::ViewMode).index = prefs.VIEW_MODE;
+    controls.at(ctl::TitleLock).checked = prefs.title_check;
+    controls.at(ctl::PostInsert).checked = prefs.post_insert;
     // The preferences follow their controls while the editor is open.
-    controls.onChange[ctl::PidClass] = [this] { prefs.PID_CLASS = controls[ctl::PidClass].index; };
+    controls.onChange[ctl::PidClass] = [this] { prefs.PID_CLASS = controls.at(ctl::PidClass).index; };
     controls.onChange[ctl::ViewMode] = [this] {
-        prefs.VIEW_MODE = controls[ctl::ViewMode].index;
+        prefs.VIEW_MODE = controls.at(ctl::ViewMode).index;
         applyViewMode(prefs.VIEW_MODE);
     };
-    controls.onChange[ctl::TitleLock] = [this] { prefs.title_check = controls[ctl::TitleLock].checked; };
-    controls.onChange[ctl::PostInsert] = [this] { prefs.post_insert = controls[ctl::PostInsert].checked; };
-    controls.onChange[ctl::AccLink] = [this] { prefs.acc_check = controls[ctl::AccLink].checked; };
-    controls.onChange[ctl::SubGridIndex] = [this] { prefs.SUBGRID_INDEX = controls[ctl::SubGridIndex].index; };
+    controls.onChange[ctl::TitleLock] = [this] { prefs.title_check = controls.at(ctl::TitleLock).checked; };
+    controls.onChange[ctl::PostInsert] = [this] { prefs.post_insert = controls.at(ctl::PostInsert).checked; };
+    controls.onChange[ctl::AccLink] = [this] { prefs.acc_check = controls.at(ctl::AccLink).checked; };
+    controls.onChange[ctl::SubGridIndex] = [this] { prefs.SUBGRID_INDEX = controls.at(ctl::SubGridIndex).index; };
     // The window opens on the first page of each page control; the follow-up list is read afresh
     // every time its page comes up.
     for (const auto& pages : ctl::pageControls) {
-        controls[pages.control].index = 0;
-        controls[pages.control].text = pages.captions->front();
+        controls.at(pages.control).index = 0;
+        controls.at(pages.control).text = pages.captions->front();
     }
     controls.onChange[ctl::MainPages] = [this] {
-        if (controls[ctl::MainPages].index == ctl::FollowUpPage) refreshFollowUpList();
+        if (controls.at(ctl::MainPages).index == ctl::FollowUpPage) refreshFollowUpList();
     };
 }
 
@@ -222,7 +222,7 @@ bool Editor::show() {
         openQuery(CDS_CUST, "select CUST_ID, CUST_NAME, CHRCODE from CUSTOMER where PD_DEPID = :PD_DEPID order by CUST_ID",
                   {{"PD_DEPID", Value(settings.PD_DEPID)}});
 
-    auto& stop = controls[ctl::SubGridIndex];
+    auto& stop = controls.at(ctl::SubGridIndex);
     stop.items.clear();
     for (const auto& c : gridColumns) stop.items.push_back(c.title);
     const int last = static_cast<int>(stop.items.size()) - 1;
@@ -247,7 +247,7 @@ void Editor::applyViewMode(int mode) {
 }
 
 void Editor::refreshFollowUpList() {
-    auto& list = controls[ctl::FollowUpList];
+    auto& list = controls.at(ctl::FollowUpList);
     list.items.clear();
     list.items = firstColumn(*read_, "SELECT NEXT_PROCE FROM CUST_SRVINFO  UNION SELECT NEXT_PROCE FROM CUST_SRVINFO ");
     controls.notify(ctl::FollowUpList);
@@ -255,12 +255,12 @@ void Editor::refreshFollowUpList() {
 
 bool Editor::close() {
     if (CDS_SaleMaster.isEditing() && !prompter.question(msg::CloseUnsaved)) return false;
-    prefs.PID_CLASS = controls[ctl::PidClass].index;
-    prefs.VIEW_MODE = controls[ctl::ViewMode].index;
-    prefs.acc_check = controls[ctl::AccLink].checked;
-    prefs.title_check = controls[ctl::TitleLock].checked;
-    prefs.post_insert = controls[ctl::PostInsert].checked;
-    if (controls[ctl::SubGridIndex].index >= 0) prefs.SUBGRID_INDEX = controls[ctl::SubGridIndex].index;
+    prefs.PID_CLASS = controls.at(ctl::PidClass).index;
+    prefs.VIEW_MODE = controls.at(ctl::ViewMode).index;
+    prefs.acc_check = controls.at(ctl::AccLink).checked;
+    prefs.title_check = controls.at(ctl::TitleLock).checked;
+    prefs.post_insert = controls.at(ctl::PostInsert).checked;
+    if (controls.at(ctl::SubGridIndex).index >= 0) prefs.SUBGRID_INDEX = controls.at(ctl::SubGridIndex).index;
     writePreferences(hostFile("Bill.ini"), prefs);
     // A bill left on screen at close goes with the window, and so does its journal.
     journal_->remove();

@@ -440,7 +440,7 @@ void BillJournal::recover(Kept& kept) {
     for (int row = 0; row < boxes.recordCount(); ++row) {
         const std::string name = boxes.valueAt(row, 0).toText();
         if (!isBillBox(name) || !editor_.controls.has(name)) continue;
-        auto& box = editor_.controls[name];
+        auto& box = editor_.controls.at(name);
         box.text = boxes.valueAt(row, 1).toText();
         box.checked = boxes.valueAt(row, 2).toIntegerOr(0) != 0;
         box.index = static_cast<int>(boxes.valueAt(row, 3).toIntegerOr(-1));

@@ -91,7 +91,7 @@ void setEnabled(Editor& e, const char* caption, bool enabled) {
 }
 
 void setControl(Editor& e, const char* name, bool enabled, bool visible, bool readOnly) {
-    ControlState& c = e.controls[name];
+    ControlState& c = e.controls.at(name);
     if (c.enabled == enabled && c.visible == visible && c.readOnly == readOnly) return;
     c.enabled = enabled;
     c.visible = visible;
@@ -134,8 +134,8 @@ void updateToolbar(Editor& e) {
     if (state == DataSetState::Browse) line = msg::StateBrowse;
     if (state == DataSetState::Edit) line = msg::StateEdit;
     if (state == DataSetState::Insert) line = msg::StateInsert;
-    if (line && e.controls[ctl::StateLine].text != line) {
-        e.controls[ctl::StateLine].text = line;
+    if (line && e.controls.at(ctl::StateLine).text != line) {
+        e.controls.at(ctl::StateLine).text = line;
         e.controls.notify(ctl::StateLine);
     }
 

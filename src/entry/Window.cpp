@@ -6,7 +6,7 @@
 
 namespace morvel {
 
-Window::Window(std::string caption, std::string kind) : caption_(std::move(caption)), kind_(std::move(kind)) {}
+Window::Window(std::string caption, WindowKind kind) : caption_(std::move(caption)), kind_(kind) {}
 
 bool Window::search(const WindowSearch&) { return false; }
 
@@ -59,14 +59,17 @@ std::vector<int> Window::marked() const {
 }
 
 void Window::type(const std::string& name, const std::string& text) {
-    auto& c = controls[name];
+    // A name known only by its handlers keeps no state; a name unknown altogether throws.
+    ControlState transient;
+    const bool handlersOnly = !controls.has(name) && (controls.onChange.count(name) || controls.onExit.count(name));
+    auto& c = handlersOnly ? transient : controls.at(name);
     if (!c.enabled || !c.visible || c.readOnly) return;
     // The cursor is in the box being typed into; its view has it already.
     focusTarget = name;
     c.type(text);
     controls.notify(name);
-    if (auto h = controls.onChange.find(name); h != controls.onChange.end() && h->second && !run(h->second)) return;
-    if (auto h = controls.onExit.find(name); h != controls.onExit.end() && h->second) run(h->second);
+    if (!controls.run(*this, name)) return;
+    controls.runExit(*this, name);
 }
 
 bool Window::click(const std::string& name) {
@@ -74,13 +77,13 @@ bool Window::click(const std::string& name) {
         if (b->second.enabled && b->second.visible && b->second.run) run(b->second.run);
         return true;
     }
-    if (auto h = controls.onChange.find(name); h != controls.onChange.end()) {
-        if (h->second && (!controls.has(name) || controls[name].enabled)) run(h->second);
+    if (controls.onChange.count(name)) {
+        if (!controls.has(name) || controls.at(name).enabled) controls.run(*this, name);
         return true;
     }
     if (controls.has(name) || name == gridName || name == detailGridName) {
         // A click puts the cursor into a control that takes it.
-        const bool takes = !controls.has(name) || (controls[name].enabled && controls[name].visible);
+        const bool takes = !controls.has(name) || (controls.at(name).enabled && controls.at(name).visible);
         if (takes) focus(name);
         return true;
     }
@@ -89,14 +92,14 @@ bool Window::click(const std::string& name) {
 
 bool Window::key(const std::string& name) {
     if (auto c = controlKeys.find(focusTarget); c != controlKeys.end()) {
-        if (auto k = c->second.find(name); k != c->second.end() && k->second) {
-            run(k->second);
+        if (const Handler* k = handlerFor(c->second, name)) {
+            run(*k);
             return true;
         }
     }
-    auto k = keys.find(name);
-    if (k == keys.end() || !k->second) return false;
-    run(k->second);
+    const Handler* k = handlerFor(keys, name);
+    if (!k) return false;
+    run(*k);
     return true;
 }
 

@@ -31,17 +31,19 @@ struct WindowSearch {
 /// first key column.
 using WindowKey = std::vector<std::pair<std::string, Value>>;
 
+/// Which Qt dialog shows a window. Generic: its controls as boxes, its rows as a grid, its buttons,
+/// OK and Cancel.
+enum class WindowKind { Generic, Lookup, Picker, History, Price };
+
 class Window {
 public:
-    /// `kind` says which Qt dialog shows the window ("lookup", "picker", ...); empty for the
-    /// generic window (its controls as boxes, its rows as a grid, its buttons, OK and Cancel).
-    explicit Window(std::string caption, std::string kind = {});
+    explicit Window(std::string caption, WindowKind kind = WindowKind::Generic);
     virtual ~Window() = default;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     const std::string& caption() const { return caption_; }
-    const std::string& kind() const { return kind_; }
+    WindowKind kind() const { return kind_; }
 
     /// Boxes, labels, lists and drop-downs by name; their onChange/onExit handlers are the window's.
     Controls controls;
@@ -141,7 +143,7 @@ private:
     void finish(bool accepted);
 
     std::string caption_;
-    std::string kind_;
+    WindowKind kind_;
     std::vector<Bookmark> marked_;
     Prompter* prompter_ = nullptr;
     bool open_ = false;

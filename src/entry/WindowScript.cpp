@@ -106,7 +106,13 @@ void WindowScript::queueCommands(const std::vector<WindowCommand>& commands) {
 
 void WindowScript::queueChoice(const WindowChoice& choice) { building().choice = choice; }
 
-void WindowScript::type(Window& w, const WindowCommand& c) { w.type(c.target, c.value); }
+void WindowScript::type(Window& w, const WindowCommand& c) {
+    const auto& ctls = w.controls;
+    if (!ctls.has(c.target) && !ctls.onChange.count(c.target) && !ctls.onExit.count(c.target))
+        emit(json::ObjectWriter().str("error", w.caption() + ": no control " + c.target).done());
+    else
+        w.type(c.target, c.value);
+}
 
 void WindowScript::click(Window& w, const WindowCommand& c) {
     if (!w.click(c.target) && !w.key(c.target))
@@ -160,7 +166,7 @@ void WindowScript::read(Window& w, const WindowCommand& command) {
         emit(json::ObjectWriter().str("error", w.caption() + ": no control " + name).done());
         return;
     }
-    const ControlState& c = w.controls[name];
+    const ControlState& c = w.controls.at(name);
     const bool chosen = c.index >= 0 && c.index < static_cast<int>(c.items.size());
     o.str("text", isRadioGroupName(name) ? (chosen ? c.items[static_cast<size_t>(c.index)] : std::string()) : c.text);
     writeControlState(o, name, c, c.enabled);

@@ -57,7 +57,7 @@ bool hasOverdueBill(Editor& editor, const std::string& code, int64_t limitDays) 
 }
 
 void showClosingDay(Editor& editor) {
-    editor.controls[ctl::CloseDay].text = std::to_string(editor.shared.closingDay);
+    editor.controls.at(ctl::CloseDay).text = std::to_string(editor.shared.closingDay);
     editor.controls.notify(ctl::CloseDay);
 }
 
@@ -138,7 +138,6 @@ void pickCustomer(Editor& editor) {
 
 void installCustomer(Editor& editor) {
     editor.CDS_SaleMaster.field("CUST_ID").onValidate = [&editor](Field& f) { customerValidate(editor, f); };
-    editor.controls[ctl::CloseDay];
     showClosingDay(editor);
     editor.controls.onExit[ctl::CustomerBox] = [&editor] { customerBoxExit(editor); };
     editor.controls.onChange[ctl::doubleClick(ctl::CustomerBox)] = [&editor] { pickCustomer(editor); };

@@ -16,12 +16,12 @@ namespace {
 
 
 void showBillDate(Editor& editor, const std::string& date) {
-    editor.controls[ctl::BillDate].text = date;
+    editor.controls.at(ctl::BillDate).text = date;
     editor.controls.notify(ctl::BillDate);
 }
 
 void setPicker(Editor& editor, const std::string& accDate) {
-    auto& picker = editor.controls[ctl::AccDatePicker];
+    auto& picker = editor.controls.at(ctl::AccDatePicker);
     picker.text = isValidDateText(accDate) ? accDate : editor.clock.today();
     editor.controls.notify(ctl::AccDatePicker);
 }
@@ -42,7 +42,7 @@ void billDateValidate(Editor& editor, Field& f) {
 void billDateBoxExit(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     if (!m.isEditing()) return;
-    const std::string date = readTypedDate(editor.controls[ctl::BillDate].text);
+    const std::string date = readTypedDate(editor.controls.at(ctl::BillDate).text);
     if (bill::costClosedForEntry(editor, date)) {
         editor.prompter.focus(ctl::BillDate);
         m.cancel();
@@ -55,7 +55,7 @@ void billDateBoxExit(Editor& editor) {
 void accDatePickerCloseUp(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     if (!m.isEditing()) return;
-    const std::string date = readTypedDate(editor.controls[ctl::AccDatePicker].text);
+    const std::string date = readTypedDate(editor.controls.at(ctl::AccDatePicker).text);
     m.field("ACC_DATE").setText(date);
 }
 
@@ -64,8 +64,6 @@ void installDates(Editor& editor) {
     m.field("BILL_DATE").onValidate = [&editor](Field& f) { billDateValidate(editor, f); };
     m.field("ACC_DATE").onValidate = [&editor](Field& f) { setPicker(editor, f.text()); };
 
-    editor.controls[ctl::BillDate];
-    editor.controls[ctl::AccDatePicker];
     editor.controls.onExit[ctl::BillDate] = [&editor] { billDateBoxExit(editor); };
     editor.controls.onExit["ACC_DATE"] = [&editor] {
         auto& m = editor.CDS_SaleMaster;

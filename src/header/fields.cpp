@@ -17,7 +17,7 @@ const char* const kEmployees = "select EMPLOYEE_ID, EMPLOYEE_NAME from EMPLOYEE 
 const char* const kAccounts = "select * from ACC_KIND ORDER BY ACC_NO";
 
 void showText(Editor& editor, const char* control, const std::string& text) {
-    editor.controls[control].text = text;
+    editor.controls.at(control).text = text;
     editor.controls.notify(control);
 }
 
@@ -61,10 +61,10 @@ void invoiceClassValidate(Editor& editor, Field& f) {
 
 /// The "指定寄貨" tick and the boxes it enables.
 void setShipTo(Editor& editor, bool ticked) {
-    editor.controls[ctl::ShipTo].checked = ticked;
+    editor.controls.at(ctl::ShipTo).checked = ticked;
     editor.controls.notify(ctl::ShipTo);
     for (const char* box : {ctl::RecMem, ctl::RecPhone, ctl::RecAdd}) {
-        editor.controls[box].enabled = ticked;
+        editor.controls.at(box).enabled = ticked;
         editor.controls.notify(box);
     }
 }
@@ -123,7 +123,7 @@ void pickProject(Editor& editor) {
     m.field("PROJ_ID").setText(dialog.ValueOf("PROJ_ID").toText());
 }
 
-void copyNote(Editor& editor) { headerState(editor).noteClipboard = editor.controls[ctl::Note].text; }
+void copyNote(Editor& editor) { headerState(editor).noteClipboard = editor.controls.at(ctl::Note).text; }
 
 void pasteNote(Editor& editor) {
     RecordSet& m = editor.CDS_SaleMaster;
@@ -144,8 +144,7 @@ void installFields(Editor& editor) {
     m.field("DEP_NO").onValidate = [&editor](Field& f) { showDepartment(editor, f.text()); };
 
     editor.controls.onChange[ctl::ProjButton] = [&editor] { pickProject(editor); };
-    editor.controls.onChange[ctl::ShipTo] = [&editor] { setShipTo(editor, editor.controls[ctl::ShipTo].checked); };
-    editor.controls[ctl::Note];
+    editor.controls.onChange[ctl::ShipTo] = [&editor] { setShipTo(editor, editor.controls.at(ctl::ShipTo).checked); };
     editor.action(caption::CopyNote).run = [&editor] { copyNote(editor); };
     editor.action(caption::PasteNote).run = [&editor] { pasteNote(editor); };
     setShipTo(editor, false);

@@ -30,7 +30,7 @@ std::vector<std::string> numbers(Editor& editor, const std::string& sql, const d
 /// Fills the "訂購單號" box's list; a new list with numbers drops down. The same list again (the
 /// operator walked back over the customer box) leaves the cursor on its way, so Enter never circles.
 void showList(Editor& editor, std::vector<std::string> items, bool clearText) {
-    auto& box = editor.controls[ctl::SourceId];
+    auto& box = editor.controls.at(ctl::SourceId);
     const bool fresh = box.items != items;
     box.items = std::move(items);
     if (clearText) {
@@ -116,7 +116,7 @@ void restore(Editor& editor, const Snapshot& s, const std::string& keepField) {
         f.onValidate = std::move(check);
     }
     editor.shared = s.shared;
-    editor.controls[ctl::CloseDay].text = std::to_string(editor.shared.closingDay);
+    editor.controls.at(ctl::CloseDay).text = std::to_string(editor.shared.closingDay);
     editor.controls.notify(ctl::CloseDay);
 }
 
@@ -170,7 +170,7 @@ void sourceValidate(Editor& editor, Field& f) {
     if (compare) params.push_back({"CUST_ID", customer});
 
     // The transferred lines are looked at with the bill's totals: the basic page comes up.
-    auto& pages = editor.controls[ctl::LowerPages];
+    auto& pages = editor.controls.at(ctl::LowerPages);
     pages.index = 0;
     pages.text = ctl::lowerPageCaptions[0];
     editor.controls.notify(ctl::LowerPages);

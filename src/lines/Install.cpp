@@ -91,11 +91,9 @@ void install(Editor& editor) {
 
     // The unit menu of the line grid and the fresh-goods box.
     for (int i = 0; i < static_cast<int>(ctl::unitItems.size()); ++i) {
-        editor.controls[ctl::unitItems[i]];
         editor.controls.onChange[ctl::unitItems[i]] = [e, i] { chooseUnit(*e, i); };
     }
-    editor.controls[ctl::FreshCode];
-    editor.controls.onExit[ctl::FreshCode] = [e] { freshCodeEntered(*e, e->controls[ctl::FreshCode].text); };
+    editor.controls.onExit[ctl::FreshCode] = [e] { freshCodeEntered(*e, e->controls.at(ctl::FreshCode).text); };
 }
 
 BulkPosting::BulkPosting(Editor& editor) : editor_(editor) { ++detail::state(editor_).bulkPosting; }

@@ -104,9 +104,9 @@ void fillInPackBarcodeScheme(Editor& e, const db::Query& p) {
     setPacks(l, p);
     l.V_UNIT.set(st.resolvedUnit);
     setTaxes(e, l, p);
-    e.controls[ctl::unitItems[ctl::UnitBase]].text = p.text("UNITNAME");
-    e.controls[ctl::unitItems[ctl::UnitPack1]].text = p.text("PACK1");
-    e.controls[ctl::unitItems[ctl::UnitPack2]].text = p.text("PACK2");
+    e.controls.at(ctl::unitItems[ctl::UnitBase]).text = p.text("UNITNAME");
+    e.controls.at(ctl::unitItems[ctl::UnitPack1]).text = p.text("PACK1");
+    e.controls.at(ctl::unitItems[ctl::UnitPack2]).text = p.text("PACK2");
     l.MS.set(p.value("MS"));
     fillTimePrice(e, p, ProductCodeScheme::PackBarcodes);
     // A product sold in its base unit is shown in its purchase pack instead.

@@ -38,7 +38,7 @@ void freshCodeEntered(Editor& e, const std::string& text) {
     struct ClearBox {
         Editor& e;
         ~ClearBox() {
-            e.controls[ctl::FreshCode].text.clear();
+            e.controls.at(ctl::FreshCode).text.clear();
             e.controls.notify(ctl::FreshCode);
             e.prompter.focus(ctl::FreshCode);
         }

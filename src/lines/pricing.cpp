@@ -343,7 +343,7 @@ void promotionStep(Editor& e) {
 }
 
 void appendMemo(Editor& e, const std::string& text) {
-    auto& memo = e.controls[ctl::InfoMemo];
+    auto& memo = e.controls.at(ctl::InfoMemo);
     if (!memo.visible) return;  // a memo the window has no room for takes nothing
     if (!memo.text.empty() && memo.text.back() != '\n') memo.text += '\n';
     memo.text += text;

@@ -90,7 +90,7 @@ void convertStock(Editor& e) {
 
 void chooseUnit(Editor& e, int item) {
     if (item < 0 || item > 2) return;
-    std::string caption = e.controls[ctl::unitItems[item]].text;
+    std::string caption = e.controls.at(ctl::unitItems[item]).text;
     e.CDS_SaleSub.edit();
     // The line's own price goes over to the chosen unit, by the base units in each. The unit rule
     // alone would rebuild it from `U_PRICE`, which before the line's post is only the fill's starting

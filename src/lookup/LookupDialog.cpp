@@ -7,9 +7,9 @@
 namespace morvel::lookup {
 
 LookupDialog::LookupDialog(Editor& editor, LookupSpec lookupSpec, RecordSet* base)
-    : SearchWindow(editor, msg::LookupCaption, "lookup", lookupSpec.IniSection), spec_(std::move(lookupSpec)), base_(base) {
+    : SearchWindow(editor, msg::LookupCaption, WindowKind::Lookup, lookupSpec.IniSection), spec_(std::move(lookupSpec)), base_(base) {
     multiSelect = spec_.multiSelect;
-    controls[ctl::Memo].text = msg::MemoPlaceholder;
+    controls.declare(ctl::Memo).text = msg::MemoPlaceholder;
     buttons[msg::LookupOk].run = [this] { accept(); };
     buttons[msg::LookupCancel].run = [this] { cancel(); };
     keys["Enter"] = [this] { gridEnter(); };
@@ -89,19 +89,19 @@ std::string LookupDialog::SelectedValues(const std::string& name) const {
 }
 
 void LookupDialog::reset() {
-    controls[ctl::Text].text.clear();
+    controls.at(ctl::Text).text.clear();
     controls.notify(ctl::Text);
     show(base_);
 }
 
 void LookupDialog::textEnter() {
-    if (!controls[ctl::Text].text.empty()) runSearch();
+    if (!controls.at(ctl::Text).text.empty()) runSearch();
 }
 
 void LookupDialog::memoClicked() {
-    const std::string& t = controls[ctl::Memo].text;
+    const std::string& t = controls.at(ctl::Memo).text;
     if (t.substr(0, t.find('\n')) == msg::MemoPlaceholder) {
-        controls[ctl::Memo].text.clear();
+        controls.at(ctl::Memo).text.clear();
         controls.notify(ctl::Memo);
     }
 }
@@ -123,7 +123,7 @@ SqlQuery LookupDialog::columnQuery(const std::string& column, bool textColumn, M
 bool LookupDialog::otherSearch() {
     // Only a memo that begins with the upper-case word is the operator's own query; it is run as
     // typed, but alone, read-only, and only when the server reports a plain select.
-    const std::string& memo = controls[ctl::Memo].text;
+    const std::string& memo = controls.at(ctl::Memo).text;
     if (memo.compare(0, 6, "SELECT") != 0) return false;
     try {
         showResult({memo, {}}, true);

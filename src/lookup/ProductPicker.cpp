@@ -64,7 +64,7 @@ const char* codeColumnOf(int mode) { return mode == 1 ? "PROD_ID2" : mode == 2 ?
 }  // namespace
 
 ProductPicker::ProductPicker(Editor& editor, int codeMode, std::string searchFields, SqlQuery firstQuery)
-    : SearchWindow(editor, msg::PickerCaption, "picker", "SAL_PROD"),
+    : SearchWindow(editor, msg::PickerCaption, WindowKind::Picker, "SAL_PROD"),
       codeMode_(codeMode),
       searchFields_(std::move(searchFields)),
       firstQuery_(std::move(firstQuery)),
@@ -78,16 +78,16 @@ ProductPicker::ProductPicker(Editor& editor, int codeMode, std::string searchFie
                                  : product_->addInteger(c.name, c.caption);
         if (c.type == N) f.displayFormat = "#,##0.##";
     }
-    controls[ctl::Picked];
-    controls[ctl::PickedCount].text = "0";
-    controls[ctl::PickedCount].readOnly = true;
+    controls.declare(ctl::Picked);
+    controls.declare(ctl::PickedCount).text = "0";
+    controls.at(ctl::PickedCount).readOnly = true;
     buttons[msg::PickerOk].run = [this] { accept(); };
     buttons[msg::PickerCancel].run = [this] { cancel(); };
     buttons[msg::PickerClear].run = [this] { clearPicked(); };
     keys["F3"] = [this] { accept(); };
     keys["Escape"] = [this] { cancel(); };
     keys["Enter"] = [this] { gridEnter(); };
-    controlKeys[ctl::Picked]["Delete"] = [this] { removePicked(controls[ctl::Picked].index); };
+    controlKeys[ctl::Picked]["Delete"] = [this] { removePicked(controls.at(ctl::Picked).index); };
     state(editor).SearchFields = searchFields_;
     state(editor).PickedCodes.clear();
 }
@@ -135,7 +135,7 @@ void ProductPicker::opening() {
     setColumns(captions, names);
     readMemory(false);
     // The code begun in the cell is what the operator searches for, not the last search's text.
-    if (!typed_.empty()) controls[ctl::Text].text = typed_;
+    if (!typed_.empty()) controls.at(ctl::Text).text = typed_;
     setIncrementalColumn("PROD_ID");
     show(product_.get());
     focus(ctl::Text);
@@ -153,7 +153,7 @@ void ProductPicker::mark() {
     if (!shown_ || !shown_->active() || shown_->isEmpty()) return;
     const Field* f = shown_->findField(codeColumn());
     state(editor_).PickedCodes.push_back(f ? f->text() : std::string());
-    controls[ctl::PickedCount].text = std::to_string(state(editor_).PickedCodes.size());
+    controls.at(ctl::PickedCount).text = std::to_string(state(editor_).PickedCodes.size());
     showPicked();
 }
 
@@ -168,18 +168,18 @@ void ProductPicker::removePicked(int index) {
     if (index < 0 || index >= static_cast<int>(codes.size())) return;
     codes.erase(codes.begin() + index);
     showPicked();
-    controls[ctl::Picked].index = codes.empty() ? -1 : std::max(0, index - 1);
+    controls.at(ctl::Picked).index = codes.empty() ? -1 : std::max(0, index - 1);
 }
 
 void ProductPicker::clearPicked() {
     state(editor_).PickedCodes.clear();
-    controls[ctl::PickedCount].text = "0";
+    controls.at(ctl::PickedCount).text = "0";
     showPicked();
     controls.notify(ctl::PickedCount);
 }
 
 void ProductPicker::showPicked() {
-    auto& list = controls[ctl::Picked];
+    auto& list = controls.at(ctl::Picked);
     list.items = state(editor_).PickedCodes;
     list.index = list.items.empty() ? -1 : static_cast<int>(list.items.size()) - 1;
     list.text.clear();
@@ -189,7 +189,7 @@ void ProductPicker::showPicked() {
 }
 
 void ProductPicker::reset() {
-    controls[ctl::Text].text.clear();
+    controls.at(ctl::Text).text.clear();
     controls.notify(ctl::Text);
     SqlQuery tail{kResetTail, {}};
     const SqlQuery q = buildList(searchFields_, "PRODUCT", tail);

@@ -21,16 +21,16 @@ bool sameName(const std::string& a, const std::string& b) {
 
 LookupState& state(Editor& editor) { return editor.part<LookupState>(); }
 
-SearchWindow::SearchWindow(Editor& editor, std::string caption, std::string kind, std::string iniSection)
-    : Window(std::move(caption), std::move(kind)), editor_(editor), iniSection_(std::move(iniSection)) {
+SearchWindow::SearchWindow(Editor& editor, std::string caption, WindowKind kind, std::string iniSection)
+    : Window(std::move(caption), kind), editor_(editor), iniSection_(std::move(iniSection)) {
     gridName = ctl::Grid;
-    controls[ctl::Column];
-    auto& mode = controls[ctl::Mode];
+    controls.declare(ctl::Column);
+    auto& mode = controls.declare(ctl::Mode);
     mode.items = {msg::ModeExact, msg::ModePrefix, msg::ModeContains};
     mode.index = static_cast<int>(MatchMode::Contains);
-    controls[ctl::Text];
-    controls[ctl::Incremental];
-    controls.onChange[ctl::Incremental] = [this] { incremental(controls[ctl::Incremental].text); };
+    controls.declare(ctl::Text);
+    controls.declare(ctl::Incremental);
+    controls.onChange[ctl::Incremental] = [this] { incremental(controls.at(ctl::Incremental).text); };
     controls.onExit[ctl::Mode] = [this] { modeLeft(); };
     controls.onExit[ctl::Column] = [this] {};
     buttons[msg::Search].run = [this] { runSearch(); };
@@ -52,19 +52,19 @@ bool SearchWindow::search(const WindowSearch& s) {
     // stand.
     if (!s.sql.empty() && s.column.empty()) {
         if (!controls.has(ctl::Memo)) return false;
-        controls[ctl::Memo].text = s.sql;
+        controls.at(ctl::Memo).text = s.sql;
         controls.notify(ctl::Memo);
         run([this] { runSearch(); });
         return true;
     }
     auto it = std::find_if(columnNames_.begin(), columnNames_.end(), [&](const std::string& n) { return sameName(n, s.column); });
-    controls[ctl::Column].index = it == columnNames_.end() ? -1 : static_cast<int>(it - columnNames_.begin());
-    controls[ctl::Column].text = it == columnNames_.end() ? std::string() : controls[ctl::Column].items[static_cast<size_t>(controls[ctl::Column].index)];
-    controls[ctl::Mode].index = std::clamp(s.mode, 0, 2);
-    controls[ctl::Text].text = s.text;
+    controls.at(ctl::Column).index = it == columnNames_.end() ? -1 : static_cast<int>(it - columnNames_.begin());
+    controls.at(ctl::Column).text = it == columnNames_.end() ? std::string() : controls.at(ctl::Column).items[static_cast<size_t>(controls.at(ctl::Column).index)];
+    controls.at(ctl::Mode).index = std::clamp(s.mode, 0, 2);
+    controls.at(ctl::Text).text = s.text;
     if (!s.sql.empty()) {
         if (!controls.has(ctl::Memo)) return false;
-        controls[ctl::Memo].text = s.sql;
+        controls.at(ctl::Memo).text = s.sql;
     }
     controls.notify(ctl::Column);
     controls.notify(ctl::Mode);
@@ -74,19 +74,19 @@ bool SearchWindow::search(const WindowSearch& s) {
 }
 
 void SearchWindow::runSearch() {
-    const int index = controls[ctl::Column].index;
+    const int index = controls.at(ctl::Column).index;
     if (index < 0 || index >= static_cast<int>(columnNames_.size())) {
         editor_.prompter.message(msg::NoColumn);
         return;
     }
     if (otherSearch()) return;
     const std::string& column = columnNames_[static_cast<size_t>(index)];
-    const int mode = std::clamp(controls[ctl::Mode].index, 0, 2);
-    showResult(columnQuery(column, isTextColumn(column), static_cast<MatchMode>(mode), controls[ctl::Text].text));
+    const int mode = std::clamp(controls.at(ctl::Mode).index, 0, 2);
+    showResult(columnQuery(column, isTextColumn(column), static_cast<MatchMode>(mode), controls.at(ctl::Text).text));
 }
 
 void SearchWindow::modeLeft() {
-    if (!controls[ctl::Text].text.empty() && controls[ctl::Column].index >= 0) runSearch();
+    if (!controls.at(ctl::Text).text.empty() && controls.at(ctl::Column).index >= 0) runSearch();
 }
 
 void SearchWindow::showResult(const SqlQuery& q, bool selectOnly) {
@@ -118,7 +118,7 @@ void SearchWindow::show(RecordSet* rows) {
 }
 
 void SearchWindow::incremental(const std::string& text) {
-    controls[ctl::Incremental].text = text;
+    controls.at(ctl::Incremental).text = text;
     if (incrementalColumn_.empty() || !shown_ || !shown_->active() || !shown_->findField(incrementalColumn_)) return;
     shown_->locate(incrementalColumn_, Value(text), true, true);
     updateNavigation();
@@ -134,7 +134,7 @@ void SearchWindow::updateNavigation() {
     buttons[msg::Last].enabled = !atEnd;
     if (!incrementalColumn_.empty() && !empty && shown_->findField(incrementalColumn_) &&
         focusTarget != ctl::Incremental)
-        controls[ctl::Incremental].text = shown_->field(incrementalColumn_).text();
+        controls.at(ctl::Incremental).text = shown_->field(incrementalColumn_).text();
 }
 
 Value SearchWindow::ValueOf(const std::string& name) const {
@@ -145,7 +145,7 @@ Value SearchWindow::ValueOf(const std::string& name) const {
 }
 
 void SearchWindow::setColumns(const std::vector<std::string>& captions, const std::vector<std::string>& names) {
-    controls[ctl::Column].items = captions;
+    controls.at(ctl::Column).items = captions;
     columnNames_ = names;
 }
 
@@ -155,10 +155,10 @@ void SearchWindow::readMemory(bool onlyIfFile) {
     if (!onlyIfFile || std::filesystem::exists(path)) {
         IniFile ini(path);
         column = ini.readInteger(iniSection_, "Combo", 0);
-        controls[ctl::Mode].index = std::clamp(ini.readInteger(iniSection_, "Radio", 0), 0, 2);
-        controls[ctl::Text].text = ini.readString(iniSection_, "Edit", "");
+        controls.at(ctl::Mode).index = std::clamp(ini.readInteger(iniSection_, "Radio", 0), 0, 2);
+        controls.at(ctl::Text).text = ini.readString(iniSection_, "Edit", "");
     }
-    auto& c = controls[ctl::Column];
+    auto& c = controls.at(ctl::Column);
     c.index = column >= 0 && column < static_cast<int>(c.items.size()) ? column : -1;
     c.text = c.index >= 0 ? c.items[static_cast<size_t>(c.index)] : std::string();
 }
@@ -166,9 +166,9 @@ void SearchWindow::readMemory(bool onlyIfFile) {
 void SearchWindow::writeMemory() {
     run([this] {
         IniFile ini(editor_.hostFile("Search.ini"));
-        ini.writeInteger(iniSection_, "Combo", controls[ctl::Column].index);
-        ini.writeInteger(iniSection_, "Radio", controls[ctl::Mode].index);
-        ini.writeString(iniSection_, "Edit", controls[ctl::Text].text);
+        ini.writeInteger(iniSection_, "Combo", controls.at(ctl::Column).index);
+        ini.writeInteger(iniSection_, "Radio", controls.at(ctl::Mode).index);
+        ini.writeString(iniSection_, "Edit", controls.at(ctl::Text).text);
         ini.save();
     });
 }

@@ -52,7 +52,7 @@ public:
     const std::vector<std::string>& columnNames() const { return columnNames_; }
 
 protected:
-    SearchWindow(Editor& editor, std::string caption, std::string kind, std::string iniSection);
+    SearchWindow(Editor& editor, std::string caption, WindowKind kind, std::string iniSection);
 
     /// The query for a column search; null query when the window runs something else instead.
     virtual SqlQuery columnQuery(const std::string& column, bool textColumn, MatchMode mode, const std::string& text) = 0;

@@ -75,8 +75,8 @@ BatchCopyWindow::BatchCopyWindow(Editor& editor, std::vector<std::string> custom
               price = f.sub.B_PRICE.index();
     for (int r = 0; r < s.recordCount(); ++r)
         lines_.push_back({s.valueAt(r, code), s.valueAt(r, qty), s.valueAt(r, give), s.valueAt(r, price)});
-    controls[kProgress].text = "0/" + std::to_string(customers_.size());
-    controls[kProgress].readOnly = true;
+    controls.declare(kProgress).text = "0/" + std::to_string(customers_.size());
+    controls.at(kProgress).readOnly = true;
     buttons["取消"].run = [this] { cancel(); };
 }
 
@@ -133,7 +133,7 @@ bool BatchCopyWindow::idle() {
         return false;
     }
     ++saved_;
-    controls[kProgress].text = std::to_string(next_) + "/" + std::to_string(customers_.size()) + " " + customer;
+    controls.at(kProgress).text = std::to_string(next_) + "/" + std::to_string(customers_.size()) + " " + customer;
     controls.notify(kProgress);
     return true;
 }

@@ -207,7 +207,7 @@ void printBill(Editor& editor) {
     const std::string billId = shownText(billFields(editor).master.MASTERBILLID);
     if (siblingExists(editor, Sibling::Print)) {
         std::vector<std::string> args = {morvel::msg::FormName, billId};
-        if (editor.controls[ctl::PrintDirect].checked) args.push_back("auto");
+        if (editor.controls.at(ctl::PrintDirect).checked) args.push_back("auto");
         launch(editor, Sibling::Print, args);
         return;
     }

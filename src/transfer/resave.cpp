@@ -69,7 +69,7 @@ std::string BatchResave::summary(bool cancelled) const {
 }
 
 ResaveWindow::ResaveWindow(BatchResave& run) : Window(msg::kBatchResave), run_(run) {
-    ControlState& progress = controls[msg::kResaveProgress];
+    ControlState& progress = controls.declare(msg::kResaveProgress);
     progress.readOnly = true;
     showProgress();
     buttons[msg::kResaveCancel].run = [this] { cancel(); };
@@ -82,7 +82,7 @@ bool ResaveWindow::step() {
 }
 
 void ResaveWindow::showProgress() {
-    controls[msg::kResaveProgress].text = std::to_string(run_.done()) + " / " + std::to_string(run_.total());
+    controls.at(msg::kResaveProgress).text = std::to_string(run_.done()) + " / " + std::to_string(run_.total());
     controls.notify(msg::kResaveProgress);
 }
 

@@ -17,7 +17,7 @@ void BillSnapshot::restore() {
     editor_.CDS_SaleMaster.restore(master_);
     editor_.shared = shared_;
     for (const auto& [name, state] : controls_) {
-        editor_.controls[name] = state;
+        editor_.controls.at(name) = state;
         editor_.controls.notify(name);
     }
     for (const auto& [caption, enabled] : enabled_) editor_.action(caption).enabled = enabled;

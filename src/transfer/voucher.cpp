@@ -19,7 +19,7 @@ std::string currentBillId(Editor& editor) {
 }
 
 void setBox(Editor& editor, const char* name, const std::string& text) {
-    editor.controls[name].text = text;
+    editor.controls.at(name).text = text;
     editor.controls.notify(name);
 }
 
@@ -38,7 +38,7 @@ void postVoucherButton(Editor& editor) {
 // "傳票開啟": the voucher library reads the number to show from public.ini.
 void openVoucherButton(Editor& editor) {
     IniFile ini(editor.hostFile("public.ini"));
-    ini.writeString("ACCBILL", "MASTERBILLID", editor.controls[ctl::VoucherId].text);
+    ini.writeString("ACCBILL", "MASTERBILLID", editor.controls.at(ctl::VoucherId).text);
     ini.save();
     launch(editor, Sibling::VoucherBook);
 }
@@ -102,8 +102,6 @@ void syncVoucherAfterSave(Editor& editor, const std::string& billId) {
 }
 
 void installVoucher(Editor& editor) {
-    for (const char* name : {ctl::VoucherId, ctl::VoucherSummary, ctl::VoucherDep, ctl::VoucherDate})
-        editor.controls[name];
     editor.action(caption::PostVoucher).run = [&editor] { postVoucherButton(editor); };
     editor.action(caption::OpenVoucher).run = [&editor] { openVoucherButton(editor); };
     auto follow = [&editor](RecordSet&) { refreshVoucherBoxes(editor, currentBillId(editor)); };

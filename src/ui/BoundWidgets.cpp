@@ -265,12 +265,12 @@ QToolButton* EditorWindow::controlDatePicker(const char* name) {
     pick->setObjectName(qs(name));
     const std::string n = name;
     connect(calendarMenu, &QMenu::aboutToShow, this, [this, n, calendar] {
-        const QDate d = QDate::fromString(qs(editor_.controls[n].text), QStringLiteral("yyyy/MM/dd"));
+        const QDate d = QDate::fromString(qs(editor_.controls.at(n).text), QStringLiteral("yyyy/MM/dd"));
         if (d.isValid()) calendar->setSelectedDate(d);
     });
     connect(calendar, &QCalendarWidget::clicked, this, [this, n, calendarMenu](QDate d) {
         calendarMenu->close();
-        editor_.controls[n].text = ss(d.toString(QStringLiteral("yyyy/MM/dd")));
+        editor_.controls.at(n).text = ss(d.toString(QStringLiteral("yyyy/MM/dd")));
         runHandler(n);
     });
     handlerButtons_.emplace_back(n, pick);

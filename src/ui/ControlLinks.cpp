@@ -46,20 +46,20 @@ void ControlLinks::add(const std::string& name, QWidget* w, Kind kind) {
         if (auto* group = qobject_cast<QGroupBox*>(w)) {
             // A group box with a tick in its caption.
             connect(group, &QGroupBox::clicked, this, [this, name](bool on) {
-                editor_.controls[name].checked = on;
+                editor_.controls.at(name).checked = on;
                 runHandler(name, false);
             });
             break;
         }
         connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, this, [this, name](bool on) {
-            editor_.controls[name].checked = on;
+            editor_.controls.at(name).checked = on;
             runHandler(name, false);
         });
         break;
     case Kind::Radio:
         if (auto* group = w->findChild<QButtonGroup*>(QStringLiteral("group"))) {
             connect(group, &QButtonGroup::idClicked, this, [this, name](int id) {
-                editor_.controls[name].index = id;
+                editor_.controls.at(name).index = id;
                 runHandler(name, false);
             });
         }
@@ -67,8 +67,8 @@ void ControlLinks::add(const std::string& name, QWidget* w, Kind kind) {
     case Kind::Combo: {
         auto* combo = static_cast<QComboBox*>(w);
         connect(combo, &QComboBox::activated, this, [this, name, combo](int i) {
-            editor_.controls[name].index = i;
-            editor_.controls[name].text = ss(combo->currentText());
+            editor_.controls.at(name).index = i;
+            editor_.controls.at(name).text = ss(combo->currentText());
             runHandler(name, false);
         });
         break;
@@ -76,7 +76,7 @@ void ControlLinks::add(const std::string& name, QWidget* w, Kind kind) {
     case Kind::List: {
         auto* list = static_cast<QListWidget*>(w);
         connect(list, &QListWidget::itemDoubleClicked, this, [this, name, list] {
-            editor_.controls[name].index = list->currentRow();
+            editor_.controls.at(name).index = list->currentRow();
             runHandler(name, false);
         });
         break;
@@ -102,7 +102,7 @@ void ControlLinks::refreshAll() {
 }
 
 void ControlLinks::show(const std::string& name, Link& link) {
-    const ControlState& c = editor_.controls[name];
+    const ControlState& c = editor_.controls.at(name);
     QWidget* w = link.widget;
     w->setEnabled(c.enabled);
     // A hidden page's children are not "visible"; follow the control's own flag only.
@@ -164,9 +164,8 @@ void ControlLinks::show(const std::string& name, Link& link) {
 }
 
 void ControlLinks::runHandler(const std::string& name, bool exit) {
-    auto& handlers = exit ? editor_.controls.onExit : editor_.controls.onChange;
-    auto it = handlers.find(name);
-    if (it != handlers.end() && it->second) editor_.run(it->second);
+    if (exit) editor_.controls.runExit(editor_, name);
+    else editor_.controls.run(editor_, name);
     refresh(name);
 }
 
@@ -174,7 +173,7 @@ void ControlLinks::leave(const std::string& name) {
     Link& link = links_[name];
     if (!link.pending || !link.widget) return;
     link.pending = false;
-    editor_.controls[name].text = ss(static_cast<QLineEdit*>(link.widget.data())->text());
+    editor_.controls.at(name).text = ss(static_cast<QLineEdit*>(link.widget.data())->text());
     runHandler(name, true);
 }
 

@@ -156,7 +156,7 @@ QWidget* EditorWindow::buildBasicPage() {
         const int column = grid_->columnAt(p.x());
         const bool unit = column == gridcol::V_UNIT;
         if (unit) fillUnitMenu();
-        menu(unit ? QStringLiteral("unit") : QStringLiteral("grid"))->popup(grid_->viewport()->mapToGlobal(p));
+        menu(unit ? Menu::Unit : Menu::Grid)->popup(grid_->viewport()->mapToGlobal(p));
     });
     basicLayout->addWidget(grid_, 1);
     basicLayout->addWidget(new TotalsStrip(editor_, basic));
@@ -201,15 +201,15 @@ void EditorWindow::installEditorHooks() {
     installHeaderKeyRule(this, HeaderWalk{[this] { return commitFocused(); },
                                           [this] { grid_->setFocus(Qt::TabFocusReason); }});
     editor_.prompter.focusFollower = [this](const std::string& target) { followFocus(target); };
-    views::gridState(editor_).popupMenu = [this](const std::string& name) {
-        if (name == "unit") fillUnitMenu();
+    views::gridState(editor_).popupMenu = [this](Menu which) {
+        if (which == Menu::Unit) fillUnitMenu();
         // Opened from the keyboard the menu stands under the cell; from the mouse, where it is.
         QPoint at = QCursor::pos();
         if (grid_ && !grid_->rect().contains(grid_->mapFromGlobal(at))) {
             const QRect cell = grid_->visualRect(grid_->currentIndex());
             at = grid_->viewport()->mapToGlobal(cell.bottomLeft());
         }
-        if (QMenu* m = menu(qs(name))) m->popup(at);
+        if (QMenu* m = menu(which)) m->popup(at);
     };
 }
 
@@ -323,10 +323,10 @@ void EditorWindow::pressKey(const QString& key) {
 }
 
 void EditorWindow::runHandler(const std::string& name) {
-    auto it = editor_.controls.onChange.find(name);
-    if (it == editor_.controls.onChange.end() || !it->second) return;
+    const Handler* h = editor_.controls.changeHandler(name);
+    if (!h) return;
     commitFocused();
-    editor_.run(it->second);
+    editor_.run(*h);
     refreshAll();
 }
 
@@ -339,8 +339,8 @@ void EditorWindow::refreshAll() {
         action->setEnabled(on);
     }
     for (auto& [name, button] : handlerButtons_) {
-        auto it = editor_.controls.onChange.find(name);
-        button->setEnabled(it != editor_.controls.onChange.end() && it->second && editor_.controls[name].enabled);
+        button->setEnabled(editor_.controls.changeHandler(name) &&
+                           (!editor_.controls.has(name) || editor_.controls.at(name).enabled));
     }
     controls_->refreshAll();
     if (grid_) grid_->syncColumns();
@@ -351,20 +351,19 @@ void EditorWindow::refreshAll() {
 void EditorWindow::controlChanged(const std::string& name) {
     controls_->refresh(name);
     if (name == ctl::ViewMode && grid_) grid_->syncColumns();
-    if (name == ctl::LowerPages && lowerPages_) lowerPages_->setCurrentIndex(editor_.controls[name].index);
+    if (name == ctl::LowerPages && lowerPages_) lowerPages_->setCurrentIndex(editor_.controls.at(name).index);
 }
 
 // The unit menu's three items: base unit, inner pack, outer pack; named when the menu opens.
 void EditorWindow::fillUnitMenu() {
-    QMenu* unit = menu(QStringLiteral("unit"));
+    QMenu* unit = menu(Menu::Unit);
     unit->clear();
     for (const char* item : ctl::unitItems) {
-        const ControlState& c = editor_.controls[item];
+        const ControlState& c = editor_.controls.at(item);
         QAction* a = unit->addAction(qs(c.text));
         a->setObjectName(QString::fromLatin1(item));
         a->setVisible(c.visible);
-        auto h = editor_.controls.onChange.find(item);
-        a->setEnabled(c.enabled && h != editor_.controls.onChange.end() && h->second);
+        a->setEnabled(c.enabled && editor_.controls.changeHandler(item));
         const std::string name = item;
         connect(a, &QAction::triggered, this, [this, name] { runHandler(name); });
     }
@@ -417,9 +416,9 @@ QAction* EditorWindow::actionFor(const QString& caption) const {
     return nullptr;
 }
 
-QMenu* EditorWindow::menu(const QString& name) const {
-    for (auto& [n, m] : menus_)
-        if (n == name) return m;
+QMenu* EditorWindow::menu(Menu which) const {
+    for (auto& [id, m] : menus_)
+        if (id == which) return m;
     return nullptr;
 }
 
@@ -460,7 +459,7 @@ QToolButton* EditorWindow::captionButton(const QString& caption) {
 }
 
 void EditorWindow::buildMenus() {
-    auto make = [this](const QString& name, const QStringList& items) {
+    auto make = [this](Menu id, const QString& name, const QStringList& items) {
         auto* m = new QMenu(this);
         m->setObjectName(name);
         for (const QString& item : items) {
@@ -469,25 +468,21 @@ void EditorWindow::buildMenus() {
             else
                 m->addAction(captionAction(item, m));
         }
-        menus_.emplace_back(name, m);
-        return m;
+        menus_.emplace_back(id, m);
     };
-    make(qs(caption::OtherFunctions),
-         {caption::PriceHistory, caption::BatchCopy, "", caption::DeliveryExport, caption::FollowUp, "",
-          caption::CountOrderImport, caption::ExportBill, caption::PosImport, "", caption::LabelAssist});
-    make(QStringLiteral("search"), {caption::HeaderSearch, caption::LineSearch, caption::FilterSearch});
-    make(QStringLiteral("approve"), {caption::BatchApprove});
-    make(QStringLiteral("grid"), {caption::NewLine, caption::DeleteLine, caption::CancelLine});
-    make(QStringLiteral("code"), {caption::SingleSearch, caption::PackageSearch, caption::ProductHistory});
-    make(QStringLiteral("unit"), {});
-    make(QStringLiteral("note"), {caption::CopyNote, caption::PasteNote});
+    for (const MenuLayout& layout : menuLayouts) {
+        QStringList items;
+        for (const char* item : layout.items)
+            if (item) items << qs(item);
+        make(layout.menu, qs(layout.objectName), items);
+    }
     // A sibling's menu item that the menus above do not place goes at the end of "其他功能".
-    QMenu* other = menu(qs(caption::OtherFunctions));
+    QMenu* other = menu(Menu::OtherFunctions);
     for (const transfer::SiblingRow& row : transfer::siblings())
         if (row.menuItem && !actionFor(QString::fromUtf8(row.menuItem)))
             other->addAction(captionAction(QString::fromUtf8(row.menuItem), other));
     // The standard edit actions work on whichever box has the cursor.
-    QMenu* edit = make(QStringLiteral("edit"), {});
+    QMenu* edit = menu(Menu::Edit);
     enum class Op { Cut, Copy, Paste };
     auto stdAction = [this, edit](const QString& caption, Op op) {
         auto* a = new QAction(caption, edit);
@@ -522,7 +517,7 @@ QWidget* EditorWindow::buildTopBar() {
             auto* searchMenu = new QToolButton;
             searchMenu->setObjectName(QStringLiteral("SearchMenuButton"));
             searchMenu->setText(QStringLiteral("▼"));
-            searchMenu->setMenu(menu(QStringLiteral("search")));
+            searchMenu->setMenu(menu(Menu::Search));
             searchMenu->setPopupMode(QToolButton::InstantPopup);
             searchMenu->setFocusPolicy(Qt::NoFocus);
             row->addWidget(searchMenu);
@@ -531,7 +526,7 @@ QWidget* EditorWindow::buildTopBar() {
         if (caption == qs(toolbar::Approve)) {
             button->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(button, &QWidget::customContextMenuRequested, this, [this, button](const QPoint& p) {
-                menu(QStringLiteral("approve"))->popup(button->mapToGlobal(p));
+                menu(Menu::Approve)->popup(button->mapToGlobal(p));
             });
         }
         row->addWidget(button);
@@ -539,7 +534,7 @@ QWidget* EditorWindow::buildTopBar() {
     auto* other = new QToolButton;
     other->setObjectName(QStringLiteral("OtherFunctions"));
     other->setText(qs(caption::OtherFunctions));
-    other->setMenu(menu(qs(caption::OtherFunctions)));
+    other->setMenu(menu(Menu::OtherFunctions));
     other->setPopupMode(QToolButton::InstantPopup);
     other->setFocusPolicy(Qt::NoFocus);
     row->addWidget(other);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "entry/ControlNames.h"
 #include "entry/Controls.h"
 #include "platform/recordset/RecordSet.h"
 
@@ -70,8 +71,7 @@ public:
     QTabWidget* lowerPages() const { return lowerPages_; }
     LineGridView* lineGrid() const { return grid_; }
     QLabel* stateLine() const { return stateLine_; }
-    /// The menus by name: "其他功能", "search", "approve", "grid", "code", "unit", "note".
-    QMenu* menu(const QString& name) const;
+    QMenu* menu(Menu which) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -161,7 +161,7 @@ private:
     std::vector<DataLink*> links_;
     std::vector<std::pair<std::string, QAction*>> actions_;
     std::vector<std::pair<std::string, QAbstractButton*>> handlerButtons_;
-    std::vector<std::pair<QString, QMenu*>> menus_;
+    std::vector<std::pair<Menu, QMenu*>> menus_;
     LineGridModel* gridModel_ = nullptr;
     LineGridView* grid_ = nullptr;
     QTabWidget* mainPages_ = nullptr;

@@ -67,8 +67,7 @@ class PickKey : public QObject {
 public:
     PickKey(Editor& editor, QWidget* box, std::string handler)
         : QObject(box), pick_([&editor, handler] {
-              auto h = editor.controls.onChange.find(handler);
-              if (h != editor.controls.onChange.end() && h->second) editor.run(h->second);
+              editor.controls.run(editor, handler);
           }) {
         box->installEventFilter(this);
         for (QWidget* child : box->findChildren<QWidget*>()) child->installEventFilter(this);
@@ -183,8 +182,7 @@ QHBoxLayout* EditorWindow::buildCustomerRow() {
         if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason) return;
         for (DataLink* l : links_)
             if (l->widget() == cust && !l->commit()) return;
-        auto h = editor_.controls.onExit.find(ctl::CustomerBox);
-        if (h != editor_.controls.onExit.end() && h->second) editor_.run(h->second);
+        editor_.controls.runExit(editor_, ctl::CustomerBox);
         refreshAll();
     });
     r2->addWidget(cust);
@@ -196,8 +194,7 @@ QHBoxLayout* EditorWindow::buildCustomerRow() {
         const std::string name = box == custName ? ctl::CustName : ctl::CustomerBox;
         new EventHook(box, [this, name](QEvent* e) {
             if (e->type() != QEvent::MouseButtonRelease) return;
-            auto h = editor_.controls.onChange.find(name);
-            if (h != editor_.controls.onChange.end() && h->second) editor_.run(h->second);
+            editor_.controls.run(editor_, name);
         });
     }
     new EventHook(custName, [this, custName](QEvent* e) {
@@ -352,7 +349,7 @@ QPlainTextEdit* EditorWindow::buildInfoMemo() {
     info->setMaximumWidth(11 * em());
     info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     info->setContextMenuPolicy(Qt::ActionsContextMenu);
-    info->addActions(menu(QStringLiteral("edit"))->actions());
+    info->addActions(menu(Menu::Edit)->actions());
     controls_->add(ctl::InfoMemo, info, ControlLinks::Kind::Memo);
     return info;
 }

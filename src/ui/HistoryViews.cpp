@@ -82,9 +82,9 @@ QPushButton* windowButton(Window& window, const char* caption, QWidget* parent) 
 }
 
 QLineEdit* windowBox(Window& window, const std::string& name, QWidget* parent) {
-    auto* e = new QLineEdit(qs(window.controls[name].text), parent);
+    auto* e = new QLineEdit(qs(window.controls.at(name).text), parent);
     e->setObjectName(qs(name));
-    e->setReadOnly(window.controls[name].readOnly);
+    e->setReadOnly(window.controls.at(name).readOnly);
     return e;
 }
 
@@ -114,7 +114,7 @@ TradeHistoryDialog::TradeHistoryDialog(Window& window, QWidget* parent) : QDialo
     head->addWidget(windowBox(window, W::CustName, this), 1);
     head->addWidget(new QLabel(QStringLiteral("商品條碼"), this));
     QLineEdit* code = windowBox(window, W::ProdCode, this);
-    connect(code, &QLineEdit::textEdited, this, [this](const QString& t) { window_.controls[W::ProdCode].text = ss(t); });
+    connect(code, &QLineEdit::textEdited, this, [this](const QString& t) { window_.controls.at(W::ProdCode).text = ss(t); });
     head->addWidget(code, 1);
     head->addWidget(windowButton(window, vmsg::kHistorySearch, this));
     head->addWidget(windowButton(window, vmsg::kHistoryLeave, this));
@@ -168,9 +168,8 @@ PriceWriteBackDialog::PriceWriteBackDialog(Window& window, QWidget* parent) : QD
         e->installEventFilter(this);
         // Each change the operator makes runs the box's change handler at once (its copies).
         connect(e, &QLineEdit::textEdited, this, [this, name](const QString& t) {
-            window_.controls[name].text = ss(t);
-            auto h = window_.controls.onChange.find(name);
-            if (h != window_.controls.onChange.end() && h->second) window_.run(h->second);
+            window_.controls.at(name).text = ss(t);
+            window_.controls.run(window_, name);
         });
         grid->addWidget(e, row++, 1);
     }
@@ -187,7 +186,7 @@ PriceWriteBackDialog::PriceWriteBackDialog(Window& window, QWidget* parent) : QD
     window.controls.changed = [this](const std::string& name) {
         auto it = widgets_.find(name);
         auto* e = it == widgets_.end() ? nullptr : qobject_cast<QLineEdit*>(it->second);
-        const QString t = qs(window_.controls[name].text);
+        const QString t = qs(window_.controls.at(name).text);
         if (e && e->text() != t) e->setText(t);
     };
     window.onFocus = [this](const std::string& name) { follow(name); };
@@ -218,15 +217,13 @@ bool PriceWriteBackDialog::eventFilter(QObject* watched, QEvent* event) {
             // Leaving a box, not a box losing the cursor to a message box or another window.
             const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
             if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason) break;
-            auto h = window_.controls.onExit.find(name);
-            if (h == window_.controls.onExit.end() || !h->second) break;
+            if (!window_.controls.exitHandler(name)) break;
             // After the focus change is through, so a click on a button lands first.
             QMetaObject::invokeMethod(
                 this,
                 [this, name] {
                     if (!window_.isOpen()) return;
-                    auto h = window_.controls.onExit.find(name);
-                    if (h != window_.controls.onExit.end() && h->second) window_.run(h->second);
+                    window_.controls.runExit(window_, name);
                 },
                 Qt::QueuedConnection);
             break;

@@ -33,11 +33,11 @@ LookupDialog::LookupDialog(Window& window, QWidget* parent) : SearchDialog(dynam
     memo_->setObjectName(lctl::Memo);
     memo_->setTabChangesFocus(true);
     memo_->setFixedHeight(memo_->fontMetrics().height() * 2 + 12);
-    memo_->setPlainText(qs(window_.controls[lctl::Memo].text));
+    memo_->setPlainText(qs(window_.controls.at(lctl::Memo).text));
     memo_->viewport()->installEventFilter(this);
     top->insertWidget(1, memo_);
     connect(memo_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!syncing_) window_.controls[lctl::Memo].text = ss(memo_->toPlainText());
+        if (!syncing_) window_.controls.at(lctl::Memo).text = ss(memo_->toPlainText());
     });
     bottom_->addStretch();
     addButton(bottom_, lmsg::LookupOk);
@@ -66,8 +66,8 @@ void LookupDialog::gridEnter() { window_.run([this] { window_.accept(); }); }
 void LookupDialog::controlChanged(const std::string& name) {
     if (name == lctl::Memo && memo_) {
         syncing_ = true;
-        if (memo_->toPlainText() != qs(window_.controls[lctl::Memo].text))
-            memo_->setPlainText(qs(window_.controls[lctl::Memo].text));
+        if (memo_->toPlainText() != qs(window_.controls.at(lctl::Memo).text))
+            memo_->setPlainText(qs(window_.controls.at(lctl::Memo).text));
         syncing_ = false;
         return;
     }

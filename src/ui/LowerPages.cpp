@@ -100,7 +100,7 @@ QWidget* EditorWindow::buildLowerPages() {
     bindRecentSales(editor_, historyGrid, lowerPages_, historyPage);
     // The operator's own choice of page is the page the editor knows of.
     connect(lowerPages_, &QTabWidget::currentChanged, this, [this](int i) {
-        auto& pages = editor_.controls[ctl::LowerPages];
+        auto& pages = editor_.controls.at(ctl::LowerPages);
         if (i < 0 || i >= static_cast<int>(ctl::lowerPageCaptions.size())) return;
         pages.index = i;
         pages.text = ctl::lowerPageCaptions[static_cast<size_t>(i)];
@@ -123,8 +123,8 @@ QWidget* EditorWindow::buildBasicDataPage() {
         // "複製" takes what the operator selected in the box.
         QString selected = note->textCursor().selectedText();
         selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        editor_.controls[ctl::Note].text = ss(selected);
-        menu(QStringLiteral("note"))->popup(note->mapToGlobal(p));
+        editor_.controls.at(ctl::Note).text = ss(selected);
+        menu(Menu::Note)->popup(note->mapToGlobal(p));
     });
     note->setMinimumWidth(12 * em());
     noteBox->addWidget(note, 1);

@@ -34,7 +34,7 @@ ProductPicker::ProductPicker(Window& window, QWidget* parent)
     auto* countRow = new QHBoxLayout;
     auto* l3 = new QLabel(qs(lmsg::PickedCountLabel), this);
     l3->setObjectName("Label3");
-    count_ = new QLabel(qs(window_.controls[lctl::PickedCount].text), this);
+    count_ = new QLabel(qs(window_.controls.at(lctl::PickedCount).text), this);
     count_->setObjectName(lctl::PickedCount);
     auto* l4 = new QLabel(qs(lmsg::PickedCountUnit), this);
     l4->setObjectName("Label4");
@@ -82,14 +82,14 @@ void ProductPicker::bindRows() {
 
 void ProductPicker::controlChanged(const std::string& name) {
     if (name == lctl::Picked && list_) {
-        const auto& c = window_.controls[lctl::Picked];
+        const auto& c = window_.controls.at(lctl::Picked);
         list_->clear();
         for (const auto& item : c.items) list_->addItem(qs(item));
         list_->setCurrentRow(c.index);
         return;
     }
     if (name == lctl::PickedCount && count_) {
-        count_->setText(qs(window_.controls[lctl::PickedCount].text));
+        count_->setText(qs(window_.controls.at(lctl::PickedCount).text));
         return;
     }
     SearchDialog::controlChanged(name);

@@ -73,7 +73,7 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
     modeBox->setObjectName(lctl::Mode);
     auto* modeRow = new QHBoxLayout(modeBox);
     modeRow->setContentsMargins(4, 0, 4, 0);
-    const auto& modes = window_.controls[lctl::Mode].items;
+    const auto& modes = window_.controls.at(lctl::Mode).items;
     for (int i = 0; i < static_cast<int>(modes.size()); ++i) {
         auto* r = new QRadioButton(qs(modes[static_cast<size_t>(i)]), modeBox);
         mode_->addButton(r, i);
@@ -96,7 +96,7 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
     grid_->setModel(model_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(window_.multiSelect && window_.kind() == "lookup" ? QAbstractItemView::ExtendedSelection
+    grid_->setSelectionMode(window_.multiSelect && window_.kind() == WindowKind::Lookup ? QAbstractItemView::ExtendedSelection
                                                                                 : QAbstractItemView::SingleSelection);
     grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
@@ -122,15 +122,15 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
     // The operator's input goes to the window.
     connect(column_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (syncing_) return;
-        auto& c = window_.controls[lctl::Column];
+        auto& c = window_.controls.at(lctl::Column);
         c.index = i;
         c.text = ss(column_->currentText());
     });
     connect(mode_, &QButtonGroup::idClicked, this, [this](int id) {
-        if (!syncing_) window_.controls[lctl::Mode].index = id;
+        if (!syncing_) window_.controls.at(lctl::Mode).index = id;
     });
     connect(text_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!syncing_) window_.controls[lctl::Text].text = ss(t);
+        if (!syncing_) window_.controls.at(lctl::Text).text = ss(t);
     });
     connect(text_, &QLineEdit::returnPressed, this, [this] { window_.run([this] { window_.textEnter(); }); });
     connect(incremental_, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -182,7 +182,7 @@ void SearchDialog::bindRows() {
             window_.run([rows, cur] { rows->setRecNo(cur.row() + 1); });
         });
         connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-            if (!window_.multiSelect || window_.kind() != "lookup") return;
+            if (!window_.multiSelect || window_.kind() != WindowKind::Lookup) return;
             std::vector<int> rows;
             for (const QModelIndex& i : grid_->selectionModel()->selectedRows()) rows.push_back(i.row());
             window_.setMarked(rows);
@@ -206,12 +206,12 @@ void SearchDialog::refreshNavigation() {
         auto it = window_.buttons.find(name);
         if (it != window_.buttons.end()) b->setEnabled(it->second.enabled);
     }
-    if (!incremental_->hasFocus()) incremental_->setText(qs(window_.controls[lctl::Incremental].text));
+    if (!incremental_->hasFocus()) incremental_->setText(qs(window_.controls.at(lctl::Incremental).text));
 }
 
 void SearchDialog::controlChanged(const std::string& name) {
     syncing_ = true;
-    const auto& c = window_.controls[name];
+    const auto& c = window_.controls.at(name);
     if (name == lctl::Column) {
         column_->clear();
         for (const auto& item : c.items) column_->addItem(qs(item));

@@ -26,19 +26,19 @@
 namespace morvel::ui {
 namespace {
 
-std::map<std::string, WindowView>& views() {
-    static std::map<std::string, WindowView> v = {
-        {"lookup", [](Window& w, QWidget* p) { LookupDialog(w, p).exec(); }},
-        {"picker", [](Window& w, QWidget* p) { ProductPicker(w, p).exec(); }},
-        {"history", [](Window& w, QWidget* p) { TradeHistoryDialog(w, p).exec(); }},
-        {"price", [](Window& w, QWidget* p) { PriceWriteBackDialog(w, p).exec(); }},
+std::map<WindowKind, WindowView>& views() {
+    static std::map<WindowKind, WindowView> v = {
+        {WindowKind::Lookup, [](Window& w, QWidget* p) { LookupDialog(w, p).exec(); }},
+        {WindowKind::Picker, [](Window& w, QWidget* p) { ProductPicker(w, p).exec(); }},
+        {WindowKind::History, [](Window& w, QWidget* p) { TradeHistoryDialog(w, p).exec(); }},
+        {WindowKind::Price, [](Window& w, QWidget* p) { PriceWriteBackDialog(w, p).exec(); }},
     };
     return v;
 }
 
 }  // namespace
 
-void registerWindowView(const std::string& kind, WindowView view) { views()[kind] = std::move(view); }
+void registerWindowView(WindowKind kind, WindowView view) { views()[kind] = std::move(view); }
 
 void showWindow(Window& window, QWidget* parent) {
     FocusReturn back(parent, false);
@@ -141,7 +141,7 @@ WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), w
         // A progress window: its texts follow the work, one step per turn of the event loop so
         // that its cancel button is heard between two steps.
         window.controls.changed = [this](const std::string& name) {
-            if (auto* l = findChild<QLabel*>(qs(name))) l->setText(qs(window_.controls[name].text));
+            if (auto* l = findChild<QLabel*>(qs(name))) l->setText(qs(window_.controls.at(name).text));
         };
         QTimer::singleShot(0, this, [this] { workStep(); });
     }

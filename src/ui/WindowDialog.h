@@ -8,6 +8,7 @@
 
 namespace morvel {
 class Window;
+enum class WindowKind;
 }
 
 namespace morvel::ui {
@@ -16,7 +17,7 @@ namespace morvel::ui {
 using WindowView = std::function<void(Window& window, QWidget* parent)>;
 
 /// Adds or replaces the dialog of a kind of window.
-void registerWindowView(const std::string& kind, WindowView view);
+void registerWindowView(WindowKind kind, WindowView view);
 /// Shows a window with the dialog of its kind (or the generic dialog) and returns when it closed.
 void showWindow(Window& window, QWidget* parent);
 

@@ -52,7 +52,7 @@ void openProdSale(Editor& e, const std::string& sql, const db::Params& params) {
 }
 
 int codeMode(Editor& e) {
-    const int mode = e.controls[ctl::PidClass].index;
+    const int mode = e.controls.at(ctl::PidClass).index;
     return mode >= 0 && mode <= 3 ? mode : 0;
 }
 
@@ -90,7 +90,7 @@ int priorVisibleColumn(const std::vector<GridColumn>& columns, int column) {
 bool enterWraps(int column, int stopColumn) { return stopColumn >= 0 && column >= stopColumn; }
 
 int stopColumn(Editor& editor) {
-    const int chosen = editor.controls[ctl::SubGridIndex].index;
+    const int chosen = editor.controls.at(ctl::SubGridIndex).index;
     return chosen >= 0 ? chosen : static_cast<int>(editor.gridColumns.size()) - 1;
 }
 
@@ -286,7 +286,7 @@ bool isFirstSaleLine(Editor& editor, int row) {
 }
 
 bool sortByTitle(Editor& editor, int column) {
-    if (editor.controls[ctl::TitleLock].checked) return false;
+    if (editor.controls.at(ctl::TitleLock).checked) return false;
     if (column < 0 || column >= static_cast<int>(editor.gridColumns.size())) return false;
     RecordSet& s = editor.CDS_SaleSub;
     if (!s.active()) return false;
@@ -348,10 +348,10 @@ void installGrid(Editor& editor) {
     // A click into the grid is its arrival; the window calls enterGrid as the grid takes the focus.
     buttons[ctl::LineGrid] = [e] { enterGrid(*e); };
     buttons[ctl::gridButton("TEMPPRODID")] = [e] {
-        if (auto& popup = gridState(*e).popupMenu) popup("code");
+        if (auto& popup = gridState(*e).popupMenu) popup(Menu::Code);
     };
     buttons[ctl::gridButton("V_UNIT")] = [e] {
-        if (auto& popup = gridState(*e).popupMenu) popup("unit");
+        if (auto& popup = gridState(*e).popupMenu) popup(Menu::Unit);
     };
     buttons[ctl::gridButton("BOX_PACKQTY")] = [e] { packSizePick(*e); };
     // Product maintenance opens on the line's product.

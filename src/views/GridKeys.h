@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/ControlNames.h"
 #include "entry/Controls.h"
 #include "entry/GridColumns.h"
 
@@ -19,8 +20,8 @@ namespace morvel::views {
 struct GridState {
     /// The grid's current column; the window keeps it in step with the cursor.
     int column = gridcol::TEMPPRODID;
-    /// Opens one of the window's menus ("code", "unit") where the mouse is; empty headless.
-    std::function<void(const std::string& menu)> popupMenu;
+    /// Opens one of the window's menus (the code and the unit menu) where the mouse is; empty headless.
+    std::function<void(Menu menu)> popupMenu;
     /// "歷史商品": the product's trade history, installed by the history window's folder.
     std::function<void(Editor&)> productHistory;
     /// Closes the drop-down list of the source-document box "訂購單號" where the window shows one;

@@ -247,25 +247,25 @@ bool sortRecentSales(Editor& editor, int column) {
 }
 
 TradeHistoryWindow::TradeHistoryWindow(Editor& editor)
-    : Window(msg::kTradeHistoryCaption, "history"), editor_(editor) {
+    : Window(msg::kTradeHistoryCaption, WindowKind::History), editor_(editor) {
     gridName = SalesGrid;
     detailGridName = PurchasesGrid;
     defineFields(purchases_, purchaseColumns());
     defineFields(sales_, salesColumns());
     openEmpty(purchases_);
     openEmpty(sales_);
-    controls[CustId].text = billText(editor, "CUST_ID");
-    controls[CustId].readOnly = true;
-    controls[CustName].text = billText(editor, "CUST_NAME");
-    controls[CustName].readOnly = true;
-    controls[ProdCode].text = lineText(editor, "TEMPPRODID");
+    controls.declare(CustId).text = billText(editor, "CUST_ID");
+    controls.at(CustId).readOnly = true;
+    controls.declare(CustName).text = billText(editor, "CUST_NAME");
+    controls.at(CustName).readOnly = true;
+    controls.declare(ProdCode).text = lineText(editor, "TEMPPRODID");
     buttons[msg::kHistorySearch].run = [this] { search(); };
     buttons[msg::kHistoryLeave].run = [this] { cancel(); };
 }
 
 void TradeHistoryWindow::search() {
-    const std::string code = controls[ProdCode].text;
-    const std::string customer = controls[CustId].text;
+    const std::string code = controls.at(ProdCode).text;
+    const std::string customer = controls.at(CustId).text;
     editor_.openQuery(purchases_, kPurchases, {{"CODE", code}});
     purchases_.last();
     editor_.openQuery(sales_, kSales, {{"CUST_ID", customer}, {"CODE", code}});

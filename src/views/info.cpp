@@ -63,7 +63,7 @@ const char* const kPaid = "SELECT SUM(TOT_PATCH) FROM REC_MASTER WHERE PROJ_ID =
 const char* const kSold = "SELECT SUM(TOTAL_MONEY) FROM SAL_MASTER WHERE PROJ_ID = :PROJ_ID";
 const char* const kSoldBack = "SELECT SUM(TOTAL_MONEY) FROM SALBK_MASTER WHERE PROJ_ID = :PROJ_ID";
 
-bool memoShown(Editor& editor) { return editor.controls[ctl::InfoMemo].visible; }
+bool memoShown(Editor& editor) { return editor.controls.at(ctl::InfoMemo).visible; }
 
 /// Builds the memo's new text; the memo changes once, when the filling is done.
 class MemoText {
@@ -74,7 +74,7 @@ public:
     }
     const std::string& text() const { return text_; }
     void show(Editor& editor) {
-        editor.controls[ctl::InfoMemo].text = text_;
+        editor.controls.at(ctl::InfoMemo).text = text_;
         editor.controls.notify(ctl::InfoMemo);
     }
 
@@ -128,7 +128,7 @@ std::string currentProduct(Editor& editor) {
 }
 
 void showNextDate(Editor& editor, const std::string& date) {
-    editor.controls[ctl::NextDate].text = date;
+    editor.controls.at(ctl::NextDate).text = date;
     editor.controls.notify(ctl::NextDate);
 }
 
@@ -202,7 +202,7 @@ void productFilled(Editor& editor) {
         return;
     }
     if (!memoShown(editor)) return;
-    editor.controls[ctl::InfoMemo].text.clear();
+    editor.controls.at(ctl::InfoMemo).text.clear();
     st.productPending = true;
 }
 
@@ -211,7 +211,7 @@ void showPendingProduct(Editor& editor) {
     if (!st.productPending) return;
     st.productPending = false;
     if (!memoShown(editor)) return;
-    auto& memo = editor.controls[ctl::InfoMemo];
+    auto& memo = editor.controls.at(ctl::InfoMemo);
     const std::string after = memo.text;
     memo.text = productInfoText(editor);
     if (!after.empty()) memo.text += (memo.text.empty() ? "" : "\n") + after;
@@ -227,7 +227,7 @@ void transferDone(Editor& editor) {
 
 void showProductInfo(Editor& editor) {
     if (!memoShown(editor)) return;
-    editor.controls[ctl::InfoMemo].text = productInfoText(editor);
+    editor.controls.at(ctl::InfoMemo).text = productInfoText(editor);
     editor.controls.notify(ctl::InfoMemo);
 }
 
@@ -275,7 +275,7 @@ std::string customerHint(Editor& editor) {
 }
 
 void appendFollowUpPhrase(Editor& editor, int index) {
-    const auto& items = editor.controls[ctl::FollowUpList].items;
+    const auto& items = editor.controls.at(ctl::FollowUpList).items;
     if (index < 0 || index >= static_cast<int>(items.size())) return;
     // A browsed bill refuses the change as every field does.
     Field& f = billFields(editor).master.NEXT_PROCE;
@@ -283,7 +283,7 @@ void appendFollowUpPhrase(Editor& editor, int index) {
 }
 
 void showLowerPage(Editor& editor, LowerPage page) {
-    auto& pages = editor.controls[ctl::LowerPages];
+    auto& pages = editor.controls.at(ctl::LowerPages);
     pages.index = page;
     pages.text = ctl::lowerPageCaptions[static_cast<size_t>(page)];
     editor.controls.notify(ctl::LowerPages);
@@ -291,7 +291,7 @@ void showLowerPage(Editor& editor, LowerPage page) {
 
 void applyWindowWidth(Editor& editor, int width) {
     const bool wide = width >= kWideWindow;
-    auto& memo = editor.controls[ctl::InfoMemo];
+    auto& memo = editor.controls.at(ctl::InfoMemo);
     if (memo.visible != wide) {
         memo.visible = wide;
         editor.controls.notify(ctl::InfoMemo);
@@ -307,7 +307,7 @@ void installInfo(Editor& editor) {
     clicks[ctl::CustName] = [e] { showCustomerInfo(*e); };
     clicks[ctl::CustLabel] = [e] { transfer::openCustomerMaintenance(*e, true); };
     clicks[ctl::doubleClick(ctl::CustName)] = [e] { transfer::openCustomerMaintenance(*e, false); };
-    clicks[ctl::FollowUpList] = [e] { appendFollowUpPhrase(*e, e->controls[ctl::FollowUpList].index); };
+    clicks[ctl::FollowUpList] = [e] { appendFollowUpPhrase(*e, e->controls.at(ctl::FollowUpList).index); };
     lines::lineState(editor).productInfoRefresh = [e](Editor&) { productFilled(*e); };
     editor.actionEnd.push_back([e] {
         if (!infoState(*e).transferring) showPendingProduct(*e);

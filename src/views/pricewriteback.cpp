@@ -24,23 +24,23 @@ int boxIndex(const std::string& name) {
 
 }  // namespace
 
-PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceWriteBack, "price"), editor_(editor) {
+PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceWriteBack, WindowKind::Price), editor_(editor) {
     RecordSet& line = editor.CDS_SaleSub;
     for (const auto& box : priceLineBoxes) {
-        ControlState& c = controls[box.control];
+        ControlState& c = controls.declare(box.control);
         c.text = hasRow(line) ? line.field(box.column).text() : std::string();
         c.readOnly = true;
     }
-    prodId_ = controls[priceLineBoxes[0].control].text;
-    for (const auto& box : priceBoxes) controls[box.control];
+    prodId_ = controls.at(priceLineBoxes[0].control).text;
+    for (const auto& box : priceBoxes) controls.declare(box.control);
     // The market price carries into the store and member prices, the store price into the member
     // price: an operator who sets one price for all types it once.
     controls.onChange[priceBoxes[0].control] = [this] {
-        const std::string t = controls[priceBoxes[0].control].text;
+        const std::string t = controls.at(priceBoxes[0].control).text;
         setBox(priceBoxes[1].control, t);
     };
     controls.onChange[priceBoxes[1].control] = [this] {
-        const std::string t = controls[priceBoxes[1].control].text;
+        const std::string t = controls.at(priceBoxes[1].control).text;
         setBox(priceBoxes[2].control, t);
     };
     controls.onExit[priceBoxes[4].control] = [this] { confirm(); };
@@ -51,9 +51,9 @@ PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceW
 }
 
 void PriceWriteBackWindow::setBox(const std::string& name, const std::string& text) {
-    controls[name].text = text;
+    controls.at(name).text = text;
     controls.notify(name);
-    if (auto h = controls.onChange.find(name); h != controls.onChange.end() && h->second) h->second();
+    if (const Handler* h = controls.changeHandler(name)) (*h)();
 }
 
 void PriceWriteBackWindow::opening() {
@@ -81,7 +81,7 @@ void PriceWriteBackWindow::confirm() {
     // a slip of the finger must not turn a product's price into 0.
     db::Params params;
     for (const auto& box : priceBoxes) {
-        const std::string text = trimmed(controls[box.control].text);
+        const std::string text = trimmed(controls.at(box.control).text);
         double price = 0;
         if (!text.empty() && (!parseNumber(text, price) || price < 0)) {
             editor_.prompter.warning(msg::kPriceInvalid);

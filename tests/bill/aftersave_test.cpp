@@ -7,7 +7,7 @@ using AfterSave = BillTest;
 
 TEST_F(AfterSave, AccountingLinkPostsTheVoucherAndUploadStartsWhenPresent) {
     ed().prefs.acc_check = true;
-    ed().controls[ctl::AccLink].checked = true;
+    ed().controls.at(ctl::AccLink).checked = true;
     const std::string id = saveNewBill();
     ASSERT_EQ(fx.launcher.launches.size(), 2u);
     EXPECT_EQ(fx.launcher.launches[0].name, "Ledvora.exe");
@@ -34,5 +34,5 @@ TEST_F(AfterSave, WithoutTheLinkTheVoucherIsDeleted) {
     ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
     EXPECT_EQ(one("SELECT LIST(MASTERBILLID) FROM ACC_MAIN"), "V8");
     EXPECT_EQ(count("SELECT COUNT(*) FROM ACC_MAST"), 0);
-    EXPECT_EQ(ed().controls[ctl::VoucherId].text, "");
+    EXPECT_EQ(ed().controls.at(ctl::VoucherId).text, "");
 }

@@ -20,16 +20,16 @@ TEST_F(NewBill, DefaultsComeFromTheSettings) {
         {"CHG_USER", ed().settings.userid.c_str()}, {"TOTAL_MONEY", "0"}, {"TB_AMT", "0"},
     };
     for (const auto& [field, value] : expected) EXPECT_EQ(text(field), value) << field;
-    EXPECT_EQ(ed().controls[ctl::BillDate].text, "2008/02/27");
+    EXPECT_EQ(ed().controls.at(ctl::BillDate).text, "2008/02/27");
 }
 
 TEST_F(NewBill, NewAfterSaveTakesTheDateOfTheBillJustSaved) {
-    ed().controls[ctl::PostInsert].checked = true;
+    ed().controls.at(ctl::PostInsert).checked = true;
     ed().prefs.post_insert = true;
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
     fillHeader();
     addLine({});
-    ed().controls[ctl::BillDate].text = "2008/02/20";
+    ed().controls.at(ctl::BillDate).text = "2008/02/20";
     ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
     EXPECT_EQ(master().state(), DataSetState::Insert);
     EXPECT_EQ(text("BILL_DATE"), "2008/02/20");
@@ -37,7 +37,7 @@ TEST_F(NewBill, NewAfterSaveTakesTheDateOfTheBillJustSaved) {
 }
 
 TEST_F(NewBill, OpenOrdersAreOfferedAsSources) {
-    auto& list = ed().controls[ctl::SourceId];
+    auto& list = ed().controls.at(ctl::SourceId);
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
     EXPECT_TRUE(list.items.empty());
     ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));

@@ -212,7 +212,7 @@ TEST_F(BillPost, CostClosedTypedDateIsRefusedAtThePost) {
 TEST_F(BillPost, CostClosingAtThePostOnlyForADateTheBoxDidNotPass) {
     const std::string id = saveNewBill();
     fx.sql().execute("INSERT INTO X_DAYACC_MASTER (SAL_DATE) VALUES ('2008/02/27')");
-    auto& box = ed().controls[ctl::BillDate];
+    auto& box = ed().controls.at(ctl::BillDate);
     struct Case {
         const char* name;
         const char* typed;  // the box's text at F8 (its exit never ran)

@@ -141,12 +141,12 @@ TEST_F(BillSave, FollowUpRowOnlyWithAFullDateAndAMatter) {
     fillHeader();
     addLine({});
     master().field("NEXT_PROCE").setText("回訪");
-    ed().controls[ctl::NextDate].text = "2008/03/";
+    ed().controls.at(ctl::NextDate).text = "2008/03/";
     ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
     EXPECT_EQ(count("SELECT COUNT(*) FROM CUST_SRVINFO"), 0);
 
     ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); }));
-    ed().controls[ctl::NextDate].text = "2008/03/05";
+    ed().controls.at(ctl::NextDate).text = "2008/03/05";
     ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
     EXPECT_EQ(one("SELECT NEXT_DATE || '|' || NEXT_PROCE || '|' || SOURCE_FLAG || '|' || CR_TIME FROM CUST_SRVINFO "
                   "WHERE SOURCE_ID = :ID",

@@ -89,7 +89,7 @@ TEST_P(DemoBill, EnteredAgainThroughTheEditorStoresTheSameAmounts) {
     auto& m = e.CDS_SaleMaster;
     auto& s = e.CDS_SaleSub;
     ASSERT_TRUE(e.run([&] {
-        e.controls[ctl::BillDate].text = h.at("BILL_DATE");
+        e.controls.at(ctl::BillDate).text = h.at("BILL_DATE");
         m.field("CUST_ID").setText(h.at("CUST_ID"));
         m.field("STOCK_ID").setText(h.at("STOCK_ID"));
         m.field("PD_DEPID").setText(h.at("PD_DEPID"));

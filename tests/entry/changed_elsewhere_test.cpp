@@ -37,7 +37,7 @@ TEST(ChangedElsewhere, InsertRightTakenAwayRefusesANewBill) {
     ASSERT_EQ(f.prompter.shown.size(), 1u);
     EXPECT_EQ(f.prompter.shown[0].text, "權限不足...!");
     EXPECT_FALSE(f.ed().CDS_SaleMaster.isEditing());
-    EXPECT_EQ(f.ed().controls[ctl::StateLine].text, msg::StateBrowse);
+    EXPECT_EQ(f.ed().controls.at(ctl::StateLine).text, msg::StateBrowse);
 }
 
 TEST(ChangedElsewhere, DeletedRowOfTheFormDeniesEverythingAndTheWindowCloses) {

@@ -66,10 +66,10 @@ TEST(EditorCreation, ReadsSettingsFromIniDatAndBillIni) {
     EXPECT_EQ(p.VIEW_MODE, 1);
     EXPECT_TRUE(p.title_check);
     EXPECT_TRUE(p.post_insert);
-    EXPECT_EQ(f.ed().controls[ctl::PidClass].index, 2);
-    EXPECT_EQ(f.ed().controls[ctl::ViewMode].index, 1);
-    EXPECT_TRUE(f.ed().controls[ctl::TitleLock].checked);
-    EXPECT_TRUE(f.ed().controls[ctl::PostInsert].checked);
+    EXPECT_EQ(f.ed().controls.at(ctl::PidClass).index, 2);
+    EXPECT_EQ(f.ed().controls.at(ctl::ViewMode).index, 1);
+    EXPECT_TRUE(f.ed().controls.at(ctl::TitleLock).checked);
+    EXPECT_TRUE(f.ed().controls.at(ctl::PostInsert).checked);
 }
 
 TEST(EditorCreation, DatValuesFallBackToTheirDefaults) {
@@ -308,7 +308,7 @@ TEST(EditorCreation, AccountingLinkBoxFollowsAccLinkBeforeBillIni) {
         bill.writeBool("FormMorvel", "acc_check", c.accCheck);
         bill.save();
         f.create();
-        const auto& box = f.ed().controls[ctl::AccLink];
+        const auto& box = f.ed().controls.at(ctl::AccLink);
         EXPECT_EQ(box.enabled, c.enabled) << c.accLink << " " << c.accCheck;
         EXPECT_EQ(box.checked, c.checked) << c.accLink << " " << c.accCheck;
     }
@@ -378,5 +378,5 @@ TEST(EditorCreation, WarehouseBoxListsWarehousesInOrder) {
     for (const char* s : {"03", "01", "02"})
         f.sql().execute("insert into STOCK_ITEM (STOCK_ID) values (:S)", {{"S", Value(s)}});
     f.create();
-    EXPECT_EQ(f.ed().controls[ctl::Stock].items, (std::vector<std::string>{"01", "02", "03"}));
+    EXPECT_EQ(f.ed().controls.at(ctl::Stock).items, (std::vector<std::string>{"01", "02", "03"}));
 }

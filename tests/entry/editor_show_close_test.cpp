@@ -98,7 +98,7 @@ TEST(EditorShow, StopEntryColumnSelectsStoredIndexOrTheLast) {
         if (c.stored) bill.writeString("FormMorvel", "SUBGRID_INDEX", c.stored);
         bill.save();
         f.open();
-        const auto& box = f.ed().controls[ctl::SubGridIndex];
+        const auto& box = f.ed().controls.at(ctl::SubGridIndex);
         ASSERT_EQ(box.items.size(), 21u);
         EXPECT_EQ(box.items.front(), "序");
         EXPECT_EQ(box.items.back(), "商品序號");
@@ -115,7 +115,7 @@ TEST(EditorShow, InputModeShowsAndHidesThePriceColumns) {
     Editor& e = f.ed();
     EXPECT_EQ(visibility(e.gridColumns), "111110011000000001111");
     // Back to the normal mode: the price before discount stays hidden.
-    e.controls[ctl::ViewMode].index = 0;
+    e.controls.at(ctl::ViewMode).index = 0;
     e.controls.onChange[ctl::ViewMode]();
     EXPECT_EQ(visibility(e.gridColumns), "111110011011111111111");
     EXPECT_EQ(e.prefs.VIEW_MODE, 0);
@@ -204,11 +204,11 @@ TEST(EditorClose, BrowsingAsksNothingAndWritesTheSixPreferences) {
     before.save();
     f.open();
     Editor& e = f.ed();
-    e.controls[ctl::PidClass].index = 3;
-    e.controls[ctl::SubGridIndex].index = 7;
-    e.controls[ctl::ViewMode].index = 1;
-    e.controls[ctl::TitleLock].checked = true;
-    e.controls[ctl::PostInsert].checked = true;
+    e.controls.at(ctl::PidClass).index = 3;
+    e.controls.at(ctl::SubGridIndex).index = 7;
+    e.controls.at(ctl::ViewMode).index = 1;
+    e.controls.at(ctl::TitleLock).checked = true;
+    e.controls.at(ctl::PostInsert).checked = true;
     EXPECT_TRUE(e.close());
     EXPECT_TRUE(f.prompter.shown.empty());
 
@@ -254,7 +254,7 @@ TEST(EditorFollowUp, ListHoldsTheDistinctMatters) {
     f.sql().execute("insert into CUST_SRVINFO (SOURCE_ID, SOURCE_FLAG, NEXT_PROCE) values ('B', 'G', '回電')");
     f.sql().execute("insert into CUST_SRVINFO (SOURCE_ID, SOURCE_FLAG, NEXT_PROCE) values ('C', 'G', '送樣')");
     f.ed().refreshFollowUpList();
-    auto items = f.ed().controls[ctl::FollowUpList].items;
+    auto items = f.ed().controls.at(ctl::FollowUpList).items;
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{"回電", "送樣"}));
 }

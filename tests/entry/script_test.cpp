@@ -169,12 +169,12 @@ TEST(ScriptRunner, SetTypeAnswerAndClock) {
     s.ed().CDS_SaleMaster.cancel();
 
     std::string typed;
-    s.ed().controls["Ed_Probe"];
-    s.ed().controls.onExit["Ed_Probe"] = [&] { typed = s.ed().controls["Ed_Probe"].text; };
+    s.ed().controls.declare("Ed_Probe");
+    s.ed().controls.onExit["Ed_Probe"] = [&] { typed = s.ed().controls.at("Ed_Probe").text; };
     s.run(R"({"type":"Ed_Probe","value":"2008/03/01"})");
     EXPECT_EQ(typed, "2008/03/01");
     // A read-only control takes nothing.
-    s.ed().controls["Ed_Probe"].readOnly = true;
+    s.ed().controls.at("Ed_Probe").readOnly = true;
     s.run(R"({"type":"Ed_Probe","value":"2009/01/01"})");
     EXPECT_EQ(typed, "2008/03/01");
     s.run(R"({"type":"Rg_ViewMode","value":"生鮮"})");
@@ -293,7 +293,7 @@ TEST(ScriptRunner, ReadsShowTicksChoicesPagesButtonsAndGridColumns) {
     EXPECT_EQ(s.run(R"({"read":"Pg_Main"})"),
               "{\"control\":\"Pg_Main\",\"text\":\"基本模式(&X)\",\"enabled\":true,\"visible\":true,\"readonly\":false}\n");
     s.run(R"({"page":"傳票資料"})");
-    EXPECT_EQ(s.ed().controls["Pg_Main"].index, 1);
+    EXPECT_EQ(s.ed().controls.at("Pg_Main").index, 1);
 
     EXPECT_EQ(s.run(R"({"read":"Btn_New"})"),
               "{\"control\":\"Btn_New\",\"text\":\"新增F5\",\"enabled\":true,\"visible\":true,\"readonly\":false}\n");
@@ -378,9 +378,9 @@ TEST(WindowCommands, ClicksFocusAndKeysGoWhereTheFocusIs) {
     windows.out = [&](const std::string& l) { out.push_back(l); };
     windows.attach(prompter);
     Window w("視窗");
-    w.controls["ListBox1"].items = {"A", "B"};
-    w.controls["Edit1"];
-    w.controls["Edit2"].enabled = false;
+    w.controls.declare("ListBox1").items = {"A", "B"};
+    w.controls.declare("Edit1");
+    w.controls.declare("Edit2").enabled = false;
     int listDelete = 0, windowDelete = 0;
     w.controlKeys["ListBox1"]["Delete"] = [&] { ++listDelete; };
     w.keys["Delete"] = [&] { ++windowDelete; };

@@ -70,7 +70,7 @@ TEST_F(CustomerEntry, ChosenCustomerFillsTheHeader) {
     EXPECT_EQ(ed().shared.promotionSwitch, 1);
     EXPECT_EQ(ed().shared.quotationSwitch, 2);
     EXPECT_EQ(ed().shared.closingDay, 25);
-    EXPECT_EQ(ed().controls[ctl::CloseDay].text, "25");
+    EXPECT_EQ(ed().controls.at(ctl::CloseDay).text, "25");
     EXPECT_TRUE(terminalEnabled());
     EXPECT_TRUE(fx.prompter.shown.empty());
 }
@@ -82,7 +82,7 @@ TEST_F(CustomerEntry, EmptyCustomerValuesTakeTheirDefaultsAndNoAccountLeaksFromT
     EXPECT_EQ(text("U_DIS"), "100");
     EXPECT_EQ(text("ACC_SALIN"), "4111") << "C200 has no account of its own: the setting's, not C100's";
     EXPECT_EQ(ed().shared.closingDay, 31);
-    EXPECT_EQ(ed().controls[ctl::CloseDay].text, "31");
+    EXPECT_EQ(ed().controls.at(ctl::CloseDay).text, "31");
     EXPECT_EQ(text("ACC_DATE"), "2008/02/27");
     EXPECT_EQ(text("SALES_NAME"), "陳小華");
     EXPECT_EQ(text("CARTER_ID"), "");
@@ -181,7 +181,7 @@ TEST_F(CustomerEntry, EditedBillKeepsItsAccountingDate) {
     ASSERT_TRUE(choose("C100"));
     EXPECT_EQ(text("ACC_DATE"), "2008/02/28");
     EXPECT_EQ(text("CUST_NAME"), "大同商行");
-    EXPECT_EQ(ed().controls[ctl::CloseDay].text, "25");
+    EXPECT_EQ(ed().controls.at(ctl::CloseDay).text, "25");
     (void)id;
 }
 
@@ -190,10 +190,10 @@ TEST_F(CustomerEntry, ClosingDayFollowsTheBillOnScreen) {
         master().fetchAll();
         master().locate("CUST_ID", Value("C600"));
     }));
-    EXPECT_EQ(ed().controls[ctl::CloseDay].text, "31");
+    EXPECT_EQ(ed().controls.at(ctl::CloseDay).text, "31");
     fx.sql().execute("UPDATE CUSTOMER SET CLOSE_ACCDATE = 20, PRO_USE = 3 WHERE CUST_ID = 'C400'");
     ASSERT_TRUE(ed().run([this] { master().locate("CUST_ID", Value("C400")); }));
-    EXPECT_EQ(ed().controls[ctl::CloseDay].text, "20");
+    EXPECT_EQ(ed().controls.at(ctl::CloseDay).text, "20");
     EXPECT_EQ(ed().shared.promotionSwitch, 3);
 }
 

@@ -17,7 +17,7 @@ using BillDates = BillTest;
 
 TEST_F(BillDates, TypedDateIsCheckedThenStoredOnLeavingTheBox) {
     auto leave = [this](const char* typed) {
-        ed().controls[ctl::BillDate].text = typed;
+        ed().controls.at(ctl::BillDate).text = typed;
         return ed().run(ed().controls.onExit.at(ctl::BillDate));
     };
     // While browsing nothing happens, whatever the box holds.
@@ -53,7 +53,7 @@ TEST_F(BillDates, SalesClosedDateIsRefusedForANewBill) {
 }
 
 TEST_F(BillDates, AccountingDatePickerFollowsTheBoxAndSetsTheDateOnlyWhileEditing) {
-    auto& picker = ed().controls[ctl::AccDatePicker];
+    auto& picker = ed().controls.at(ctl::AccDatePicker);
     picker.text = "2008/05/06";
     EXPECT_TRUE(ed().run(ed().controls.onChange.at(ctl::AccDatePicker)));  // browsing: the bill stays
 

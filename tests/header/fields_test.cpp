@@ -77,12 +77,12 @@ TEST_F(HeaderFields, ProjectMustBelongToTheBillsCustomer) {
     EXPECT_TRUE(saw(header::msg::kProjectCustomer));
     EXPECT_EQ(text("PROJ_ID"), "");
     ASSERT_TRUE(set("PROJ_ID", "PJ2")) << "a project without customer goes on any bill";
-    EXPECT_EQ(ed().controls[ctl::ProjName].text, "年節禮盒");
+    EXPECT_EQ(ed().controls.at(ctl::ProjName).text, "年節禮盒");
     ASSERT_TRUE(set("PROJ_ID", "NOSUCH")) << "an unknown project is accepted";
-    EXPECT_EQ(ed().controls[ctl::ProjName].text, "");
+    EXPECT_EQ(ed().controls.at(ctl::ProjName).text, "");
     ASSERT_TRUE(set("CUST_ID", "C001"));
     ASSERT_TRUE(set("PROJ_ID", "PJ1"));
-    EXPECT_EQ(ed().controls[ctl::ProjName].text, "校舍整修");
+    EXPECT_EQ(ed().controls.at(ctl::ProjName).text, "校舍整修");
 }
 
 TEST_F(HeaderFields, ProjectPickPutsTheChosenProjectThroughItsCheck) {
@@ -122,30 +122,30 @@ TEST_F(HeaderFields, InvoiceClassDatesTheInvoiceOnlyOnANewBill) {
 }
 
 TEST_F(HeaderFields, MailDeliveryTicksTheConsigneeGroup) {
-    auto& shipTo = ed().controls[ctl::ShipTo];
+    auto& shipTo = ed().controls.at(ctl::ShipTo);
     newBill();
     EXPECT_FALSE(shipTo.checked);
-    EXPECT_FALSE(ed().controls[ctl::RecAdd].enabled);
+    EXPECT_FALSE(ed().controls.at(ctl::RecAdd).enabled);
     ASSERT_TRUE(set("FR_FLAG", "郵寄"));
     EXPECT_TRUE(shipTo.checked);
-    for (const char* box : {ctl::RecMem, ctl::RecPhone, ctl::RecAdd}) EXPECT_TRUE(ed().controls[box].enabled) << box;
+    for (const char* box : {ctl::RecMem, ctl::RecPhone, ctl::RecAdd}) EXPECT_TRUE(ed().controls.at(box).enabled) << box;
     ASSERT_TRUE(set("REC_ADD", "台中市西區"));
     ASSERT_TRUE(set("FR_FLAG", "自送"));
     EXPECT_FALSE(shipTo.checked);
-    EXPECT_FALSE(ed().controls[ctl::RecAdd].enabled);
+    EXPECT_FALSE(ed().controls.at(ctl::RecAdd).enabled);
     EXPECT_EQ(text("REC_ADD"), "台中市西區") << "unticking keeps the contents";
 
     // The operator may tick the group himself.
     shipTo.checked = true;
     ASSERT_TRUE(ed().run(ed().controls.onChange.at(ctl::ShipTo)));
-    EXPECT_TRUE(ed().controls[ctl::RecMem].enabled);
+    EXPECT_TRUE(ed().controls.at(ctl::RecMem).enabled);
 }
 
 TEST_F(HeaderFields, NoteClipboardCopiesTheSelectionAndPastesItAsANewLine) {
     newBill();
-    ed().controls[ctl::Note].text = "月底前付款";
+    ed().controls.at(ctl::Note).text = "月底前付款";
     ASSERT_TRUE(ed().press("複製"));
-    ed().controls[ctl::Note].text = "";
+    ed().controls.at(ctl::Note).text = "";
     ASSERT_TRUE(ed().press("貼上"));
     EXPECT_EQ(text("NOTE"), "月底前付款");
     ASSERT_TRUE(ed().press("貼上"));
@@ -155,9 +155,9 @@ TEST_F(HeaderFields, NoteClipboardCopiesTheSelectionAndPastesItAsANewLine) {
 TEST_F(HeaderFields, DepartmentNameShowsBesideItsCode) {
     newBill();
     ASSERT_TRUE(set("DEP_NO", "200"));
-    EXPECT_EQ(ed().controls[ctl::DepName].text, "業務部");
+    EXPECT_EQ(ed().controls.at(ctl::DepName).text, "業務部");
     ASSERT_TRUE(set("DEP_NO", "999"));
-    EXPECT_EQ(ed().controls[ctl::DepName].text, "");
+    EXPECT_EQ(ed().controls.at(ctl::DepName).text, "");
     ASSERT_TRUE(set("DEP_NO", "200"));
     fillHeader();
     addLine({});
@@ -168,7 +168,7 @@ TEST_F(HeaderFields, DepartmentNameShowsBesideItsCode) {
     EXPECT_EQ(text("DEP_NO"), "");
     ASSERT_TRUE(ed().run([this] { master().cancel(); }));
     EXPECT_EQ(text("DEP_NO"), "200");
-    EXPECT_EQ(ed().controls[ctl::DepName].text, "業務部");
+    EXPECT_EQ(ed().controls.at(ctl::DepName).text, "業務部");
 }
 
 TEST_F(HeaderFields, EmployeeAndAccountListsOpenWhenFirstNeeded) {

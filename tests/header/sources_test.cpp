@@ -201,17 +201,17 @@ TEST(FreeLineKey, CountsUpPastTakenKeys) {
 TEST_F(SourceTransfer, PickListsPerKindAndCustomer) {
     newBill();
     // New bill: every enabled order with an open line, a gift-only one included.
-    EXPECT_EQ(ed().controls[ctl::SourceId].items, (std::vector<std::string>{"O1", "O2", "O3", "O4", "O6", "O7"}));
+    EXPECT_EQ(ed().controls.at(ctl::SourceId).items, (std::vector<std::string>{"O1", "O2", "O3", "O4", "O6", "O7"}));
     ASSERT_TRUE(ed().run([this] { master().field("CUST_ID").setText("C001"); }));
     header::customerBoxExit(ed());
-    EXPECT_EQ(ed().controls[ctl::SourceId].items, (std::vector<std::string>{"O1", "O2", "O3", "O6"}));
+    EXPECT_EQ(ed().controls.at(ctl::SourceId).items, (std::vector<std::string>{"O1", "O2", "O3", "O6"}));
     // Changing the kind: gift-only orders do not count; the lend list is not emptied by a bill
     // without a source number.
     ASSERT_TRUE(ed().run([this] { master().field("TRNIN_FLAG").setText("0"); }));
-    EXPECT_EQ(ed().controls[ctl::SourceId].items, (std::vector<std::string>{"O1", "O2", "O3"}));
+    EXPECT_EQ(ed().controls.at(ctl::SourceId).items, (std::vector<std::string>{"O1", "O2", "O3"}));
     ASSERT_TRUE(ed().run([this] { master().field("TRNIN_FLAG").setText("3"); }));
     header::customerBoxExit(ed());
-    EXPECT_EQ(ed().controls[ctl::SourceId].items, (std::vector<std::string>{"L2"}));
+    EXPECT_EQ(ed().controls.at(ctl::SourceId).items, (std::vector<std::string>{"L2"}));
 }
 
 }  // namespace

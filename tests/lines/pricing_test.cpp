@@ -111,7 +111,7 @@ TEST_F(Pricing, CustomerQuotationLatestValidWins) {
     EXPECT_DOUBLE_EQ(num("V_GIVE_QTY"), 2);
     EXPECT_DOUBLE_EQ(num("SALE_PRICE"), 250);
     EXPECT_TRUE(state().quotationApplied);
-    EXPECT_NE(ed().controls["Memo_Info"].text.find(msg::kQuotationUsed), std::string::npos);
+    EXPECT_NE(ed().controls.at("Memo_Info").text.find(msg::kQuotationUsed), std::string::npos);
     ASSERT_TRUE(post());
     // A new line starts without the earlier quotation: its fill takes the product's prices.
     ASSERT_TRUE(scan("P3"));
@@ -147,7 +147,7 @@ TEST_F(Pricing, PromotionsGeneralCustomerAndClass) {
     EXPECT_DOUBLE_EQ(num("PSALE_PRICE"), 180);
     EXPECT_DOUBLE_EQ(num("STD_COST"), 70);
     EXPECT_FALSE(state().promotionApplied);
-    EXPECT_NE(ed().controls["Memo_Info"].text.find(msg::kPromotionUsed), std::string::npos);
+    EXPECT_NE(ed().controls.at("Memo_Info").text.find(msg::kPromotionUsed), std::string::npos);
     sub().cancel();
     ASSERT_TRUE(scan("P2"));  // the customer's own, giving quantity and free goods
     EXPECT_DOUBLE_EQ(num("B_PRICE"), 150);

@@ -228,9 +228,9 @@ TEST_F(LineFill, CopiesTheProductAndShowsThePurchasePack) {
     // Sold in the base unit, the line is shown in the purchase pack at the pack price.
     EXPECT_EQ(text("V_UNIT"), "盒");
     EXPECT_DOUBLE_EQ(num("B_PRICE"), 60);
-    EXPECT_EQ(ed().controls["N11"].text, "個");
-    EXPECT_EQ(ed().controls["N21"].text, "盒");
-    EXPECT_EQ(ed().controls["N31"].text, "箱");
+    EXPECT_EQ(ed().controls.at("N11").text, "個");
+    EXPECT_EQ(ed().controls.at("N21").text, "盒");
+    EXPECT_EQ(ed().controls.at("N31").text, "箱");
     // The largest sale pack sets the box size; no boxes entered yet, so the quantity is 0.
     EXPECT_DOUBLE_EQ(num("BOX_PACKQTY"), 24);
     EXPECT_DOUBLE_EQ(num("V_QTY"), 0);
@@ -282,11 +282,11 @@ TEST_F(FreshCode, WeighedAndSerialBarcodes) {
     EXPECT_EQ(text("PROD_ID"), "P2");
     EXPECT_EQ(text("PD_SERIAL_NO"), "4710000000001-7");
     // An unknown code adds nothing and says nothing; the box is emptied either way.
-    ed().controls["Ed_FreshCode"].text = "2099999012349";
+    ed().controls.at("Ed_FreshCode").text = "2099999012349";
     ASSERT_TRUE(ed().run([&] { lines::freshCodeEntered(ed(), "2099999012349"); }));
     EXPECT_EQ(sub().recordCount(), 2);
     EXPECT_TRUE(shown().empty());
-    EXPECT_EQ(ed().controls["Ed_FreshCode"].text, "");
+    EXPECT_EQ(ed().controls.at("Ed_FreshCode").text, "");
 }
 
 // ---- A pack barcode under every rule gets a discount, so its net price is never netted to 0.

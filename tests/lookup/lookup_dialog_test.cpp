@@ -270,9 +270,9 @@ TEST_F(LookupTest, SearchIniRemembersEachSectionAcrossOpenings) {
         LookupDialog dlg(ed(), customers());
         cancel();
         dlg.Execute();
-        EXPECT_EQ(dlg.controls[lctl::Mode].index, 2) << "no file: contains";
-        EXPECT_EQ(dlg.controls[lctl::Column].index, 0);
-        EXPECT_EQ(dlg.controls[lctl::Text].text, "");
+        EXPECT_EQ(dlg.controls.at(lctl::Mode).index, 2) << "no file: contains";
+        EXPECT_EQ(dlg.controls.at(lctl::Column).index, 0);
+        EXPECT_EQ(dlg.controls.at(lctl::Text).text, "");
     }
     IniFile written(ini);
     EXPECT_EQ(written.keys("CUSTOMER"), (std::vector<std::string>{"Combo", "Radio", "Edit"}));
@@ -286,17 +286,17 @@ TEST_F(LookupTest, SearchIniRemembersEachSectionAcrossOpenings) {
         LookupDialog dlg(ed(), customers());
         cancel();
         dlg.Execute();
-        EXPECT_EQ(dlg.controls[lctl::Column].index, 1);
-        EXPECT_EQ(dlg.controls[lctl::Column].text, "客戶名稱");
-        EXPECT_EQ(dlg.controls[lctl::Mode].index, 1);
-        EXPECT_EQ(dlg.controls[lctl::Text].text, "大");
+        EXPECT_EQ(dlg.controls.at(lctl::Column).index, 1);
+        EXPECT_EQ(dlg.controls.at(lctl::Column).text, "客戶名稱");
+        EXPECT_EQ(dlg.controls.at(lctl::Mode).index, 1);
+        EXPECT_EQ(dlg.controls.at(lctl::Text).text, "大");
     }
     {
         LookupDialog dlg(ed(), customers("PROJ_ITEM"));
         cancel();
         dlg.Execute();
-        EXPECT_EQ(dlg.controls[lctl::Mode].index, 0) << "a section missing from the file: exact";
-        EXPECT_EQ(dlg.controls[lctl::Text].text, "");
+        EXPECT_EQ(dlg.controls.at(lctl::Mode).index, 0) << "a section missing from the file: exact";
+        EXPECT_EQ(dlg.controls.at(lctl::Text).text, "");
     }
     {
         LookupDialog dlg(ed(), customers(""));
@@ -307,7 +307,7 @@ TEST_F(LookupTest, SearchIniRemembersEachSectionAcrossOpenings) {
     LookupDialog again(ed(), customers(""));
     cancel();
     again.Execute();
-    EXPECT_EQ(again.controls[lctl::Column].index, 2) << "the section with the empty name is kept";
-    EXPECT_EQ(again.controls[lctl::Text].text, "30");
+    EXPECT_EQ(again.controls.at(lctl::Column).index, 2) << "the section with the empty name is kept";
+    EXPECT_EQ(again.controls.at(lctl::Text).text, "30");
     EXPECT_EQ(IniFile(ini).readString("CUSTOMER", "Edit"), "大");
 }

@@ -93,8 +93,8 @@ TEST_F(Picker, CollectsCodesInOrderWithDuplicates) {
     windows.queueChoice({WindowChoice::Kind::Rows, {{{"", Value("P003")}}, {{"", Value("P001")}}, {{"", Value("P003")}}}, true});
     ASSERT_TRUE(picker->Execute());
     EXPECT_EQ(lookup::state(ed()).PickedCodes, (std::vector<std::string>{"P003", "P001", "P003"}));
-    EXPECT_EQ(picker->controls[lctl::PickedCount].text, "3");
-    EXPECT_EQ(picker->controls[lctl::Picked].items, lookup::state(ed()).PickedCodes);
+    EXPECT_EQ(picker->controls.at(lctl::PickedCount).text, "3");
+    EXPECT_EQ(picker->controls.at(lctl::Picked).items, lookup::state(ed()).PickedCodes);
     EXPECT_EQ(lookup::state(ed()).PickedCode, "P003");
 }
 
@@ -118,7 +118,7 @@ TEST_F(Picker, AcceptingWithAnEmptyListHandsBackOnlyTheCurrentCode) {
         picker->rows()->locate("PROD_ID", Value("P002"));
         picker->mark();
         picker->removePicked(0);  // the only entry
-        EXPECT_EQ(picker->controls[lctl::Picked].index, -1);
+        EXPECT_EQ(picker->controls.at(lctl::Picked).index, -1);
         w.key("F3");
         return true;
     };
@@ -135,10 +135,10 @@ TEST_F(Picker, ListEditsAndANewPickerStartsEmpty) {
             picker->mark();
         }
         picker->removePicked(1);
-        EXPECT_EQ(picker->controls[lctl::Picked].items, (std::vector<std::string>{"P001", "P003"}));
-        EXPECT_EQ(picker->controls[lctl::Picked].index, 0) << "the selection moves to the entry above";
+        EXPECT_EQ(picker->controls.at(lctl::Picked).items, (std::vector<std::string>{"P001", "P003"}));
+        EXPECT_EQ(picker->controls.at(lctl::Picked).index, 0) << "the selection moves to the entry above";
         w.click(lookup::msg::PickerClear);
-        EXPECT_EQ(picker->controls[lctl::PickedCount].text, "0");
+        EXPECT_EQ(picker->controls.at(lctl::PickedCount).text, "0");
         picker->mark();
         w.key("Escape");
         return true;
@@ -157,8 +157,8 @@ TEST_F(Picker, RemembersItsSectionAndDefaultsToExactWithoutAFile) {
         auto picker = ProductPicker::forSingleSearch(ed(), 0);
         cancel();
         picker->Execute();
-        EXPECT_EQ(picker->controls[lctl::Mode].index, 0);
-        EXPECT_EQ(picker->controls[lctl::Column].index, 0);
+        EXPECT_EQ(picker->controls.at(lctl::Mode).index, 0);
+        EXPECT_EQ(picker->controls.at(lctl::Column).index, 0);
         EXPECT_EQ(picker->focusTarget, lctl::Text) << "the search box has the cursor when it opens";
     }
     {

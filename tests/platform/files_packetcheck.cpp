@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_EQ(f.prompter.shown.size(), 1u);
                  EXPECT_EQ(f.prompter.shown[0].text, "權限不足...!");
                  EXPECT_FALSE(f.ed().CDS_SaleMaster.isEditing());
-                 EXPECT_EQ(f.ed().controls[ctl::StateLine].text, msg::StateBrowse);
+                 EXPECT_EQ(f.ed().controls.at(ctl::StateLine).text, msg::StateBrowse);
              }},
         Case{"PermissionsRowOfTheFormDeleted", "Power.dat", {"insert", "3", "Form_name=FormOther", "S_INSERT=1", "S_BROWSE=1", "delete", "Form_name=FormMorvel"}, {"2", "4"},
              [](EditorFixture& f, const std::string& edited) {

@@ -375,7 +375,7 @@ TEST(SettingsWrite, FailingWriteOfBillIniKeepsTheOldFile) {
     std::unique_ptr<Editor> editor = makeEditor(host, prompter, clock, launcher);
     Editor& ed = *editor;
     ASSERT_TRUE(ed.show());
-    ed.controls[ctl::ViewMode].index = 1;  // a preference changed, to be written on close
+    ed.controls.at(ctl::ViewMode).index = 1;  // a preference changed, to be written on close
     if (disk.mounted) disk.fill();
     else fs::permissions(host, fs::perms::owner_read | fs::perms::owner_exec);
     try {

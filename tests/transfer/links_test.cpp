@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostPrograms, DirectPrintTellsThePrintProgramToPrintAtOnce) {
-    editor->controls[ctl::PrintDirect].checked = true;
+    editor->controls.at(ctl::PrintDirect).checked = true;
     ASSERT_TRUE(editor->key("F2"));
     EXPECT_EQ(waitForFile(fx.dir + "/Brevika.argv"), "FormMorvel\n" + id + "\nauto\n");
     EXPECT_TRUE(fx.prompter.shown.empty()) << shownTexts();

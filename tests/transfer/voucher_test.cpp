@@ -20,7 +20,7 @@ protected:
         fx.sql().execute("INSERT INTO ACC_MAST (MASTERBILLID, ITEM_NO) VALUES ('V1', 1)");
     }
     void link(bool on) {
-        ed().controls[ctl::AccLink].checked = on;
+        ed().controls.at(ctl::AccLink).checked = on;
         ed().prefs.acc_check = on;
     }
 };
@@ -37,10 +37,10 @@ TEST_F(VoucherLink, PostButtonAsksOnlyWhenAVoucherExists) {
     ASSERT_TRUE(ed().press("傳票拋轉"));  // nothing queued: No
     EXPECT_TRUE(saw(transfer::msg::kRepostVoucher));
     EXPECT_TRUE(fx.launcher.launches.empty());
-    EXPECT_EQ(ed().controls[ctl::VoucherId].text, "V1");
-    EXPECT_EQ(ed().controls[ctl::VoucherSummary].text, "銷貨傳票");
-    EXPECT_EQ(ed().controls[ctl::VoucherDep].text, "D1");
-    EXPECT_EQ(ed().controls[ctl::VoucherDate].text, "2008/02/28");
+    EXPECT_EQ(ed().controls.at(ctl::VoucherId).text, "V1");
+    EXPECT_EQ(ed().controls.at(ctl::VoucherSummary).text, "銷貨傳票");
+    EXPECT_EQ(ed().controls.at(ctl::VoucherDep).text, "D1");
+    EXPECT_EQ(ed().controls.at(ctl::VoucherDate).text, "2008/02/28");
 
     fx.prompter.queue("Yes");
     ASSERT_TRUE(ed().press("傳票拋轉"));
@@ -53,12 +53,12 @@ TEST_F(VoucherLink, PostButtonWithoutTheLinkRemovesTheVoucher) {
     ASSERT_TRUE(ed().press("傳票拋轉"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ACC_MAIN"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ACC_MAST"), 0);
-    EXPECT_EQ(ed().controls[ctl::VoucherId].text, "");
+    EXPECT_EQ(ed().controls.at(ctl::VoucherId).text, "");
     EXPECT_FALSE(saw(transfer::msg::kRepostVoucher));
 }
 
 TEST_F(VoucherLink, OpenButtonHandsTheBoxNumberToTheLibrary) {
-    ed().controls[ctl::VoucherId].text = "";
+    ed().controls.at(ctl::VoucherId).text = "";
     ASSERT_TRUE(ed().press("傳票開啟"));
     EXPECT_TRUE(IniFile(fx.file("public.ini")).hasKey("ACCBILL", "MASTERBILLID"));
     EXPECT_EQ(IniFile(fx.file("public.ini")).readString("ACCBILL", "MASTERBILLID", "?"), "");

@@ -99,7 +99,7 @@ private slots:
         w.showActive();
         std::string searched;
         w.f.prompter.onWindow = [&](Window& win) {
-            searched = win.controls[lookup::ctl::Text].text;
+            searched = win.controls.at(lookup::ctl::Text).text;
             ui::showWindow(win, w.window.get());
             return true;
         };

@@ -159,7 +159,7 @@ private slots:
         c.setPosition(5, QTextCursor::KeepAnchor);
         note->setTextCursor(c);
         emit note->customContextMenuRequested(QPoint(2, 2));
-        w.window->menu(QStringLiteral("note"))->close();
+        w.window->menu(Menu::Note)->close();
         w.window->commitFocused();
         QVERIFY(w.ed().press("複製"));
         QVERIFY(w.ed().run([&] { w.ed().CDS_SaleMaster.field("NOTE").setText("第一行"); }));

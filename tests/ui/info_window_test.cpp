@@ -33,7 +33,7 @@ private slots:
         w.showActive();
         w.window->resize(width, 768);
         QCoreApplication::processEvents();
-        w.ed().controls[ctl::InfoMemo].text = "before";
+        w.ed().controls.at(ctl::InfoMemo).text = "before";
         w.ed().controls.notify(ctl::InfoMemo);
 
         auto* cust = qobject_cast<QComboBox*>(w.window->findControl(ctl::CustomerBox));
@@ -41,7 +41,7 @@ private slots:
         QTest::mouseClick(cust->lineEdit(), Qt::LeftButton);
         auto* box = qobject_cast<QPlainTextEdit*>(w.window->findControl(ctl::InfoMemo));
         QVERIFY(box);
-        QCOMPARE(QString::fromStdString(w.ed().controls[ctl::InfoMemo].text), memo);
+        QCOMPARE(QString::fromStdString(w.ed().controls.at(ctl::InfoMemo).text), memo);
         if (!box->isHidden()) QCOMPARE(box->toPlainText(), memo);
     }
 
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(w.window->lowerPages()->tabText(w.window->lowerPages()->currentIndex()), QStringLiteral("基本資料"));
         // The operator's own choice of page is what the editor knows.
         w.window->lowerPages()->setCurrentIndex(1);
-        QCOMPARE(QString::fromStdString(w.ed().controls[ctl::LowerPages].text), QStringLiteral("介面設定"));
+        QCOMPARE(QString::fromStdString(w.ed().controls.at(ctl::LowerPages).text), QStringLiteral("介面設定"));
     }
 };
 

@@ -139,7 +139,7 @@ private slots:
         const std::string pack = w.ed().CDS_SaleSub.field("PACK1_NAME").text();
         QVERIFY2(!pack.empty(), "F0001 has an inner pack");
         key(Qt::Key_Return, Qt::ControlModifier);
-        QMenu* units = w.window->menu(QStringLiteral("unit"));
+        QMenu* units = w.window->menu(Menu::Unit);
         QVERIFY2(units->isVisible(), "Ctrl+Enter in the unit cell opens the unit menu");
         key(Qt::Key_Down);
         key(Qt::Key_Down);

@@ -139,7 +139,7 @@ private slots:
         w.showActive();
         w.ed().key("F7");
         // The consignee boxes take the cursor only while the "指定寄貨" group is ticked.
-        w.ed().controls[ctl::ShipTo].checked = true;
+        w.ed().controls.at(ctl::ShipTo).checked = true;
         QVERIFY(w.ed().run(w.ed().controls.onChange.at(ctl::ShipTo)));
         auto* name = w.window->findChild<QLineEdit*>(QStringLiteral("CDS_SaleMaster.INVOICE_NUM"));
         QVERIFY(name);
@@ -239,17 +239,17 @@ private slots:
         QCOMPARE(lower->tabText(0), QStringLiteral("基本資料"));
         QCOMPARE(lower->tabText(1), QStringLiteral("介面設定"));
         QCOMPARE(lower->tabText(2), QStringLiteral("歷史資料"));
-        QCOMPARE(menuCaptions(win.menu("其他功能")),
+        QCOMPARE(menuCaptions(win.menu(Menu::OtherFunctions)),
                  QStringList({"歷史售價", "批次複製", "-", "配送單匯出", "再洽事項", "-", "盤點訂購匯入", "匯出單據",
                               "前台轉入", "-", "條碼輔助列印"}));
-        QCOMPARE(menuCaptions(win.menu("search")), QStringList({"主檔查詢", "子檔查詢", "篩選查詢"}));
-        QCOMPARE(menuCaptions(win.menu("approve")), QStringList({"批次覆核"}));
-        QCOMPARE(menuCaptions(win.menu("grid")), QStringList({"新增明細", "刪除明細", "取消編輯"}));
-        QCOMPARE(menuCaptions(win.menu("code")), QStringList({"單品查詢", "包裝查詢", "歷史商品"}));
-        QCOMPARE(menuCaptions(win.menu("note")), QStringList({"複製", "貼上"}));
-        QCOMPARE(menuCaptions(win.menu("edit")), QStringList({"剪下(&T)", "複製(&C) ", "貼上(&P)"}));
+        QCOMPARE(menuCaptions(win.menu(Menu::Search)), QStringList({"主檔查詢", "子檔查詢", "篩選查詢"}));
+        QCOMPARE(menuCaptions(win.menu(Menu::Approve)), QStringList({"批次覆核"}));
+        QCOMPARE(menuCaptions(win.menu(Menu::Grid)), QStringList({"新增明細", "刪除明細", "取消編輯"}));
+        QCOMPARE(menuCaptions(win.menu(Menu::Code)), QStringList({"單品查詢", "包裝查詢", "歷史商品"}));
+        QCOMPARE(menuCaptions(win.menu(Menu::Note)), QStringList({"複製", "貼上"}));
+        QCOMPARE(menuCaptions(win.menu(Menu::Edit)), QStringList({"剪下(&T)", "複製(&C) ", "貼上(&P)"}));
         // Menu items whose work no folder has registered are shown disabled.
-        for (QAction* a : win.menu("其他功能")->actions())
+        for (QAction* a : win.menu(Menu::OtherFunctions)->actions())
             if (!a->isSeparator() && !w.ed().hasAction(a->text().toStdString())) QVERIFY(!a->isEnabled());
     }
 

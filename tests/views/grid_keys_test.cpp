@@ -43,7 +43,7 @@ protected:
             lines().field("V_QTY").setNumber(qty);
         }));
     }
-    void setStop(int column) { ed().controls[ctl::SubGridIndex].index = column; }
+    void setStop(int column) { ed().controls.at(ctl::SubGridIndex).index = column; }
     void choose(std::vector<std::string> codes) {
         WindowChoice c;
         c.kind = WindowChoice::Kind::Rows;
@@ -332,7 +332,7 @@ TEST_F(GridKeys, TitleClickSortsUnlessTitleLockAndRecIdSortsByEntryTime) {
     EXPECT_EQ(lines().field("TEMPPRODID").text(), "D0001");
     EXPECT_TRUE(views::sortByTitle(ed(), gridcol::RECID));
     EXPECT_EQ(lines().indexFieldNames(), "KEYINTIME");
-    ed().controls[ctl::TitleLock].checked = true;
+    ed().controls.at(ctl::TitleLock).checked = true;
     EXPECT_FALSE(views::sortByTitle(ed(), columnOf(ed(), "V_QTY")));
     EXPECT_EQ(lines().indexFieldNames(), "KEYINTIME");
 }

@@ -215,11 +215,11 @@ TEST_F(TradeHistory, OpensOnTheBillsCustomerAndTheLinesCode) {
     inWindow([&](Window& w) {
         opened = true;
         EXPECT_EQ(w.caption(), "歷史交易查詢");
-        EXPECT_EQ(w.controls["Ed_HistCustId"].text, "C001");
-        EXPECT_EQ(w.controls["Ed_HistCustName"].text, "客戶一");
-        EXPECT_EQ(w.controls["Ed_HistProdCode"].text, "P001");
-        EXPECT_TRUE(w.controls["Ed_HistCustId"].readOnly);
-        EXPECT_FALSE(w.controls["Ed_HistProdCode"].readOnly);
+        EXPECT_EQ(w.controls.at("Ed_HistCustId").text, "C001");
+        EXPECT_EQ(w.controls.at("Ed_HistCustName").text, "客戶一");
+        EXPECT_EQ(w.controls.at("Ed_HistProdCode").text, "P001");
+        EXPECT_TRUE(w.controls.at("Ed_HistCustId").readOnly);
+        EXPECT_FALSE(w.controls.at("Ed_HistProdCode").readOnly);
         EXPECT_EQ(w.rows()->recordCount(), 0);  // nothing looked up before "查詢"
         ASSERT_TRUE(w.click(views::msg::kHistoryLeave));
         EXPECT_FALSE(w.isOpen());
@@ -329,7 +329,7 @@ protected:
     }
     Texts boxes(Window& w) {
         Texts out;
-        for (const auto& b : views::priceBoxes) out.push_back(w.controls[b.control].text);
+        for (const auto& b : views::priceBoxes) out.push_back(w.controls.at(b.control).text);
         return out;
     }
     void ctrlW(std::function<void(Window&)> body) {
@@ -345,8 +345,8 @@ TEST_F(PriceWriteBack, ConfirmingUnchangedWritesThePricesAsLoadedAndTheTime) {
         EXPECT_EQ(w.caption(), "價格回存");
         // Loading runs the copies too, in box order, so each box still ends with its own price.
         EXPECT_EQ(boxes(w), Texts({"60", "50", "40", "30", "20"}));
-        EXPECT_EQ(w.controls["Ed_PriceProdId"].text, "P001");
-        EXPECT_EQ(w.controls["Ed_PriceProdBarcode"].text, "4710001");
+        EXPECT_EQ(w.controls.at("Ed_PriceProdId").text, "P001");
+        EXPECT_EQ(w.controls.at("Ed_PriceProdBarcode").text, "4710001");
         fx.prompter.queue("Yes");
         ASSERT_TRUE(w.click(views::msg::kPriceConfirm));
         EXPECT_FALSE(w.isOpen());

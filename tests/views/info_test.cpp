@@ -86,7 +86,7 @@ public:
         c.execute("INSERT INTO REC_MASTER (MASTERBILLID, PROJ_ID, TOT_PATCH) VALUES ('R2', 'PJ9', 100)");
     }
 
-    std::string memo() { return ed().controls[ctl::InfoMemo].text; }
+    std::string memo() { return ed().controls.at(ctl::InfoMemo).text; }
     void click(const std::string& control) { ASSERT_TRUE(ed().run(ed().controls.onChange.at(control))); }
     /// A new bill for the customer.
     void newBillFor(const char* customer) {
@@ -107,7 +107,7 @@ class CustomerMemo : public InfoMemo, public ::testing::WithParamInterface<Custo
 TEST_P(CustomerMemo, ShowsReturnsThenNonBlankNotes) {
     const CustomerMemoCase& c = GetParam();
     newBillFor(c.customer);
-    ed().controls[ctl::InfoMemo].text = "the last filling";
+    ed().controls.at(ctl::InfoMemo).text = "the last filling";
     click(c.clicked);
     EXPECT_EQ(memo(), c.memo);
     ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
@@ -169,8 +169,8 @@ TEST_F(InfoMemo, ProjectShowsRemaindersDeliveriesAndTheSumsOfItsMoney) {
 TEST_F(InfoMemo, HiddenMemoIsLeftAlone) {
     newBillFor("C001");
     fillHeader();
-    ed().controls[ctl::InfoMemo].visible = false;
-    ed().controls[ctl::InfoMemo].text = "before";
+    ed().controls.at(ctl::InfoMemo).visible = false;
+    ed().controls.at(ctl::InfoMemo).text = "before";
     click(ctl::CustomerBox);
     ASSERT_TRUE(ed().run([this] { master().field("PROJ_ID").setText("PJ9"); }));
     ASSERT_TRUE(ed().run([this] { views::showProductInfo(ed()); }));
@@ -181,8 +181,8 @@ TEST_F(InfoMemo, HiddenMemoIsLeftAlone) {
     click(ctl::CustomerBox);
     EXPECT_EQ(memo().rfind(views::msg::kReturnsHeading, 0), 0u);
     views::applyWindowWidth(ed(), 849);
-    EXPECT_FALSE(ed().controls[ctl::InfoMemo].visible);
-    EXPECT_EQ(ed().controls[ctl::LowerPages].text, "基本資料");
+    EXPECT_FALSE(ed().controls.at(ctl::InfoMemo).visible);
+    EXPECT_EQ(ed().controls.at(ctl::LowerPages).text, "基本資料");
 }
 
 TEST_F(InfoMemo, CustomerHintHasPhoneFaxAndAddress) {
@@ -193,9 +193,9 @@ TEST_F(InfoMemo, CustomerHintHasPhoneFaxAndAddress) {
 }
 
 TEST_F(InfoMemo, FollowUpPhraseIsAppendedEachTimeButNotToABrowsedBill) {
-    ed().controls[ctl::FollowUpList].items = {"送貨後回訪", "月底對帳"};
+    ed().controls.at(ctl::FollowUpList).items = {"送貨後回訪", "月底對帳"};
     auto doubleClick = [this](int index) {
-        ed().controls[ctl::FollowUpList].index = index;
+        ed().controls.at(ctl::FollowUpList).index = index;
         return ed().run(ed().controls.onChange.at(ctl::FollowUpList));
     };
     const std::string stored = text("NEXT_PROCE");
@@ -212,24 +212,24 @@ TEST_F(InfoMemo, FollowUpPhraseIsAppendedEachTimeButNotToABrowsedBill) {
 TEST_F(InfoMemo, HeaderBoxesAndCustomerValuesFollowTheBillOnScreen) {
     auto& m = master();
     ASSERT_TRUE(m.locate("MASTERBILLID", Value("S200801200001")));
-    EXPECT_EQ(ed().controls[ctl::NextDate].text, "2008/03/01");
-    EXPECT_EQ(ed().controls[ctl::CloseDay].text, "25");
+    EXPECT_EQ(ed().controls.at(ctl::NextDate).text, "2008/03/01");
+    EXPECT_EQ(ed().controls.at(ctl::CloseDay).text, "25");
     // A new bill has no follow-up date of its own; cancelling it shows the stored bill's again.
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
-    EXPECT_EQ(ed().controls[ctl::NextDate].text, "");
+    EXPECT_EQ(ed().controls.at(ctl::NextDate).text, "");
     ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
-    EXPECT_EQ(ed().controls[ctl::NextDate].text, text("NEXT_DATE"));
+    EXPECT_EQ(ed().controls.at(ctl::NextDate).text, text("NEXT_DATE"));
 
     // Another customer and date chosen in an edit, then cancelled: the bill's own are back.
     ASSERT_TRUE(m.locate("MASTERBILLID", Value("S200801200001")));
     ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
-    ed().controls[ctl::NextDate].text = "2008/04/04";
+    ed().controls.at(ctl::NextDate).text = "2008/04/04";
     ASSERT_TRUE(ed().run([&] { m.field("CUST_ID").setText("C002"); })) << shownTexts();
-    EXPECT_EQ(ed().controls[ctl::CloseDay].text, "10");
+    EXPECT_EQ(ed().controls.at(ctl::CloseDay).text, "10");
     EXPECT_EQ(ed().shared.promotionSwitch, 1);
     ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
-    EXPECT_EQ(ed().controls[ctl::NextDate].text, "2008/03/01");
-    EXPECT_EQ(ed().controls[ctl::CloseDay].text, "25");
+    EXPECT_EQ(ed().controls.at(ctl::NextDate).text, "2008/03/01");
+    EXPECT_EQ(ed().controls.at(ctl::CloseDay).text, "25");
     EXPECT_EQ(ed().shared.closingDay, 25);
     EXPECT_EQ(ed().shared.promotionSwitch, 0);
     EXPECT_EQ(ed().shared.quotationSwitch, 0);
@@ -239,8 +239,8 @@ TEST_F(InfoMemo, SourceNumberBringsUpTheBasicPage) {
     views::showLowerPage(ed(), views::PageHistory);
     newBillFor("C001");
     ASSERT_TRUE(ed().run([this] { master().field("SOURCEID").setText("O-NONE"); }));
-    EXPECT_EQ(ed().controls[ctl::LowerPages].index, views::PageBasic);
-    EXPECT_EQ(ed().controls[ctl::LowerPages].text, "基本資料");
+    EXPECT_EQ(ed().controls.at(ctl::LowerPages).index, views::PageBasic);
+    EXPECT_EQ(ed().controls.at(ctl::LowerPages).text, "基本資料");
 }
 
 TEST_F(InfoMemo, CustomerMaintenanceFromTheLabelAndTheNameBox) {

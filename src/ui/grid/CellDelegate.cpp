@@ -119,8 +119,7 @@ QWidget* CellDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem& o
     const int fi = model_.fieldIndex(index.column());
     cell->edit->setReadOnly(col.readOnly || (fi >= 0 && model_.dataSet().fieldAt(fi).readOnly));
     const std::string handler = ctl::gridButton(col.field);
-    auto it = editor_.controls.onChange.find(handler);
-    cell->button->setEnabled(it != editor_.controls.onChange.end() && it->second);
+    cell->button->setEnabled(editor_.controls.changeHandler(handler) != nullptr);
     Editor* ed = &editor_;
     QObject::connect(cell->button, &QToolButton::clicked, cell, [ed, handler, cell, this, index] {
         // The typed text goes in first, so the button's handler sees it; refused, the button does
@@ -130,8 +129,7 @@ QWidget* CellDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem& o
             return;
         }
         if (!cell->edit->isReadOnly()) setModelData(cell, const_cast<LineGridModel*>(&model_), index);
-        auto h = ed->controls.onChange.find(handler);
-        if (h != ed->controls.onChange.end() && h->second) ed->run(h->second);
+        ed->controls.run(*ed, handler);
     });
     return cell;
 }

@@ -241,10 +241,10 @@ void LineGridView::pressCellButton() {
     const QModelIndex cur = currentIndex();
     if (!cur.isValid()) return;
     const std::string handler = ctl::gridButton(model_->column(cur.column()).field);
-    auto h = editor_.controls.onChange.find(handler);
-    if (h == editor_.controls.onChange.end() || !h->second) return;
+    const Handler* h = editor_.controls.changeHandler(handler);
+    if (!h) return;
     if (QWidget* cell = openCell(); cell && !commitCell(cell)) return;
-    editor_.run(h->second);
+    editor_.run(*h);
 }
 
 bool LineGridView::cellKey(QWidget* cell, QKeyEvent* key) {
