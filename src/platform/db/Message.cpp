@@ -99,6 +99,14 @@ ISC_QUAD writeBlob(IAttachment* att, ITransaction* tra, const std::string& text)
     return id;
 }
 
+// A value of the message buffer, which keeps no alignment.
+template <class T>
+T load(const unsigned char* d) {
+    T v;
+    std::memcpy(&v, d, sizeof v);
+    return v;
+}
+
 Value scaled(int64_t v, int scale) {
     if (scale == 0) return Value(v);
     if (scale > 0) return Value(v * static_cast<int64_t>(std::pow(10.0, scale)));
@@ -267,68 +275,24 @@ void decodeRow(const Prepared& p, const unsigned char* buf, IAttachment* att, IT
                 break;
             }
             case SQL_VARYING: {
-                uint16_t n;
-                std::memcpy(&n, d, sizeof n);
+                const auto n = load<uint16_t>(d);
                 row[i] = Value(std::string(reinterpret_cast<const char*>(d) + sizeof n, n));
                 break;
             }
-            case SQL_SHORT: {
-                int16_t v;
-                std::memcpy(&v, d, sizeof v);
-                row[i] = scaled(v, c.scale);
-                break;
-            }
-            case SQL_LONG: {
-                int32_t v;
-                std::memcpy(&v, d, sizeof v);
-                row[i] = scaled(v, c.scale);
-                break;
-            }
-            case SQL_INT64: {
-                int64_t v;
-                std::memcpy(&v, d, sizeof v);
-                row[i] = scaled(v, c.scale);
-                break;
-            }
-            case SQL_FLOAT: {
-                float v;
-                std::memcpy(&v, d, sizeof v);
-                row[i] = Value(static_cast<double>(v));
-                break;
-            }
-            case SQL_DOUBLE: case SQL_D_FLOAT: {
-                double v;
-                std::memcpy(&v, d, sizeof v);
-                row[i] = Value(v);
-                break;
-            }
-            case SQL_BOOLEAN:
-                row[i] = Value(static_cast<int64_t>(*d != 0));
-                break;
-            case SQL_TYPE_DATE: {
-                ISC_DATE v;
-                std::memcpy(&v, d, sizeof v);
-                row[i] = Value(dateText(v));
-                break;
-            }
-            case SQL_TYPE_TIME: {
-                ISC_TIME v;
-                std::memcpy(&v, d, sizeof v);
-                row[i] = Value(timeText(v));
-                break;
-            }
+            case SQL_SHORT: row[i] = scaled(load<int16_t>(d), c.scale); break;
+            case SQL_LONG: row[i] = scaled(load<int32_t>(d), c.scale); break;
+            case SQL_INT64: row[i] = scaled(load<int64_t>(d), c.scale); break;
+            case SQL_FLOAT: row[i] = Value(static_cast<double>(load<float>(d))); break;
+            case SQL_DOUBLE: case SQL_D_FLOAT: row[i] = Value(load<double>(d)); break;
+            case SQL_BOOLEAN: row[i] = Value(static_cast<int64_t>(*d != 0)); break;
+            case SQL_TYPE_DATE: row[i] = Value(dateText(load<ISC_DATE>(d))); break;
+            case SQL_TYPE_TIME: row[i] = Value(timeText(load<ISC_TIME>(d))); break;
             case SQL_TIMESTAMP: {
-                ISC_TIMESTAMP v;
-                std::memcpy(&v, d, sizeof v);
+                const auto v = load<ISC_TIMESTAMP>(d);
                 row[i] = Value(dateText(v.timestamp_date) + " " + timeText(v.timestamp_time));
                 break;
             }
-            case SQL_BLOB: {
-                ISC_QUAD id;
-                std::memcpy(&id, d, sizeof id);
-                row[i] = Value(readBlob(att, tra, id));
-                break;
-            }
+            case SQL_BLOB: row[i] = Value(readBlob(att, tra, load<ISC_QUAD>(d))); break;
             case SQL_NULL:  // a bare NULL in the select list; its indicator says so already
                 row[i] = Value();
                 break;
