@@ -99,6 +99,68 @@ ISC_QUAD writeBlob(IAttachment* att, ITransaction* tra, const std::string& text)
     return id;
 }
 
+/// One parameter's value as it goes into the input message.
+struct Item {
+    enum Kind { Null, Text, Int, Dbl, Blob } kind;
+    ISC_QUAD blob{};
+    std::string text;
+    int64_t i = 0;
+    double d = 0;
+};
+
+// The type parameter `i` goes as; a blob keeps the declared sub-type and character set.
+void declare(IMetadataBuilder* builder, unsigned i, const Item& it, IMessageMetadata* declared) {
+    Status st;
+    switch (it.kind) {
+        case Item::Null:
+        case Item::Text:
+            builder->setType(st.get(), i, SQL_VARYING + 1);
+            builder->setSubType(st.get(), i, 0);
+            builder->setCharSet(st.get(), i, kCharsetUtf8);
+            builder->setLength(st.get(), i, std::max<unsigned>(1, it.text.size()));
+            break;
+        case Item::Int:
+            builder->setType(st.get(), i, SQL_INT64 + 1);
+            builder->setSubType(st.get(), i, 0);
+            builder->setLength(st.get(), i, sizeof(int64_t));
+            break;
+        case Item::Dbl:
+            builder->setType(st.get(), i, SQL_DOUBLE + 1);
+            builder->setSubType(st.get(), i, 0);
+            builder->setLength(st.get(), i, sizeof(double));
+            break;
+        case Item::Blob:
+            builder->setType(st.get(), i, SQL_BLOB + 1);
+            builder->setSubType(st.get(), i, declared->getSubType(st.get(), i));
+            builder->setCharSet(st.get(), i, declared->getCharSet(st.get(), i));
+            builder->setLength(st.get(), i, sizeof(ISC_QUAD));
+            break;
+    }
+    builder->setScale(st.get(), i, 0);
+}
+
+void store(unsigned char* data, const Item& it) {
+    switch (it.kind) {
+        case Item::Null:
+            break;
+        case Item::Text: {
+            uint16_t len = static_cast<uint16_t>(it.text.size());
+            std::memcpy(data, &len, sizeof len);
+            std::memcpy(data + sizeof len, it.text.data(), it.text.size());
+            break;
+        }
+        case Item::Int:
+            std::memcpy(data, &it.i, sizeof it.i);
+            break;
+        case Item::Dbl:
+            std::memcpy(data, &it.d, sizeof it.d);
+            break;
+        case Item::Blob:
+            std::memcpy(data, &it.blob, sizeof it.blob);
+            break;
+    }
+}
+
 // A value of the message buffer, which keeps no alignment.
 template <class T>
 T load(const unsigned char* d) {
@@ -130,13 +192,6 @@ InputMessage bindInput(const Prepared& p, const Params& params, IAttachment* att
     Status st;
     unsigned count = p.inMeta->getCount(st.get());
     if (count == 0) return m;
-    struct Item {
-        enum Kind { Null, Text, Int, Dbl, Blob } kind;
-        ISC_QUAD blob{};
-        std::string text;
-        int64_t i = 0;
-        double d = 0;
-    };
     std::vector<Item> items(count);
     Ref<IMetadataBuilder> builder(p.inMeta->getBuilder(st.get()));
     static const Value kNull;
@@ -161,35 +216,7 @@ InputMessage bindInput(const Prepared& p, const Params& params, IAttachment* att
             it.kind = Item::Dbl;
             it.d = v->toNumber();
         }
-        switch (it.kind) {
-            case Item::Null:
-            case Item::Text:
-                builder->setType(st.get(), i, SQL_VARYING + 1);
-                builder->setSubType(st.get(), i, 0);
-                builder->setCharSet(st.get(), i, kCharsetUtf8);
-                builder->setLength(st.get(), i, std::max<unsigned>(1, it.text.size()));
-                builder->setScale(st.get(), i, 0);
-                break;
-            case Item::Int:
-                builder->setType(st.get(), i, SQL_INT64 + 1);
-                builder->setSubType(st.get(), i, 0);
-                builder->setLength(st.get(), i, sizeof(int64_t));
-                builder->setScale(st.get(), i, 0);
-                break;
-            case Item::Dbl:
-                builder->setType(st.get(), i, SQL_DOUBLE + 1);
-                builder->setSubType(st.get(), i, 0);
-                builder->setLength(st.get(), i, sizeof(double));
-                builder->setScale(st.get(), i, 0);
-                break;
-            case Item::Blob:
-                builder->setType(st.get(), i, SQL_BLOB + 1);
-                builder->setSubType(st.get(), i, p.inMeta->getSubType(st.get(), i));
-                builder->setCharSet(st.get(), i, p.inMeta->getCharSet(st.get(), i));
-                builder->setLength(st.get(), i, sizeof(ISC_QUAD));
-                builder->setScale(st.get(), i, 0);
-                break;
-        }
+        declare(builder.get(), i, it, p.inMeta.get());
         if (it.kind == Item::Text && it.text.size() > kMaxText)
             throw DatabaseError("Text of " + std::to_string(it.text.size()) + " bytes is too long for parameter " +
                                 (i < p.names.size() ? p.names[i] : std::to_string(i + 1)));
@@ -197,29 +224,9 @@ InputMessage bindInput(const Prepared& p, const Params& params, IAttachment* att
     m.meta.reset(builder->getMetadata(st.get()));
     m.buffer.assign(m.meta->getMessageLength(st.get()), 0);
     for (unsigned i = 0; i < count; ++i) {
-        unsigned char* data = m.buffer.data() + m.meta->getOffset(st.get(), i);
         auto* nullInd = reinterpret_cast<short*>(m.buffer.data() + m.meta->getNullOffset(st.get(), i));
-        const Item& it = items[i];
-        *nullInd = it.kind == Item::Null ? -1 : 0;
-        switch (it.kind) {
-            case Item::Null:
-                break;
-            case Item::Text: {
-                uint16_t len = static_cast<uint16_t>(it.text.size());
-                std::memcpy(data, &len, sizeof len);
-                std::memcpy(data + sizeof len, it.text.data(), it.text.size());
-                break;
-            }
-            case Item::Int:
-                std::memcpy(data, &it.i, sizeof it.i);
-                break;
-            case Item::Dbl:
-                std::memcpy(data, &it.d, sizeof it.d);
-                break;
-            case Item::Blob:
-                std::memcpy(data, &it.blob, sizeof it.blob);
-                break;
-        }
+        *nullInd = items[i].kind == Item::Null ? -1 : 0;
+        store(m.buffer.data() + m.meta->getOffset(st.get(), i), items[i]);
     }
     return m;
 }
