@@ -1,10 +1,51 @@
+#include <ibase.h>
+
+#include <cstring>
+#include <functional>
+
 #include "db_backend.h"
+#include "platform/db/Fb.h"
 #include "platform/recordset/RecordSet.h"
 
 using namespace morvel;
 using morvel::test::DbBackendTest;
 
 namespace {
+
+// Stores `values` in the array column `column` of every row of `table`. No SQL statement writes an
+// array, so this goes through the engine's array calls on an attachment of its own.
+void storeArray(const db::ConnectionConfig& config, const char* table, const char* column,
+                std::vector<ISC_LONG> values) {
+    using namespace db::fb;
+    Status st;
+    const std::string dpb = buildDpb(config, false);
+    Ref<IProvider> provider(master()->getDispatcher());
+    Ref<IAttachment> att(provider->attachDatabase(st.get(), config.database.c_str(), static_cast<unsigned>(dpb.size()),
+                                                  reinterpret_cast<const unsigned char*>(dpb.data())));
+    Ref<ITransaction> tra(att->startTransaction(st.get(), 0, nullptr));
+    ISC_STATUS_ARRAY sv{};
+    isc_db_handle dbHandle = 0;
+    isc_tr_handle trHandle = 0;
+    ISC_ARRAY_DESC desc{};
+    ISC_QUAD id{};
+    ISC_LONG length = static_cast<ISC_LONG>(values.size() * sizeof(ISC_LONG));
+    ASSERT_EQ(0, fb_get_database_handle(sv, &dbHandle, att.get()));
+    ASSERT_EQ(0, fb_get_transaction_handle(sv, &trHandle, tra.get()));
+    ASSERT_EQ(0, isc_array_lookup_bounds(sv, &dbHandle, &trHandle, table, column, &desc));
+    ASSERT_EQ(0, isc_array_put_slice(sv, &dbHandle, &trHandle, &id, &desc, values.data(), &length));
+    const std::string sql = std::string("update ") + table + " set " + column + " = ?";
+    Ref<IStatement> stmt(att->prepare(st.get(), tra.get(), 0, sql.c_str(), 3, 0));
+    Ref<IMessageMetadata> in(stmt->getInputMetadata(st.get()));
+    std::vector<unsigned char> buffer(in->getMessageLength(st.get()), 0);
+    std::memcpy(buffer.data() + in->getOffset(st.get(), 0), &id, sizeof id);
+    stmt->execute(st.get(), tra.get(), in.get(), buffer.data(), nullptr, nullptr);
+    stmt->free(st.get());
+    stmt.detach();
+    tra->commit(st.get());
+    tra.detach();
+    att->detach(st.get());
+    att.detach();
+}
 
 using DbQuery = DbBackendTest;
 MORVEL_ON_EVERY_BACKEND(DbQuery);
@@ -57,6 +98,36 @@ TEST_P(DbQuery, ColumnsComeBackAsTextNumberOrInteger) {
     EXPECT_EQ(FieldType::Number, cols[6].type);
     q->next();
     EXPECT_TRUE(q->eof());
+}
+
+// An array column is of a type the connection does not read: a stored array fails the read with a
+// message naming the column and the type, where it would otherwise pass as an empty value.
+TEST_P(DbQuery, AValueOfATypeItCannotReadFailsNamingTheColumnAndTheType) {
+    auto c = connect();
+    c->execute("create table DBT_ARR (ID integer, A integer[3])");
+    c->execute("insert into DBT_ARR (ID) values (1)");
+    EXPECT_EQ(Value(), c->query("select A from DBT_ARR")->value("A")) << "a null array reads as null";
+    storeArray(config(), "DBT_ARR", "A", {1, 2, 3});
+    auto expectUnreadable = [](const std::function<void()>& read, const char* how) {
+        try {
+            read();
+            ADD_FAILURE() << how << ": no error";
+        } catch (const db::DatabaseError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(std::string::npos, what.find("'A'")) << how << ": " << what;
+            EXPECT_NE(std::string::npos, what.find(std::to_string(SQL_ARRAY))) << how << ": " << what;
+        }
+    };
+    expectUnreadable([&] { c->query("select ID, A from DBT_ARR"); }, "query");
+    expectUnreadable([&] { c->query("select ID, A from DBT_ARR"); }, "the same query again");
+    expectUnreadable([&] { c->selectOnly("select A from DBT_ARR"); }, "typed select");
+    expectUnreadable([&] { c->executeReturning("select A from DBT_ARR"); }, "singleton select");
+    c->startTransaction();
+    expectUnreadable([&] { c->query("select A from DBT_ARR"); }, "inside a transaction");
+    c->execute("insert into DBT_ARR (ID) values (2)");
+    c->commit();
+    EXPECT_EQ(2, c->query("select count(*) from DBT_ARR")->value(0).toInteger()) << "the connection stays usable";
+    c->close();
 }
 
 TEST_P(DbQuery, ColumnNamesAreTheAliases) {
