@@ -33,6 +33,20 @@ struct Login {
     }
 };
 
+/// One workstation's editor on the folder, with what it showed the operator.
+struct Station {
+    explicit Station(const std::string& dir) : editor(makeEditor(dir, prompter, clock, launcher)) {}
+    std::string shown() {
+        std::string out;
+        for (const auto& p : prompter.take()) out += p.text + "\n";
+        return out;
+    }
+    ScriptedPrompter prompter;
+    FixedClock clock{DateTime{2008, 2, 27, 10, 11, 12, 345}};
+    RecordingLauncher launcher;
+    std::unique_ptr<Editor> editor;
+};
+
 class WorkstationUser : public ::testing::Test {
 protected:
     FbServer& server = FbServer::shared();
@@ -72,17 +86,11 @@ protected:
 
 TEST_F(WorkstationUser, EntersSavesAndDeletesBills) {
     Login workstation(server.workstationUser(), server.workstationPassword());
-    ScriptedPrompter prompter;
-    FixedClock clock(DateTime{2008, 2, 27, 10, 11, 12, 345});
-    RecordingLauncher launcher;
-    auto editor = makeEditor(dir, prompter, clock, launcher);
+    Station station(dir);
+    auto& editor = station.editor;
     Editor& ed = *editor;
     ASSERT_TRUE(ed.show());
-    auto shown = [&] {
-        std::string out;
-        for (const auto& p : prompter.take()) out += p.text + "\n";
-        return out;
-    };
+    auto shown = [&] { return station.shown(); };
     ASSERT_TRUE(ed.run([&] {
         bill::newBill(ed);
         fillHeader(ed);
@@ -100,7 +108,7 @@ TEST_F(WorkstationUser, EntersSavesAndDeletesBills) {
         addLine(ed, {"P001", 3, 90});
         bill::saveBill(ed);
     })) << shown();
-    prompter.queue("Yes");
+    station.prompter.queue("Yes");
     ASSERT_TRUE(ed.run([&] { bill::deleteBill(ed); })) << shown();
     editor.reset();
 
@@ -121,17 +129,11 @@ TEST_F(WorkstationUser, TakesAnInvoiceNumberAndSavesIt) {
         c.close();
     }
     Login workstation(server.workstationUser(), server.workstationPassword());
-    ScriptedPrompter prompter;
-    FixedClock clock(DateTime{2008, 2, 27, 10, 11, 12, 345});
-    RecordingLauncher launcher;
-    auto editor = makeEditor(dir, prompter, clock, launcher);
+    Station station(dir);
+    auto& editor = station.editor;
     Editor& ed = *editor;
     ASSERT_TRUE(ed.show());
-    auto shown = [&] {
-        std::string out;
-        for (const auto& p : prompter.take()) out += p.text + "\n";
-        return out;
-    };
+    auto shown = [&] { return station.shown(); };
     // Holding the range keeps a row of the workstation's own attachment: a right the save needs too.
     ASSERT_TRUE(ed.run([&] {
         bill::newBill(ed);

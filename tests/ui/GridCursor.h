@@ -9,6 +9,18 @@
 
 namespace morvel::test::grid_cursor {
 
+/// The object name of the focused widget or of the named control it belongs to (its class when
+/// it belongs to none), for the messages of a failing check.
+inline QString focusName() {
+    for (QWidget* w = operator_keys::focused(); w; w = w->parentWidget()) {
+        const QString n = w->objectName();
+        if (n.startsWith(QLatin1String("CDS_")) || n.startsWith(QLatin1String("Ed_")) || n == QLatin1String("bsSkinDBGrid1"))
+            return n;
+    }
+    QWidget* f = operator_keys::focused();
+    return f ? f->metaObject()->className() : QStringLiteral("(none)");
+}
+
 /// The grid or one of its cell editors has the focus.
 inline bool inGrid(ui::EditorWindow& w) {
     QWidget* f = operator_keys::focused();

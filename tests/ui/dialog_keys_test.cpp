@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "GridCursor.h"
 #include "OperatorKeys.h"
 #include "UiTest.h"
 #include "entry/ControlNames.h"
@@ -39,26 +40,11 @@
 using namespace morvel;
 using namespace morvel::test;
 using namespace morvel::test::operator_keys;
+using namespace morvel::test::grid_cursor;
 using morvel::ui::qs;
 
 namespace {
 
-/// The object name of the focused widget or of the named control it belongs to.
-QString focusName() {
-    for (QWidget* w = focused(); w; w = w->parentWidget()) {
-        const QString n = w->objectName();
-        if (n.startsWith(QLatin1String("CDS_")) || n.startsWith(QLatin1String("Ed_")) || n == QLatin1String("bsSkinDBGrid1"))
-            return n;
-    }
-    return focused() ? focused()->metaObject()->className() : QStringLiteral("(none)");
-}
-
-bool inGrid(ui::EditorWindow& w) { return focused() && (focused() == w.lineGrid() || w.lineGrid()->isAncestorOf(focused())); }
-
-std::string gridField(ui::EditorWindow& w) {
-    const QModelIndex cur = w.lineGrid()->currentIndex();
-    return cur.isValid() ? w.editor().gridColumns[static_cast<size_t>(cur.column())].field : std::string();
-}
 
 /// Enter until the cursor is in the header box `target`.
 bool enterUntil(const QString& target) {

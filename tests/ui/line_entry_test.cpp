@@ -38,13 +38,6 @@ bool inOpenCodeCell(ui::EditorWindow& w) {
     return inGrid(w) && gridField(w) == "TEMPPRODID" && cellOpen(w);
 }
 
-QString focusName() {
-    for (QWidget* w = focused(); w; w = w->parentWidget())
-        if (w->objectName().startsWith(QLatin1String("CDS_")) || w->objectName() == QLatin1String("bsSkinDBGrid1"))
-            return w->objectName();
-    return QStringLiteral("(none)");
-}
-
 /// Counts the operator's keys; a typed text (a code, a quantity) counts as one.
 struct Keys {
     int count = 0;
