@@ -72,6 +72,20 @@ QLineEdit* focusedBox() {
     return qobject_cast<QLineEdit*>(focused());
 }
 
+/// Every warning or error the editor shows opens the real message box over the window (the
+/// product's own, with its cursor handling), closed with Enter from the focus as the clerk does;
+/// `texts` collects what they said.
+void showBoxesForReal(WindowFixture& w, ui::QtPrompter& real, std::vector<std::string>& texts) {
+    real.setParent(w.window.get());
+    w.f.prompter.onShow = [&real, &texts](const PromptRecord& r) {
+        if (r.kind != PromptKind::Warning && r.kind != PromptKind::Error) return;
+        texts.push_back(r.text);
+        whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+        if (r.kind == PromptKind::Error) real.error(r.text);
+        else real.warning(r.text);
+    };
+}
+
 }  // namespace
 
 class DialogKeysTest : public QObject {
@@ -167,22 +181,15 @@ private slots:
         QVERIFY(w.start());
         w.showActive();
         ui::QtPrompter real;
-        real.setParent(w.window.get());
-        int boxes = 0;
-        w.f.prompter.onShow = [&](const PromptRecord& r) {
-            if (r.kind != PromptKind::Warning && r.kind != PromptKind::Error) return;
-            ++boxes;
-            whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-            if (r.kind == PromptKind::Error) real.error(r.text);
-            else real.warning(r.text);
-        };
+        std::vector<std::string> boxes;
+        showBoxesForReal(w, real, boxes);
         if (inGridCell) {
             QVERIFY(startBillToCodeCell(w));
             if (quantityCell) {
                 typeText(QStringLiteral("D0001"));
                 for (int i = 0; i < 8 && gridField(*w.window) != "V_QTY"; ++i) key(Qt::Key_Return);
                 QCOMPARE(gridField(*w.window), std::string("V_QTY"));
-                QCOMPARE(boxes, 0);
+                QCOMPARE(boxes.size(), size_t(0));
             }
         } else {
             key(Qt::Key_F5);
@@ -191,7 +198,7 @@ private slots:
         typeText(wrong);
         key(Qt::Key_Return);
         QApplication::processEvents();
-        QCOMPARE(boxes, 1);
+        QCOMPARE(boxes.size(), size_t(1));
         QVERIFY2(focusedBox(), qPrintable("after the box the cursor is in " + focusName()));
         if (inGridCell) QVERIFY(inGrid(*w.window));
         else QCOMPARE(focusName(), QStringLiteral("CDS_SaleMaster.CUST_ID"));
@@ -201,7 +208,7 @@ private slots:
         QCOMPARE(focusedBox()->text(), right);
         if (quantityCell) {
             key(Qt::Key_Return);
-            QCOMPARE(boxes, 1);
+            QCOMPARE(boxes.size(), size_t(1));
             RecordSet& lines = w.ed().CDS_SaleSub;
             QCOMPARE(lines.valueAt(0, lines.field("V_QTY").index()).toText(), right.toStdString());
         }
@@ -216,14 +223,8 @@ private slots:
         QVERIFY(w.start());
         w.showActive();
         ui::QtPrompter real;
-        real.setParent(w.window.get());
         std::vector<std::string> boxes;
-        w.f.prompter.onShow = [&](const PromptRecord& r) {
-            if (r.kind != PromptKind::Warning) return;
-            boxes.push_back(r.text);
-            whenDialogOpens([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-            real.warning(r.text);
-        };
+        showBoxesForReal(w, real, boxes);
         QVERIFY(startBillToCodeCell(w, QStringLiteral("C003")));
         typeText(QStringLiteral("D0001"));
         for (int i = 0; i < 8 && gridField(*w.window) != "V_QTY"; ++i) key(Qt::Key_Return);
