@@ -15,26 +15,9 @@ class Query;
 
 namespace morvel::lines::detail {
 
-/// The bill's pricing rule, header `PRICE_FLAG` ("價格取用"): where a new line's price comes from.
-/// The values are the stored digits.
-enum class PricingRule {
-    StorePrice = 0,       // 商品售價: the product's store price `PSALE_PRICE`
-    CustomerHistory = 1,  // 歷史售價: the customer's earlier price for the product (`STORY_SAL`)
-    ClassDiscount = 2,    // 參考折扣: the store price with the customer's discount for the product's class
-    LastCost = 3,         // 末次進價: the last purchase cost `P_LTCOST`
-    FixedProfit = 4,      // 固定獲利: the standard cost marked up by the customer's class percent
-    GeneralPriceA = 5,    // 一般價A: the product's `N_PRICE`
-    BulkPriceB = 6,       // 大批價B: the product's `P_PRICE`
-    SmallLotPriceC = 7,   // 小批價C: the product's `P_PRICE2`
-    CreditPriceD = 8,     // 貸價D: the product's `CR_PRICE`
-    DiscountGateOnly = 9, // no caption of its own: only the bill-discount gate of the resolve-time rule
-    Unknown = -1,         // any other number: no step prices the line
-};
-/// The rule of a stored number: a number outside 0 to 9 is Unknown, which every pricing step passes
-/// over.
-inline PricingRule pricingRuleOf(int64_t stored) {
-    return stored >= 0 && stored <= 9 ? static_cast<PricingRule>(stored) : PricingRule::Unknown;
-}
+using morvel::PricingRule;
+using morvel::pricingRuleOf;
+
 /// The bill's rule: `PRICE_FLAG` read as an integer, empty or not a number counting as 0.
 PricingRule billPricingRule(Editor& e);
 

@@ -3,11 +3,12 @@
 // the search column's condition by match mode with the text bound, then the caller's tail.
 #include <string>
 
+#include "entry/domain.h"
 #include "lookup/LookupState.h"
 
 namespace morvel::lookup {
 
-enum class MatchMode { Exact = 0, Prefix = 1, Contains = 2 };
+using morvel::MatchMode;
 
 /// How a search compares: every column with LIKE (the picker), or LIKE for text columns and
 /// =, >=, <= for the others (the lookup dialog).
