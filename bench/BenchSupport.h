@@ -25,6 +25,7 @@
 #include "assembly/Assembly.h"
 #include "demo/BenchData.h"
 #include "entry/Editor.h"
+#include "entry/WorkFolder.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlText.h"
 #include "platform/sys/Clock.h"
@@ -83,6 +84,40 @@ struct Session {
         launcher.launches.clear();
         return out;
     }
+};
+
+/// A fresh working folder of the benchmark's own under /tmp (removed at its end), and an editor on it
+/// with its clock fixed. The benchmark fills the folder's database, then starts the editor.
+class ScratchEditor {
+public:
+    explicit ScratchEditor(const std::string& name) {
+        std::string pattern = "/tmp/morvel-bench-" + name + "-XXXXXX";
+        dir_ = mkdtemp(pattern.data());
+        std::filesystem::remove(dir_);
+        initWorkFolder(dir_, InitOptions{});
+        db::prepareEmbedded(dir_);
+    }
+    ~ScratchEditor() {
+        editor_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    ScratchEditor(const ScratchEditor&) = delete;
+    ScratchEditor& operator=(const ScratchEditor&) = delete;
+    /// Opens the editor on the folder and shows its window.
+    Editor& startEditor() {
+        editor_ = makeEditor(dir_, prompter_, clock_, launcher_);
+        editor_->show();
+        return *editor_;
+    }
+    Editor& editor() { return *editor_; }
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    ScriptedPrompter prompter_;
+    FixedClock clock_{DateTime{2008, 2, 27, 10, 11, 12, 345}};
+    RecordingLauncher launcher_;
+    std::unique_ptr<Editor> editor_;
 };
 
 /// One editor on the big folder per benchmark program, opened on first use, with its sizes.

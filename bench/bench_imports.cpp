@@ -39,16 +39,12 @@ std::string code(int i) {
     return b;
 }
 
-class Folder {
+class Folder : public ScratchEditor {
 public:
-    Folder() {
-        char pattern[] = "/tmp/morvel-bench-imports-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        fs::remove(dir_);
-        initWorkFolder(dir_, InitOptions{});
-        db::prepareEmbedded(dir_);
+    Folder() : ScratchEditor("imports") {
+        const std::string& folder = dir();
         {
-            db::Connection c("fill", db::readNamedConnection(dir_));
+            db::Connection c("fill", db::readNamedConnection(folder));
             c.open();
             c.startTransaction();
             for (int i = 0; i < 100; ++i) {
@@ -63,10 +59,10 @@ public:
                           {{"ID", code(i)}});
             c.commit();
         }
-        ::setenv("XDG_DATA_HOME", (dir_ + "/xdg").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
         // The text order and the terminal file, 1,000 lines each, every product once.
         for (const auto& [name, lines] : {std::pair{"order.txt", kProducts}, std::pair{"order10k.txt", 10 * kProducts}}) {
-            std::ofstream order(dir_ + "/" + name);
+            std::ofstream order(folder + "/" + name);
             order << "M" << std::string(23, ' ') << "CERT1\n";
             for (int i = 0; i < lines; ++i) {
                 std::string line = "D" + code(i % kProducts);
@@ -77,7 +73,7 @@ public:
                 order << line << "\n";
             }
         }
-        std::ofstream pdt(dir_ + "/pdt.dat");
+        std::ofstream pdt(folder + "/pdt.dat");
         pdt << "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
                "<FIELD attrname=\"TEMPPRODID\" fieldtype=\"string\" WIDTH=\"20\"/>"
                "<FIELD attrname=\"PROD_BARCODE\" fieldtype=\"string\" WIDTH=\"20\"/>"
@@ -87,26 +83,19 @@ public:
             pdt << "<ROW TEMPPRODID=\"" << code(i) << "\" PROD_BARCODE=\"\" P_QTY=\"3\" V_UNIT=\"PC\"/>";
         pdt << "</ROWDATA></DATAPACKET>";
 
-        editor_ = makeEditor(dir_, prompter_, clock_, launcher_);
-        editor_->show();
-        editor_->settings.SAL_WORD = "S";
-        editor_->shared.quotationSwitch = editor_->shared.promotionSwitch = 1;
+        Editor& e = startEditor();
+        e.settings.SAL_WORD = "S";
+        e.shared.quotationSwitch = e.shared.promotionSwitch = 1;
         // What the customer entry fills on every new bill (the batch copy's bills too).
-        editor_->CDS_SaleMaster.on(RecordSet::Event::NewRecord, [](RecordSet& m) {
+        e.CDS_SaleMaster.on(RecordSet::Event::NewRecord, [](RecordSet& m) {
             m.field("SALES_ID").set("A001");
             m.field("SALES_NAME").set("Bench");
             m.field("TAX_KIND").set("0");
         });
     }
-    ~Folder() {
-        editor_.reset();
-        fs::remove_all(dir_);
-    }
-    Editor& editor() { return *editor_; }
-    const std::string& dir() const { return dir_; }
     /// A new empty bill with the header a save needs.
     void newBill() {
-        Editor& e = *editor_;
+        Editor& e = editor();
         if (e.CDS_SaleMaster.isEditing()) e.CDS_SaleMaster.cancel();
         bill::newBill(e);
         RecordSet& m = e.CDS_SaleMaster;
@@ -115,13 +104,6 @@ public:
         m.field("SALES_NAME").set("Bench");
         m.field("TAX_KIND").set("0");
     }
-
-private:
-    std::string dir_;
-    ScriptedPrompter prompter_;
-    FixedClock clock_{DateTime{2008, 2, 27, 10, 11, 12, 345}};
-    RecordingLauncher launcher_;
-    std::unique_ptr<Editor> editor_;
 };
 
 Folder& importsFolder() {

@@ -27,16 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Bill {
+class Bill : public ScratchEditor {
 public:
-    Bill() {
-        char pattern[] = "/tmp/morvel-bench-lines-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        fs::remove(dir_);
-        initWorkFolder(dir_, InitOptions{});
-        db::prepareEmbedded(dir_);
+    Bill() : ScratchEditor("lines") {
         {
-            db::Connection c("fill", db::readNamedConnection(dir_));
+            db::Connection c("fill", db::readNamedConnection(dir()));
             c.open();
             c.execute("INSERT INTO CUSTOMER (CUST_ID, CUST_NAME, PRICE_FLAG, TAX_KIND, U_DIS) "
                       "VALUES ('C001', 'Bench', '0', '0', 100)");
@@ -44,11 +39,10 @@ public:
                       "PACK2_QTY, PSALE_PRICE, SALE_PRICE, U_DIS, STOCK_QTY, STD_COST) "
                       "VALUES ('P1', 'Bench', 'PC', 'PC', 'BOX', 12, 'CASE', 10, 5, 6, 100, 'N', 1)");
         }
-        editor_ = makeEditor(dir_, prompter_, clock_, launcher_);
-        editor_->show();
-        editor_->shared.quotationSwitch = 1;
-        editor_->shared.promotionSwitch = 1;
-        RecordSet& m = editor_->CDS_SaleMaster;
+        Editor& e = startEditor();
+        e.shared.quotationSwitch = 1;
+        e.shared.promotionSwitch = 1;
+        RecordSet& m = e.CDS_SaleMaster;
         m.append();
         m.field("CUST_ID").set("C001");
         m.field("STOCK_ID").set("01");
@@ -56,38 +50,25 @@ public:
         m.field("TAX_KIND").set("0");
         m.field("U_DIS").set(100.0);
     }
-    ~Bill() {
-        editor_.reset();
-        fs::remove_all(dir_);
-    }
-    Editor& editor() { return *editor_; }
     void scan() {
-        RecordSet& s = editor_->CDS_SaleSub;
+        RecordSet& s = editor().CDS_SaleSub;
         s.append();
         s.field("TEMPPRODID").set("P1");
         s.post();
     }
     /// The same line as the operator's action: the journal follows when it ends.
     void scanAsAction() {
-        editor_->run([this] { scan(); });
+        editor().run([this] { scan(); });
     }
     /// Grows or shrinks the bill to n lines.
     void resize(int n) {
-        RecordSet& s = editor_->CDS_SaleSub;
+        RecordSet& s = editor().CDS_SaleSub;
         while (s.recordCount() < n) scan();
         while (s.recordCount() > n) {
             s.last();
             s.deleteRecord();
         }
     }
-    std::string dir() const { return dir_; }
-
-private:
-    std::string dir_;
-    ScriptedPrompter prompter_;
-    FixedClock clock_{DateTime{2008, 2, 27, 10, 11, 12, 345}};
-    RecordingLauncher launcher_;
-    std::unique_ptr<Editor> editor_;
 };
 
 Bill& bill() {
