@@ -20,23 +20,7 @@ public:
         Object out;
         skip();
         expect('{');
-        skip();
-        if (peek() == '}') {
-            ++i_;
-        } else {
-            for (;;) {
-                skip();
-                std::string key = string();
-                skip();
-                expect(':');
-                skip();
-                out.emplace_back(std::move(key), scalar());
-                skip();
-                if (peek() == ',') { ++i_; continue; }
-                expect('}');
-                break;
-            }
-        }
+        items('}', [&] { member(out); });
         skip();
         if (i_ != t_.size()) fail("text after the object");
         return out;
@@ -58,6 +42,33 @@ private:
     void nest() {
         if (++depth_ > kMaxDepth) fail("lists or objects nested too deeply");
         ++i_;
+    }
+    // The items of a list or object whose opening bracket is read, up to `close`: none, or items
+    // separated by commas.
+    template <class Item>
+    void items(char close, Item item) {
+        skip();
+        if (peek() == close) {
+            ++i_;
+            return;
+        }
+        for (;;) {
+            skip();
+            item();
+            skip();
+            if (peek() != ',') break;
+            ++i_;
+        }
+        expect(close);
+    }
+    // One member of an object, "key": value.
+    template <class Members>
+    void member(Members& out) {
+        std::string key = string();
+        skip();
+        expect(':');
+        skip();
+        out.emplace_back(std::move(key), scalar());
     }
     bool word(std::string_view w) {
         if (t_.substr(i_, w.size()) != w) return false;
@@ -81,42 +92,12 @@ private:
         } else if (c == '[') {
             nest();
             s.kind = Scalar::Kind::Array;
-            skip();
-            if (peek() == ']') {
-                ++i_;
-                --depth_;
-                return s;
-            }
-            for (;;) {
-                skip();
-                s.items.push_back(scalar());
-                skip();
-                if (peek() == ',') { ++i_; continue; }
-                expect(']');
-                break;
-            }
+            items(']', [&] { s.items.push_back(scalar()); });
             --depth_;
         } else if (c == '{') {
             nest();
             s.kind = Scalar::Kind::Object;
-            skip();
-            if (peek() == '}') {
-                ++i_;
-                --depth_;
-                return s;
-            }
-            for (;;) {
-                skip();
-                std::string key = string();
-                skip();
-                expect(':');
-                skip();
-                s.members.emplace_back(std::move(key), scalar());
-                skip();
-                if (peek() == ',') { ++i_; continue; }
-                expect('}');
-                break;
-            }
+            items('}', [&] { member(s.members); });
             --depth_;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             size_t start = i_;
