@@ -1,6 +1,9 @@
 #include <map>
 
+#include <stdexcept>
+
 #include "../bill/BillFixture.h"
+#include "CountingHeaderSteps.h"
 #include "bill/BillState.h"
 #include "entry/Window.h"
 #include "header/HeaderState.h"
@@ -199,7 +202,7 @@ TEST_F(CustomerEntry, ClosingDayFollowsTheBillOnScreen) {
 
 TEST_F(CustomerEntry, LeavingTheBoxRefillsTheSourceListOnlyForANewBill) {
     int refills = 0;
-    header::steps(ed()).refillSourceList = [&] { ++refills; };
+    countSourceListRefills(ed(), refills);
     auto leave = [this] { return ed().run(ed().controls.onExit.at(ctl::CustomerBox)); };
     EXPECT_TRUE(leave());
     EXPECT_EQ(refills, 0) << "browsing";
@@ -211,8 +214,12 @@ TEST_F(CustomerEntry, LeavingTheBoxRefillsTheSourceListOnlyForANewBill) {
     ASSERT_TRUE(ed().run([this] { master().edit(); }));
     EXPECT_TRUE(leave());
     EXPECT_EQ(refills, 1) << "editing";
-    header::steps(ed()).refillSourceList = nullptr;
-    EXPECT_TRUE(leave()) << "no source list: nothing happens";
+    EXPECT_THROW(header::headerState(ed()).replaceSteps(nullptr), std::invalid_argument)
+        << "the header cannot be left without its steps";
+    ASSERT_TRUE(ed().run([this] { master().cancel(); }));
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    EXPECT_TRUE(leave()) << "the steps in place stay";
+    EXPECT_EQ(refills, 2);
 }
 
 TEST_F(CustomerEntry, PickDialogPutsTheChosenCustomerOnTheBill) {
