@@ -127,6 +127,31 @@ TEST_F(HeaderFields, InvoiceClassDatesTheInvoiceOnlyOnANewBill) {
     EXPECT_EQ(text("INVOICE_DATE"), "");
 }
 
+// Every class but "不開" carries an invoice, so a new bill's invoice is dated by the bill, whether the
+// class is chosen from the list or typed, listed or not.
+struct InvoiceClassCase {
+    const char* name;
+    const char* entry;
+    const char* invoiceDate;
+};
+
+class InvoiceClassDate : public HeaderFields, public ::testing::WithParamInterface<InvoiceClassCase> {};
+
+TEST_P(InvoiceClassDate, OnANewBill) {
+    const InvoiceClassCase& c = GetParam();
+    newBill();
+    ASSERT_TRUE(set("INVOICE_CLASS", c.entry));
+    EXPECT_EQ(text("INVOICE_DATE"), c.invoiceDate);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderFields, InvoiceClassDate,
+                         ::testing::Values(InvoiceClassCase{"NoInvoice", "0,不開", ""},
+                                           InvoiceClassCase{"NoInvoiceTypedAsItsDigit", "0", ""},
+                                           InvoiceClassCase{"ThreePart", "3,三聯式", "2008/02/27"},
+                                           InvoiceClassCase{"Electronic", "6,電子式", "2008/02/27"},
+                                           InvoiceClassCase{"AClassNotListed", "5,其他", "2008/02/27"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HeaderFields, MailDeliveryTicksTheConsigneeGroup) {
     auto& shipTo = ed().controls.at(ctl::ShipTo);
     newBill();
