@@ -1,6 +1,7 @@
 #include "header/customer.h"
 
 #include "bill/BillState.h"
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "header/HeaderState.h"
@@ -65,7 +66,7 @@ void showClosingDay(Editor& editor) {
 // leaves the header exactly as it was; the copies then run in the order the other fields' own rules
 // expect (the tax kind before the salesperson, the salesperson before the addresses).
 void customerValidate(Editor& editor, Field& f) {
-    RecordSet& m = f.dataSet();
+    const SaleMasterFields& head = billFields(editor).master;
     const std::string code = f.text();
     auto row = editor.read().query(kCustomerRow, {{"CUST_ID", code}});
     if (row->eof() || row->text("CUST_ID").empty()) {
@@ -83,28 +84,28 @@ void customerValidate(Editor& editor, Field& f) {
         throw Abort{};
     }
 
-    auto copy = [&](const char* to, const char* from) { m.field(to).set(row->value(from)); };
-    copy("CARTER_ID", "CARDER_ID");
+    auto copy = [&](Field& to, const char* from) { to.set(row->value(from)); };
+    copy(head.CARTER_ID, "CARDER_ID");
     editor.shared.promotionSwitch = static_cast<int>(row->value("PRO_USE").toIntegerOr(0));
     editor.shared.quotationSwitch = static_cast<int>(row->value("CQ_USE").toIntegerOr(0));
-    copy("CUST_IDAC", "CUST_IDAC");
-    m.field("U_DIS").setNumber(row->value("U_DIS").toNumberOr(100));
-    copy("CUST_NAME", "CUST_NAME");
-    copy("TAX_KIND", "TAX_KIND");
-    copy("PRICE_FLAG", "PRICE_FLAG");
-    copy("SALES_ID", "SALES_ID");
-    copy("REC_MEM", "CUST_NAME");
-    copy("REC_ADD", "FREI_ADD");
-    copy("REC_PHONE", "TEL_1");
-    m.field("BUSINESS_NUM").setText(businessNum);
+    copy(head.CUST_IDAC, "CUST_IDAC");
+    head.U_DIS.setNumber(row->value("U_DIS").toNumberOr(100));
+    copy(head.CUST_NAME, "CUST_NAME");
+    copy(head.TAX_KIND, "TAX_KIND");
+    copy(head.PRICE_FLAG, "PRICE_FLAG");
+    copy(head.SALES_ID, "SALES_ID");
+    copy(head.REC_MEM, "CUST_NAME");
+    copy(head.REC_ADD, "FREI_ADD");
+    copy(head.REC_PHONE, "TEL_1");
+    head.BUSINESS_NUM.setText(businessNum);
     // The customer's own revenue account, or the setting's: never the previous customer's.
     const std::string own = row->text("ACC_SALIN");
-    m.field("ACC_SALIN").setText(own.empty() ? editor.settings.ACC_SALIN : own);
+    head.ACC_SALIN.setText(own.empty() ? editor.settings.ACC_SALIN : own);
 
     editor.shared.closingDay = static_cast<int>(row->value("CLOSE_ACCDATE").toIntegerOr(31));
     showClosingDay(editor);
-    if (m.state() == DataSetState::Insert)
-        m.field("ACC_DATE").setText(accountingDate(m.field("BILL_DATE").text(), editor.shared.closingDay));
+    if (f.dataSet().state() == DataSetState::Insert)
+        head.ACC_DATE.setText(accountingDate(head.BILL_DATE.text(), editor.shared.closingDay));
     setTerminalButton(editor, true);
 }
 
@@ -119,7 +120,7 @@ std::string accountingDate(const std::string& billDate, int closingDay) {
 
 void customerBoxExit(Editor& editor) {
     if (editor.CDS_SaleMaster.state() != DataSetState::Insert) return;
-    if (auto& refill = steps(editor).refillSourceList) refill();
+    steps(editor).refillSourceList();
 }
 
 void pickCustomer(Editor& editor) {
@@ -132,20 +133,20 @@ void pickCustomer(Editor& editor) {
     lookupSpec.SqlTail = {"ORDER BY CUST_ID", {}};
     lookup::LookupDialog dialog(editor, lookupSpec);
     if (!dialog.Execute()) return;
-    const std::string code = dialog.ValueOf("CUST_ID").toText();
-    m.field("CUST_ID").setText(code);
+    billFields(editor).master.CUST_ID.setText(dialog.ValueOf("CUST_ID").toText());
 }
 
 void installCustomer(Editor& editor) {
-    editor.CDS_SaleMaster.field("CUST_ID").onValidate = [&editor](Field& f) { customerValidate(editor, f); };
+    Field& customer = billFields(editor).master.CUST_ID;
+    customer.onValidate = [&editor](Field& f) { customerValidate(editor, f); };
     showClosingDay(editor);
     editor.controls.onExit[ctl::CustomerBox] = [&editor] { customerBoxExit(editor); };
     editor.controls.onChange[ctl::doubleClick(ctl::CustomerBox)] = [&editor] { pickCustomer(editor); };
 
     // While browsing, the switches and the closing day describe the customer of the bill on screen.
-    auto follow = [&editor](RecordSet& set) {
+    auto follow = [&editor, &customer](RecordSet& set) {
         if (set.isEditing() || !set.active() || set.isEmpty()) return;
-        auto row = editor.read().query(kCustomerRow, {{"CUST_ID", set.field("CUST_ID").text()}});
+        auto row = editor.read().query(kCustomerRow, {{"CUST_ID", customer.text()}});
         const bool found = !row->eof();
         editor.shared.promotionSwitch = found ? static_cast<int>(row->value("PRO_USE").toIntegerOr(0)) : 0;
         editor.shared.quotationSwitch = found ? static_cast<int>(row->value("CQ_USE").toIntegerOr(0)) : 0;

@@ -6,14 +6,13 @@
 #include "bill/BillState.h"
 #include "bill/closedperiods.h"
 #include "bill/numbering.h"
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 
 namespace morvel::header {
 
 namespace {
-
-
 
 void showBillDate(Editor& editor, const std::string& date) {
     editor.controls.at(ctl::BillDate).text = date;
@@ -38,7 +37,6 @@ void billDateValidate(Editor& editor, Field& f) {
 
 }  // namespace
 
-
 void billDateBoxExit(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     if (!m.isEditing()) return;
@@ -49,32 +47,33 @@ void billDateBoxExit(Editor& editor) {
         throw Abort{};
     }
     bill::checkEntryTempClosing(editor, date);
-    m.field("BILL_DATE").setText(date);
+    billFields(editor).master.BILL_DATE.setText(date);
 }
 
 void accDatePickerCloseUp(Editor& editor) {
-    auto& m = editor.CDS_SaleMaster;
-    if (!m.isEditing()) return;
+    if (!editor.CDS_SaleMaster.isEditing()) return;
     const std::string date = readTypedDate(editor.controls.at(ctl::AccDatePicker).text);
-    m.field("ACC_DATE").setText(date);
+    billFields(editor).master.ACC_DATE.setText(date);
 }
 
 void installDates(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
-    m.field("BILL_DATE").onValidate = [&editor](Field& f) { billDateValidate(editor, f); };
-    m.field("ACC_DATE").onValidate = [&editor](Field& f) { setPicker(editor, f.text()); };
+    const SaleMasterFields& head = billFields(editor).master;
+    Field& billDate = head.BILL_DATE;
+    Field& accDate = head.ACC_DATE;
+    billDate.onValidate = [&editor](Field& f) { billDateValidate(editor, f); };
+    accDate.onValidate = [&editor](Field& f) { setPicker(editor, f.text()); };
 
     editor.controls.onExit[ctl::BillDate] = [&editor] { billDateBoxExit(editor); };
-    editor.controls.onExit["ACC_DATE"] = [&editor] {
-        auto& m = editor.CDS_SaleMaster;
-        setPicker(editor, m.active() && !m.isEmpty() ? m.field("ACC_DATE").text() : "");
+    editor.controls.onExit["ACC_DATE"] = [&editor, &m, &accDate] {
+        setPicker(editor, m.active() && !m.isEmpty() ? accDate.text() : "");
     };
     editor.controls.onChange[ctl::AccDatePicker] = [&editor] { accDatePickerCloseUp(editor); };
 
     // While browsing the typed box follows the bill on screen.
-    auto follow = [&editor](RecordSet& set) {
-        showBillDate(editor, set.isEmpty() ? "" : set.field("BILL_DATE").text());
-        setPicker(editor, set.isEmpty() ? "" : set.field("ACC_DATE").text());
+    auto follow = [&editor, &billDate, &accDate](RecordSet& set) {
+        showBillDate(editor, set.isEmpty() ? "" : billDate.text());
+        setPicker(editor, set.isEmpty() ? "" : accDate.text());
     };
     m.on(RecordSet::Event::AfterScroll, follow);
     m.on(RecordSet::Event::AfterOpen, follow);

@@ -1,7 +1,9 @@
 #include "header/fields.h"
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "entry/domain.h"
 #include "header/HeaderState.h"
 #include "header/messages.h"
 #include "lookup/LookupDialog.h"
@@ -24,7 +26,7 @@ void showText(Editor& editor, const char* control, const std::string& text) {
 // SALES_ID validation: the name follows the code when the code is an employee; never refuses.
 void salespersonValidate(Editor& editor, Field& f) {
     auto q = editor.read().query(kEmployeeName, {{"EMPLOYEE_ID", f.text()}});
-    if (!q->eof()) f.dataSet().field("SALES_NAME").setText(q->text(0));
+    if (!q->eof()) billFields(editor).master.SALES_NAME.setText(q->text(0));
 }
 
 // PROJ_ID validation: a project bound to another customer is refused; an unknown code is accepted
@@ -35,7 +37,7 @@ void projectValidate(Editor& editor, Field& f) {
     auto q = editor.read().query(kProject, {{"PROJ_ID", f.text()}});
     const std::string name = q->eof() ? std::string() : q->text("PROJ_NAME");
     const std::string customer = q->eof() ? std::string() : q->text("CUST_ID");
-    if (!customer.empty() && customer != m.field("CUST_ID").text()) {
+    if (!customer.empty() && customer != billFields(editor).master.CUST_ID.text()) {
         editor.prompter.warning(msg::kProjectCustomer);
         editor.prompter.focus(ctl::ProjId);
         throw Abort{};
@@ -52,12 +54,15 @@ void businessNumberValidate(Editor& editor, Field& f) {
 
 // A bill that will carry an invoice is invoiced on its own date unless the operator says otherwise.
 void invoiceClassValidate(Editor& editor, Field& f) {
-    RecordSet& m = f.dataSet();
-    if (m.state() != DataSetState::Insert) return;
-    const std::string text = f.text();
-    if (!text.empty() && text[0] != '0') m.field("INVOICE_DATE").setText(m.field("BILL_DATE").text());
-    (void)editor;
+    if (f.dataSet().state() != DataSetState::Insert) return;
+    // Any class but "不開" carries an invoice, one this editor does not list included.
+    const std::string entry = f.text();
+    if (entry.empty() || invoiceClassOf(entry) == InvoiceClass::None) return;
+    const SaleMasterFields& head = billFields(editor).master;
+    head.INVOICE_DATE.setText(head.BILL_DATE.text());
 }
+
+bool isMailed(const Field& freight) { return freightKindOf(freight.text()) == FreightKind::Mailed; }
 
 /// The "指定寄貨" tick and the boxes it enables.
 void setShipTo(Editor& editor, bool ticked) {
@@ -112,36 +117,36 @@ void openList(Editor& editor, RecordSet& list) {
 }
 
 void pickProject(Editor& editor) {
-    RecordSet& m = editor.CDS_SaleMaster;
-    if (!m.isEditing()) return;
+    if (!editor.CDS_SaleMaster.isEditing()) return;
     lookup::LookupSpec lookupSpec;
     lookupSpec.TableName = "PROJ_ITEM";
     lookupSpec.IniSection = "PROJ_ITEM";
     lookupSpec.keyColumns = {"PROJ_ID"};
     lookup::LookupDialog dialog(editor, lookupSpec, &editor.CDS_PROJ);
     if (!dialog.Execute()) return;
-    m.field("PROJ_ID").setText(dialog.ValueOf("PROJ_ID").toText());
+    billFields(editor).master.PROJ_ID.setText(dialog.ValueOf("PROJ_ID").toText());
 }
 
 void copyNote(Editor& editor) { headerState(editor).noteClipboard = editor.controls.at(ctl::Note).text; }
 
 void pasteNote(Editor& editor) {
-    RecordSet& m = editor.CDS_SaleMaster;
     const std::string& clip = headerState(editor).noteClipboard;
-    if (!m.isEditing()) return;
-    std::string note = m.field("NOTE").text();
+    if (!editor.CDS_SaleMaster.isEditing()) return;
+    Field& noteField = billFields(editor).master.NOTE;
+    std::string note = noteField.text();
     if (!note.empty() && note.back() != '\n') note += '\n';
-    m.field("NOTE").setText(note + clip);
+    noteField.setText(note + clip);
 }
 
 void installFields(Editor& editor) {
     RecordSet& m = editor.CDS_SaleMaster;
-    m.field("SALES_ID").onValidate = [&editor](Field& f) { salespersonValidate(editor, f); };
-    m.field("PROJ_ID").onValidate = [&editor](Field& f) { projectValidate(editor, f); };
-    m.field("BUSINESS_NUM").onValidate = [&editor](Field& f) { businessNumberValidate(editor, f); };
-    m.field("INVOICE_CLASS").onValidate = [&editor](Field& f) { invoiceClassValidate(editor, f); };
-    m.field("FR_FLAG").onValidate = [&editor](Field& f) { setShipTo(editor, f.text() == "郵寄"); };
-    m.field("DEP_NO").onValidate = [&editor](Field& f) { showDepartment(editor, f.text()); };
+    const SaleMasterFields& head = billFields(editor).master;
+    head.SALES_ID.onValidate = [&editor](Field& f) { salespersonValidate(editor, f); };
+    head.PROJ_ID.onValidate = [&editor](Field& f) { projectValidate(editor, f); };
+    head.BUSINESS_NUM.onValidate = [&editor](Field& f) { businessNumberValidate(editor, f); };
+    head.INVOICE_CLASS.onValidate = [&editor](Field& f) { invoiceClassValidate(editor, f); };
+    head.FR_FLAG.onValidate = [&editor](Field& f) { setShipTo(editor, isMailed(f)); };
+    head.DEP_NO.onValidate = [&editor](Field& f) { showDepartment(editor, f.text()); };
 
     editor.controls.onChange[ctl::ProjButton] = [&editor] { pickProject(editor); };
     editor.controls.onChange[ctl::ShipTo] = [&editor] { setShipTo(editor, editor.controls.at(ctl::ShipTo).checked); };
@@ -150,12 +155,12 @@ void installFields(Editor& editor) {
     setShipTo(editor, false);
 
     // The boxes beside the codes, and the consignee group, follow the bill on screen.
-    auto follow = [&editor](RecordSet& set) {
+    auto follow = [&editor, &head](RecordSet& set) {
         if (set.isEditing()) return;
         const bool any = set.active() && !set.isEmpty();
-        showDepartment(editor, any ? set.field("DEP_NO").text() : "");
-        showProjectName(editor, any ? set.field("PROJ_ID").text() : "");
-        setShipTo(editor, any && set.field("FR_FLAG").text() == "郵寄");
+        showDepartment(editor, any ? head.DEP_NO.text() : "");
+        showProjectName(editor, any ? head.PROJ_ID.text() : "");
+        setShipTo(editor, any && isMailed(head.FR_FLAG));
     };
     m.on(RecordSet::Event::AfterScroll, follow);
     m.on(RecordSet::Event::AfterOpen, follow);

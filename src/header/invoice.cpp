@@ -7,8 +7,10 @@
 #include "platform/db/WriteTransaction.h"
 #include "bill/guards.h"
 #include "platform/text.h"
+#include "entry/BillFields.h"
 #include "entry/BillList.h"
 #include "entry/Editor.h"
+#include "entry/domain.h"
 #include "header/messages.h"
 
 namespace morvel::header {
@@ -24,7 +26,7 @@ std::string eightDigits(int64_t n) {
     return buf;
 }
 
-bool isElectronic(const std::string& invoiceClass) { return !invoiceClass.empty() && invoiceClass[0] == '6'; }
+bool isHeld(const std::string& rangeState) { return invoiceRangeStateOf(rangeState) == InvoiceRangeState::Held; }
 
 }  // namespace
 
@@ -108,10 +110,10 @@ InvoiceState::~InvoiceState() {
 }
 
 void takeInvoiceNumber(Editor& editor) {
-    auto& m = editor.CDS_SaleMaster;
-    if (!m.isEditing()) return;
-    const std::string date = m.field("INVOICE_DATE").text();
-    if (utf8Length(date) != 10 || !isElectronic(m.field("INVOICE_CLASS").text())) return;
+    if (!editor.CDS_SaleMaster.isEditing()) return;
+    const SaleMasterFields& head = billFields(editor).master;
+    const std::string date = head.INVOICE_DATE.text();
+    if (utf8Length(date) != 10 || invoiceClassOf(head.INVOICE_CLASS.text()) != InvoiceClass::Electronic) return;
     if (!isValidDateText(date)) editor.refuse(msg::kInvoiceDateBad);
     auto& state = editor.part<InvoiceState>();
     if (state.held) editor.refuse(msg::kInvoiceLocked);
@@ -152,7 +154,7 @@ void takeInvoiceNumber(Editor& editor) {
     state.holder = std::move(holder);
     state.owner = &editor;
     editor.shared.keptInvoiceNumber = state.held->next;
-    m.field("INVOICE_NUM").setText(eword.substr(0, 2) + eightDigits(n));
+    head.INVOICE_NUM.setText(eword.substr(0, 2) + eightDigits(n));
 }
 
 bool invoiceLockHeld(Editor& editor, db::Connection& c) {
@@ -161,19 +163,18 @@ bool invoiceLockHeld(Editor& editor, db::Connection& c) {
         // An edited stored bill keeps the number it was saved with; its range was released by that
         // save and is no lock of this edit. A new bill needs the range locked: a number typed by hand
         // without one is refused.
-        auto& m = editor.CDS_SaleMaster;
-        if (m.state() != DataSetState::Insert) return true;
+        if (editor.CDS_SaleMaster.state() != DataSetState::Insert) return true;
         auto q = c.query(std::string("SELECT FIRST 1 STATE FROM EINVOICE_WORD WHERE ") + kCovering +
                              "ORDER BY INI_DATE, EWORD",
-                         {{"INVOICE_DATE", m.field("INVOICE_DATE").text()}});
-        return !q->eof() && trimmed(q->text("STATE")) == "E";
+                         {{"INVOICE_DATE", billFields(editor).master.INVOICE_DATE.text()}});
+        return !q->eof() && isHeld(trimmed(q->text("STATE")));
     }
     auto q = c.query(std::string("SELECT FIRST 1 STATE, CURR_NUMER, HOLDER FROM EINVOICE_WORD WHERE ") + kCovering +
                          "ORDER BY INI_DATE, EWORD",
                      {{"INVOICE_DATE", state.held->invoiceDate}});
     // Freed by another workstation while this editor's holder was gone, and perhaps taken again:
     // only this editor's own hold counts.
-    return !q->eof() && q->text("STATE") == "E" && q->text("CURR_NUMER") == state.held->taken &&
+    return !q->eof() && isHeld(q->text("STATE")) && q->text("CURR_NUMER") == state.held->taken &&
            state.holder && q->value("HOLDER").toInteger() == state.holder->key();
 }
 
@@ -219,13 +220,13 @@ void correctInvoiceNumber(Editor& editor) {
     if (!m.active() || m.isEmpty() || m.state() != DataSetState::Browse) return;
     editor.requireRight("S_EDIT");
     bill::checkEditGuards(editor);
-    auto answer = editor.prompter.input(msg::kInvoiceNumberCaption, msg::kInvoiceNumberPrompt,
-                                        m.field("INVOICE_NUM").text());
+    const SaleMasterFields& head = billFields(editor).master;
+    auto answer = editor.prompter.input(msg::kInvoiceNumberCaption, msg::kInvoiceNumberPrompt, head.INVOICE_NUM.text());
     if (!answer) return;
     const std::string number = trimmed(*answer);
     if (number.empty()) return;
     if (utf8Length(number) > 10) editor.refuse(msg::kInvoiceNumberTooLong);
-    const std::string billId = m.field("MASTERBILLID").text();
+    const std::string billId = head.MASTERBILLID.text();
     editor.read().execute("UPDATE SAL_MASTER SET INVOICE_NUM = :INVOICE_NUM WHERE MASTERBILLID = :MASTERBILLID",
                           {{"INVOICE_NUM", number}, {"MASTERBILLID", billId}});
     // The list shows the stored row again.

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <set>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
-#include "header/HeaderState.h"
 
 namespace morvel::header {
 
@@ -35,30 +35,30 @@ void showList(Editor& editor, std::vector<std::string> items, bool clearText) {
     box.items = std::move(items);
     if (clearText) {
         box.text.clear();
-        editor.CDS_SaleMaster.field("SOURCEID").clear();
+        billFields(editor).master.SOURCEID.clear();
     }
     editor.controls.notify(ctl::SourceId);
     if (fresh && !box.items.empty()) editor.prompter.focus(ctl::SourceId);
 }
 
-std::string sourceQuery(SourceKind kind, bool withCustomer) {
+std::string sourceQuery(TransferKind kind, bool withCustomer) {
     std::string sql = "SELECT ";
     sql += kRowColumns;
     switch (kind) {
-        case SourceKind::Order:
+        case TransferKind::Order:
             sql += "M.REMARK AS NOTE FROM ORDER_SUB S LEFT OUTER JOIN ORDER_MASTER M ON M.MASTERBILLID = S.MASTERBILLID "
                    "WHERE S.MASTERBILLID = :SOURCEID AND M.DISABLE_FLAG = 'False' AND ";
             sql += kOpenOrderLine;
             break;
-        case SourceKind::Picking:
+        case TransferKind::Picking:
             sql += "M.NOTE FROM CHKORDER_SUB S LEFT OUTER JOIN CHKORDER_MASTER M ON M.MASTERBILLID = S.MASTERBILLID "
                    "WHERE S.MASTERBILLID = :SOURCEID";
             break;
-        case SourceKind::Web:
+        case TransferKind::Web:
             sql += "M.NOTE FROM WEBORDER_SUB S LEFT OUTER JOIN WEBORDER_MASTER M ON M.MASTERBILLID = S.MASTERBILLID "
                    "WHERE S.MASTERBILLID = :SOURCEID";
             break;
-        case SourceKind::Lend:
+        case TransferKind::Lend:
             sql += "M.NOTE FROM LEND_SUB S LEFT OUTER JOIN LEND_MASTER M ON M.MASTERBILLID = S.MASTERBILLID "
                    "WHERE S.MASTERBILLID = :SOURCEID";
             break;
@@ -85,15 +85,15 @@ Snapshot takeSnapshot(Editor& editor) {
     for (const auto& f : m.fields()) s.header.push_back(f->calculated() ? Value() : f->value());
     s.shared = editor.shared;
     RecordSet& lines = editor.CDS_SaleSub;
-    const int key = lines.field("KEYINTIME").index();
+    const int key = billFields(editor).sub.KEYINTIME.index();
     for (int r = 0; r < lines.recordCount(); ++r) s.lineKeys.insert(lines.valueAt(r, key).toText());
     return s;
 }
 
-void restore(Editor& editor, const Snapshot& s, const std::string& keepField) {
+void restore(Editor& editor, const Snapshot& s, const Field& keep) {
     RecordSet& lines = editor.CDS_SaleSub;
     if (lines.isEditing()) lines.cancel();
-    const int key = lines.field("KEYINTIME").index();
+    const int key = billFields(editor).sub.KEYINTIME.index();
     for (int r = lines.recordCount() - 1; r >= 0; --r) {
         if (s.lineKeys.count(lines.valueAt(r, key).toText())) continue;
         lines.setRecNo(r + 1);
@@ -103,7 +103,7 @@ void restore(Editor& editor, const Snapshot& s, const std::string& keepField) {
     RecordSet& m = editor.CDS_SaleMaster;
     for (size_t i = 0; i < m.fields().size(); ++i) {
         Field& f = *m.fields()[i];
-        if (f.calculated() || f.name() == keepField) continue;
+        if (f.calculated() || &f == &keep) continue;
         if (f.value().toText() == s.header[i].toText() && f.isNull() == s.header[i].isNull()) continue;
         auto check = std::move(f.onValidate);
         f.onValidate = nullptr;
@@ -123,14 +123,17 @@ void restore(Editor& editor, const Snapshot& s, const std::string& keepField) {
 std::vector<std::string> existingKeys(Editor& editor) {
     RecordSet& lines = editor.CDS_SaleSub;
     std::vector<std::string> out;
-    const int key = lines.field("KEYINTIME").index();
+    const int key = billFields(editor).sub.KEYINTIME.index();
     for (int r = 0; r < lines.recordCount(); ++r) out.push_back(lines.valueAt(r, key).toText());
     return out;
 }
 
 void copyRows(Editor& editor, const std::vector<SourceRow>& rows) {
     RecordSet& lines = editor.CDS_SaleSub;
-    const int scheme = editor.settings.PROD_CODE;
+    const SaleSubFields& line = billFields(editor).sub;
+    // A scheme that looks products up prices the line as the source did; without a lookup the line
+    // keeps only its code.
+    const bool priced = productCodeSchemeOf(editor.settings.PROD_CODE) != ProductCodeScheme::NoLookup;
     // The views see the lines once, when they are all in.
     lines.disableControls();
     struct Enable {
@@ -141,31 +144,31 @@ void copyRows(Editor& editor, const std::vector<SourceRow>& rows) {
         lines.append();
         // The new line's own key is not yet among the bill's keys: only the posted lines count.
         std::vector<std::string> taken = existingKeys(editor);
-        const std::string own = lines.field("KEYINTIME").text();
+        const std::string own = line.KEYINTIME.text();
         taken.erase(std::remove(taken.begin(), taken.end(), own), taken.end());
-        lines.field("TEMPPRODID").set(row.tempProd);
-        if (scheme == 0 || scheme == 1) {
-            lines.field("V_UNIT").set(row.unit);
-            lines.field("V_QTY").set(row.qty);
-            lines.field("U_DIS").set(row.dis);
-            lines.field("B_PRICE").set(row.price);
-            lines.field("V_PRICE").setNumber(lines::Decimal::product(row.price.toNumberOr(0), row.dis.toNumberOr(0))
-                                                  .dividedBy(lines::Decimal::ofWhole(100), lines::Decimal::kDecimals)
-                                                  .toDouble());
-            lines.field("V_GIVE_QTY").set(row.give);
+        line.TEMPPRODID.set(row.tempProd);
+        if (priced) {
+            line.V_UNIT.set(row.unit);
+            line.V_QTY.set(row.qty);
+            line.U_DIS.set(row.dis);
+            line.B_PRICE.set(row.price);
+            line.V_PRICE.setNumber(lines::Decimal::product(row.price.toNumberOr(0), row.dis.toNumberOr(0))
+                                       .dividedBy(lines::Decimal::ofWhole(100), lines::Decimal::kDecimals)
+                                       .toDouble());
+            line.V_GIVE_QTY.set(row.give);
         }
-        if (!row.stock.empty()) lines.field("STOCK_ID").setText(row.stock);
-        lines.field("KEYINTIME").setText(freeLineKey(row.key, taken));
+        if (!row.stock.empty()) line.STOCK_ID.setText(row.stock);
+        line.KEYINTIME.setText(freeLineKey(row.key, taken));
     }
 }
 
 // SOURCEID validation: the source's lines copied into the bill, all of them or none.
 void sourceValidate(Editor& editor, Field& f) {
-    RecordSet& m = f.dataSet();
+    const SaleMasterFields& head = billFields(editor).master;
     if (f.text().empty()) return;  // the box emptied: nothing to copy
-    const SourceKind kind = sourceKind(m.field("TRNIN_FLAG").text());
-    const std::string customer = m.field("CUST_ID").text();
-    const bool compare = !customer.empty() && (kind == SourceKind::Order || kind == SourceKind::Picking);
+    const TransferKind kind = transferKindOf(head.TRNIN_FLAG.text());
+    const std::string customer = head.CUST_ID.text();
+    const bool compare = !customer.empty() && (kind == TransferKind::Order || kind == TransferKind::Picking);
     db::Params params{{"SOURCEID", f.text()}};
     if (compare) params.push_back({"CUST_ID", customer});
 
@@ -190,62 +193,53 @@ void sourceValidate(Editor& editor, Field& f) {
 
     const Snapshot before = takeSnapshot(editor);
     try {
-        m.field("NOTE").setText(note);
-        if (customer.empty()) m.field("CUST_ID").setText(sourceCustomer);
-        if (!rows.empty() && !rows.front().stock.empty()) m.field("STOCK_ID").setText(rows.front().stock);
+        head.NOTE.setText(note);
+        if (customer.empty()) head.CUST_ID.setText(sourceCustomer);
+        if (!rows.empty() && !rows.front().stock.empty()) head.STOCK_ID.setText(rows.front().stock);
         copyRows(editor, rows);
     } catch (...) {
-        restore(editor, before, f.name());
+        restore(editor, before, f);
         throw;
     }
 }
 
 void kindChanged(Editor& editor) {
-    RecordSet& m = editor.CDS_SaleMaster;
-    if (m.state() != DataSetState::Insert) return;
-    showList(editor, kindSourceNumbers(editor, sourceKind(m.field("TRNIN_FLAG").text()), m.field("CUST_ID").text()),
-             true);
-}
-
-void customerChosen(Editor& editor) {
-    RecordSet& m = editor.CDS_SaleMaster;
-    if (m.state() != DataSetState::Insert) return;
-    showList(editor,
-             customerSourceNumbers(editor, sourceKind(m.field("TRNIN_FLAG").text()), m.field("CUST_ID").text()),
-             false);
+    if (editor.CDS_SaleMaster.state() != DataSetState::Insert) return;
+    const SaleMasterFields& head = billFields(editor).master;
+    showList(editor, kindSourceNumbers(editor, transferKindOf(head.TRNIN_FLAG.text()), head.CUST_ID.text()), true);
 }
 
 }  // namespace
 
-SourceKind sourceKind(const std::string& code) {
-    if (code == "1") return SourceKind::Picking;
-    if (code == "2") return SourceKind::Web;
-    if (code == "3") return SourceKind::Lend;
-    return SourceKind::Order;
+void refillCustomerSourceList(Editor& editor) {
+    if (editor.CDS_SaleMaster.state() != DataSetState::Insert) return;
+    const SaleMasterFields& head = billFields(editor).master;
+    showList(editor, customerSourceNumbers(editor, transferKindOf(head.TRNIN_FLAG.text()), head.CUST_ID.text()),
+             false);
 }
 
-std::vector<std::string> customerSourceNumbers(Editor& editor, SourceKind kind, const std::string& customer) {
+std::vector<std::string> customerSourceNumbers(Editor& editor, TransferKind kind, const std::string& customer) {
     db::Params p{{"CUST_ID", customer}};
     switch (kind) {
-        case SourceKind::Order:
+        case TransferKind::Order:
             return numbers(editor,
                            std::string("SELECT M.MASTERBILLID FROM ORDER_MASTER M WHERE M.CUST_ID = :CUST_ID "
                                        "AND M.DISABLE_FLAG <> 'True' AND EXISTS (SELECT 1 FROM ORDER_SUB S "
                                        "WHERE S.MASTERBILLID = M.MASTERBILLID AND ") +
                                kOpenOrderLine + ") ORDER BY M.MASTERBILLID",
                            p);
-        case SourceKind::Picking:
+        case TransferKind::Picking:
             return numbers(editor,
                            "SELECT M.MASTERBILLID FROM CHKORDER_MASTER M WHERE M.CUST_ID = :CUST_ID AND EXISTS "
                            "(SELECT 1 FROM ORDER_SUB S WHERE S.MASTERBILLID = M.MASTERBILLID AND S.OUT_QTY < S.QTY) "
                            "ORDER BY M.MASTERBILLID",
                            p);
-        case SourceKind::Web:
+        case TransferKind::Web:
             return numbers(editor,
                            "SELECT M.MASTERBILLID FROM WEBORDER_MASTER M WHERE M.CUST_ID = :CUST_ID AND NOT EXISTS "
                            "(SELECT 1 FROM LEND_MASTER L WHERE L.MASTERBILLID = M.SOURCEID) ORDER BY M.MASTERBILLID",
                            p);
-        case SourceKind::Lend:
+        case TransferKind::Lend:
             return numbers(editor,
                            "SELECT M.MASTERBILLID FROM LEND_MASTER M WHERE M.CUST_ID = :CUST_ID AND NOT EXISTS "
                            "(SELECT 1 FROM SAL_MASTER B WHERE B.SOURCEID = M.SOURCEID) ORDER BY M.MASTERBILLID",
@@ -254,7 +248,7 @@ std::vector<std::string> customerSourceNumbers(Editor& editor, SourceKind kind, 
     return {};
 }
 
-std::vector<std::string> kindSourceNumbers(Editor& editor, SourceKind kind, const std::string& customer) {
+std::vector<std::string> kindSourceNumbers(Editor& editor, TransferKind kind, const std::string& customer) {
     db::Params p;
     std::string own;
     if (!customer.empty()) {
@@ -262,24 +256,24 @@ std::vector<std::string> kindSourceNumbers(Editor& editor, SourceKind kind, cons
         p.push_back({"CUST_ID", customer});
     }
     switch (kind) {
-        case SourceKind::Order:
+        case TransferKind::Order:
             return numbers(editor,
                            "SELECT M.MASTERBILLID FROM ORDER_MASTER M WHERE M.DISABLE_FLAG <> 'True' AND EXISTS "
                            "(SELECT 1 FROM ORDER_SUB S WHERE S.MASTERBILLID = M.MASTERBILLID AND S.OUT_QTY < S.QTY)" +
                                own + " ORDER BY M.MASTERBILLID",
                            p);
-        case SourceKind::Picking:
+        case TransferKind::Picking:
             return numbers(editor,
                            "SELECT M.MASTERBILLID FROM CHKORDER_MASTER M WHERE EXISTS (SELECT 1 FROM ORDER_SUB S "
                            "WHERE S.MASTERBILLID = M.MASTERBILLID AND S.OUT_QTY < S.QTY)" +
                                own + " ORDER BY M.MASTERBILLID",
                            p);
-        case SourceKind::Web:
+        case TransferKind::Web:
             return numbers(editor,
                            "SELECT M.MASTERBILLID FROM WEBORDER_MASTER M WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER B "
                            "WHERE B.SOURCEID = M.MASTERBILLID) ORDER BY M.MASTERBILLID",
                            {});
-        case SourceKind::Lend:
+        case TransferKind::Lend:
             return numbers(editor,
                            "SELECT M.MASTERBILLID FROM LENDBK_MASTER M WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER B "
                            "WHERE B.SOURCEID = M.MASTERBILLID) ORDER BY M.MASTERBILLID",
@@ -309,10 +303,9 @@ std::string freeLineKey(const std::string& key, const std::vector<std::string>& 
 }
 
 void installSources(Editor& editor) {
-    RecordSet& m = editor.CDS_SaleMaster;
-    m.field("SOURCEID").onValidate = [&editor](Field& f) { sourceValidate(editor, f); };
-    m.field("TRNIN_FLAG").onValidate = [&editor](Field&) { kindChanged(editor); };
-    steps(editor).refillSourceList = [&editor] { customerChosen(editor); };
+    const SaleMasterFields& head = billFields(editor).master;
+    head.SOURCEID.onValidate = [&editor](Field& f) { sourceValidate(editor, f); };
+    head.TRNIN_FLAG.onValidate = [&editor](Field&) { kindChanged(editor); };
 }
 
 }  // namespace morvel::header

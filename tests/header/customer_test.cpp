@@ -1,6 +1,9 @@
 #include <map>
 
+#include <stdexcept>
+
 #include "../bill/BillFixture.h"
+#include "CountingHeaderSteps.h"
 #include "bill/BillState.h"
 #include "entry/Window.h"
 #include "header/HeaderState.h"
@@ -147,32 +150,52 @@ TEST_F(CustomerEntry, OverdueTestOnlyWithTheSettingAndALimit) {
     EXPECT_TRUE(choose("C600")) << "its unpaid bill is one day inside the limit";
     ed().settings.Sal_Acc_Chk = 1;
     EXPECT_TRUE(choose("C400"));
-    ed().settings.Sal_Acc_Chk = 0;
-    for (const char* limit : {"0", "-5", "NULL"}) {
-        SCOPED_TRACE(std::string("limit ") + limit);
-        fx.sql().execute(std::string("UPDATE CUSTOMER SET ACC_LIMIT_DAY = ") + limit + " WHERE CUST_ID = 'C400'");
-        EXPECT_TRUE(choose("C600"));
-        EXPECT_TRUE(choose("C400")) << "limit " << limit;
-    }
 }
 
-TEST(AccountingDate, FromTheClosingDay) {
-    struct Case {
-        const char* name;
-        const char* billDate;
-        int closingDay;
-        const char* want;
-    };
-    const Case cases[] = {
-        {"after the closing day", "2008/02/27", 25, "2008/03/04"},
-        {"on the closing day", "2008/02/27", 27, "2008/02/27"},
-        {"one day after", "2008/02/27", 26, "2008/03/03"},
-        {"month-end closing", "2008/02/27", 31, "2008/02/27"},
-        {"across the year", "2008/12/31", 20, "2009/01/11"},
-        {"no closing day", "2008/02/01", 0, "2008/03/03"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(header::accountingDate(c.billDate, c.closingDay), c.want) << c.name;
+// With no limit of days the customer's unpaid bills are not looked at, however old.
+struct NoLimitCase {
+    const char* name;
+    const char* limit;  // ACC_LIMIT_DAY as SQL
+};
+
+class CustomerWithoutALimit : public CustomerEntry, public ::testing::WithParamInterface<NoLimitCase> {};
+
+TEST_P(CustomerWithoutALimit, IsNotRefusedForOverdueBills) {
+    const NoLimitCase& c = GetParam();
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    fx.sql().execute(std::string("UPDATE CUSTOMER SET ACC_LIMIT_DAY = ") + c.limit + " WHERE CUST_ID = 'C400'");
+    EXPECT_TRUE(choose("C600"));
+    EXPECT_TRUE(choose("C400")) << "limit " << c.limit;
 }
+
+INSTANTIATE_TEST_SUITE_P(CustomerEntry, CustomerWithoutALimit,
+                         ::testing::Values(NoLimitCase{"Zero", "0"}, NoLimitCase{"Negative", "-5"},
+                                           NoLimitCase{"Null", "NULL"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AccountingDateCase {
+    const char* name;
+    const char* billDate;
+    int closingDay;
+    const char* want;
+};
+
+class AccountingDate : public ::testing::TestWithParam<AccountingDateCase> {};
+
+TEST_P(AccountingDate, FromTheClosingDay) {
+    const AccountingDateCase& c = GetParam();
+    EXPECT_EQ(header::accountingDate(c.billDate, c.closingDay), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AccountingDate,
+    ::testing::Values(AccountingDateCase{"AfterTheClosingDay", "2008/02/27", 25, "2008/03/04"},
+                      AccountingDateCase{"OnTheClosingDay", "2008/02/27", 27, "2008/02/27"},
+                      AccountingDateCase{"OneDayAfter", "2008/02/27", 26, "2008/03/03"},
+                      AccountingDateCase{"MonthEndClosing", "2008/02/27", 31, "2008/02/27"},
+                      AccountingDateCase{"AcrossTheYear", "2008/12/31", 20, "2009/01/11"},
+                      AccountingDateCase{"NoClosingDay", "2008/02/01", 0, "2008/03/03"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CustomerEntry, EditedBillKeepsItsAccountingDate) {
     const std::string id = saveNewBill();
@@ -199,7 +222,7 @@ TEST_F(CustomerEntry, ClosingDayFollowsTheBillOnScreen) {
 
 TEST_F(CustomerEntry, LeavingTheBoxRefillsTheSourceListOnlyForANewBill) {
     int refills = 0;
-    header::steps(ed()).refillSourceList = [&] { ++refills; };
+    countSourceListRefills(ed(), refills);
     auto leave = [this] { return ed().run(ed().controls.onExit.at(ctl::CustomerBox)); };
     EXPECT_TRUE(leave());
     EXPECT_EQ(refills, 0) << "browsing";
@@ -211,8 +234,12 @@ TEST_F(CustomerEntry, LeavingTheBoxRefillsTheSourceListOnlyForANewBill) {
     ASSERT_TRUE(ed().run([this] { master().edit(); }));
     EXPECT_TRUE(leave());
     EXPECT_EQ(refills, 1) << "editing";
-    header::steps(ed()).refillSourceList = nullptr;
-    EXPECT_TRUE(leave()) << "no source list: nothing happens";
+    EXPECT_THROW(header::headerState(ed()).replaceSteps(nullptr), std::invalid_argument)
+        << "the header cannot be left without its steps";
+    ASSERT_TRUE(ed().run([this] { master().cancel(); }));
+    ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+    EXPECT_TRUE(leave()) << "the steps in place stay";
+    EXPECT_EQ(refills, 2);
 }
 
 TEST_F(CustomerEntry, PickDialogPutsTheChosenCustomerOnTheBill) {

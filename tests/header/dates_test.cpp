@@ -9,9 +9,24 @@ TEST(TypedDate, WrittenWithTwoDigitsOrRefused) {
     EXPECT_EQ(header::readTypedDate("2008/2/5"), "2008/02/05");
     EXPECT_EQ(header::readTypedDate("2008/02/29"), "2008/02/29");
     EXPECT_EQ(header::readTypedDate(" 2008/ 2/ 5"), "2008/02/05");
-    for (const char* bad : {"", "____/__/__", "2008/02/30", "2008/13/01", "08/02/05", "2008-02-05", "2008/02/05/1"})
-        EXPECT_THROW(header::readTypedDate(bad), ConversionError) << bad;
 }
+
+struct BadDateCase {
+    const char* name;
+    const char* typed;
+};
+
+class TypedDateRefused : public ::testing::TestWithParam<BadDateCase> {};
+
+TEST_P(TypedDateRefused, Throws) { EXPECT_THROW(header::readTypedDate(GetParam().typed), ConversionError); }
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedDate, TypedDateRefused,
+    ::testing::Values(BadDateCase{"Empty", ""}, BadDateCase{"TheEmptyMask", "____/__/__"},
+                      BadDateCase{"NoSuchDay", "2008/02/30"}, BadDateCase{"NoSuchMonth", "2008/13/01"},
+                      BadDateCase{"TwoDigitYear", "08/02/05"}, BadDateCase{"Dashes", "2008-02-05"},
+                      BadDateCase{"APartTooMany", "2008/02/05/1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using BillDates = BillTest;
 

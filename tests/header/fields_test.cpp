@@ -8,29 +8,35 @@ using namespace morvel::test;
 
 namespace {
 
-TEST(BusinessNumber, Checksum) {
-    struct Case {
-        const char* name;
-        const char* number;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"empty: no number given", "", true},
-        {"sum 10", "10000009", true},
-        {"sum 9", "10000008", false},
-        {"sum 5: accepted since the divisor became 5", "10000004", true},
-        {"seventh digit 7, sum 19 plus one", "00000079", true},
-        {"seventh digit 7, sum 18", "00000078", false},
-        {"seventh digit 7, sum 24 plus one", "00000074", true},
-        {"plus one only with a 7 in the seventh place", "00000169", false},
-        {"a real number", "52907440", true},
-        {"seven digits", "1000009", false},
-        {"nine digits", "100000090", false},
-        {"a letter", "1000000A", false},
-        {"a blank", "1000 009", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(header::isValidBusinessNumber(c.number), c.valid) << c.name;
+struct BusinessNumberCase {
+    const char* name;
+    const char* number;
+    bool valid;
+};
+
+class BusinessNumber : public ::testing::TestWithParam<BusinessNumberCase> {};
+
+TEST_P(BusinessNumber, Checksum) {
+    const BusinessNumberCase& c = GetParam();
+    EXPECT_EQ(header::isValidBusinessNumber(c.number), c.valid) << c.number;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BusinessNumber,
+    ::testing::Values(BusinessNumberCase{"EmptyNoNumberGiven", "", true},
+                      BusinessNumberCase{"Sum10", "10000009", true},
+                      BusinessNumberCase{"Sum9", "10000008", false},
+                      BusinessNumberCase{"Sum5AcceptedSinceTheDivisorBecame5", "10000004", true},
+                      BusinessNumberCase{"SeventhDigit7Sum19PlusOne", "00000079", true},
+                      BusinessNumberCase{"SeventhDigit7Sum18", "00000078", false},
+                      BusinessNumberCase{"SeventhDigit7Sum24PlusOne", "00000074", true},
+                      BusinessNumberCase{"PlusOneOnlyWithA7InTheSeventhPlace", "00000169", false},
+                      BusinessNumberCase{"ARealNumber", "52907440", true},
+                      BusinessNumberCase{"SevenDigits", "1000009", false},
+                      BusinessNumberCase{"NineDigits", "100000090", false},
+                      BusinessNumberCase{"ALetter", "1000000A", false},
+                      BusinessNumberCase{"ABlank", "1000 009", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class HeaderFields : public BillTest {
 public:
@@ -120,6 +126,31 @@ TEST_F(HeaderFields, InvoiceClassDatesTheInvoiceOnlyOnANewBill) {
     ASSERT_TRUE(set("INVOICE_CLASS", "2,二聯式"));
     EXPECT_EQ(text("INVOICE_DATE"), "");
 }
+
+// Every class but "不開" carries an invoice, so a new bill's invoice is dated by the bill, whether the
+// class is chosen from the list or typed, listed or not.
+struct InvoiceClassCase {
+    const char* name;
+    const char* entry;
+    const char* invoiceDate;
+};
+
+class InvoiceClassDate : public HeaderFields, public ::testing::WithParamInterface<InvoiceClassCase> {};
+
+TEST_P(InvoiceClassDate, OnANewBill) {
+    const InvoiceClassCase& c = GetParam();
+    newBill();
+    ASSERT_TRUE(set("INVOICE_CLASS", c.entry));
+    EXPECT_EQ(text("INVOICE_DATE"), c.invoiceDate);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderFields, InvoiceClassDate,
+                         ::testing::Values(InvoiceClassCase{"NoInvoice", "0,不開", ""},
+                                           InvoiceClassCase{"NoInvoiceTypedAsItsDigit", "0", ""},
+                                           InvoiceClassCase{"ThreePart", "3,三聯式", "2008/02/27"},
+                                           InvoiceClassCase{"Electronic", "6,電子式", "2008/02/27"},
+                                           InvoiceClassCase{"AClassNotListed", "5,其他", "2008/02/27"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeaderFields, MailDeliveryTicksTheConsigneeGroup) {
     auto& shipTo = ed().controls.at(ctl::ShipTo);

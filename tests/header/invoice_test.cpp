@@ -125,29 +125,35 @@ TEST_F(InvoiceNumbers, CorrectingAStoredNumberPassesTheGuardsAndReloads) {
     EXPECT_EQ(one("SELECT INVOICE_NUM FROM SAL_MASTER"), "CD00000009");
 }
 
-TEST_F(InvoiceNumbers, NewElectronicBillWithoutALockedRangeIsRefusedAnEditedOneIsNot) {
-    struct Case {
-        const char* name;
-        const char* invoiceDate;
-        const char* rangeState;
-    } cases[] = {
-        {"number typed, range free", "2008/02/27", "B"},
-        {"number typed, no range for the date", "2008/03/05", "B"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fx.sql().execute("UPDATE EINVOICE_WORD SET STATE = :S WHERE MCH_NO = 'ZZZZ'", {{"S", c.rangeState}});
-        fx.prompter.take();
-        electronicBill(c.invoiceDate);
-        master().field("INVOICE_NUM").setText("AB00000077");
-        addLine({});
-        EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
-        EXPECT_TRUE(saw(bill::msg::kInvoiceLockLost)) << shownTexts();
-        EXPECT_EQ(master().state(), DataSetState::Insert);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
-        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
-    }
+// A new electronic bill with a number typed by hand needs the range covering its date locked.
+struct UnlockedCase {
+    const char* name;
+    const char* invoiceDate;
+    const char* rangeState;
+};
 
+class InvoiceRangeNotLocked : public InvoiceNumbers, public ::testing::WithParamInterface<UnlockedCase> {};
+
+TEST_P(InvoiceRangeNotLocked, NewElectronicBillIsRefused) {
+    const UnlockedCase& c = GetParam();
+    fx.sql().execute("UPDATE EINVOICE_WORD SET STATE = :S WHERE MCH_NO = 'ZZZZ'", {{"S", c.rangeState}});
+    fx.prompter.take();
+    electronicBill(c.invoiceDate);
+    master().field("INVOICE_NUM").setText("AB00000077");
+    addLine({});
+    EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
+    EXPECT_TRUE(saw(bill::msg::kInvoiceLockLost)) << shownTexts();
+    EXPECT_EQ(master().state(), DataSetState::Insert);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
+    ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(InvoiceNumbers, InvoiceRangeNotLocked,
+                         ::testing::Values(UnlockedCase{"NumberTypedRangeFree", "2008/02/27", "B"},
+                                           UnlockedCase{"NumberTypedNoRangeForTheDate", "2008/03/05", "B"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InvoiceNumbers, EditedStoredElectronicBillSavesWithItsRangeReleased) {
     // A stored electronic bill edited later, its range long released, still saves.
     fx.sql().execute("UPDATE EINVOICE_WORD SET STATE = 'B' WHERE MCH_NO = 'ZZZZ'");
     electronicBill();

@@ -87,6 +87,18 @@ TEST_F(SourceTransfer, OpenLinesArriveInKeyOrderWithTheOrdersKeysAndPrices) {
     EXPECT_DOUBLE_EQ(lines().field("V_QTY").number(), 5);
 }
 
+TEST_F(SourceTransfer, WithoutAProductLookupOnlyTheCodesAndKeysArrive) {
+    ed().settings.PROD_CODE = 2;  // codes are taken as typed
+    newBill();
+    ASSERT_TRUE(take("O1")) << shownTexts();
+    ASSERT_TRUE(ed().run([this] { lines().post(); }));
+    EXPECT_EQ(column("KEYINTIME"), (std::vector<std::string>{"080101-090000 001", "080101-090000 003"}));
+    EXPECT_EQ(column("TEMPPRODID"), (std::vector<std::string>{"P001", "P002"}));
+    EXPECT_EQ(column("V_UNIT"), (std::vector<std::string>{"", ""})) << "the order's unit stays behind";
+    EXPECT_EQ(column("B_PRICE"), (std::vector<std::string>{"", ""})) << "and its price";
+    EXPECT_EQ(column("STOCK_ID"), (std::vector<std::string>{"02", "02"}));
+}
+
 TEST_F(SourceTransfer, GiftOnlyLineIsTransferred) {
     newBill();
     ASSERT_TRUE(take("O6")) << shownTexts();

@@ -15,7 +15,7 @@
 #include "UiTest.h"
 #include "entry/ControlNames.h"
 #include "entry/Window.h"
-#include "header/HeaderState.h"
+#include "../header/CountingHeaderSteps.h"
 #include "header/messages.h"
 
 using namespace morvel;
@@ -49,7 +49,7 @@ private slots:
         QVERIFY(w.start());
         w.showActive();
         int refills = 0;
-        header::steps(w.ed()).refillSourceList = [&] { ++refills; };
+        countSourceListRefills(w.ed(), refills);
         w.window->pressKey(QStringLiteral("F5"));
         QComboBox* cust = w.customerBox();
         QVERIFY(cust);
