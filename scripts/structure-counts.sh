@@ -26,7 +26,7 @@ sources() { find "$@" \( -name '*.cpp' -o -name '*.h' \) -print 2>/dev/null | so
 
 sources src app | grep -v '^src/platform/' | xargs grep -n '\.field("' /dev/null | show "field lookups"
 
-codes='"(Y|N|E|[0-9]|免稅|應稅|郵寄|自送|自取)"'
+codes='"(Y|N|E|True|False|[0-9]|免稅|應稅|郵寄|自送|自取)"'
 sources src/lines src/bill src/header src/transfer src/views src/lookup src/entry src/assembly src/ui |
     grep -v -e '^src/entry/domain.h$' |
     xargs grep -nE "(==|!=) *$codes|$codes *(==|!=)|\[0\] *[!=]= *'[0-9]'|startsWith\([^,]*, *\"[0-9]\"\)|(set|setText)\([^)]*$codes\)|\{ *$codes *, *$codes" /dev/null |

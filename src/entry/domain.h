@@ -11,7 +11,8 @@
 
 namespace morvel {
 
-/// One stored code: its value, the text stored for it and its caption.
+/// One stored code: its value, the text stored for it and its caption ("" for a code the window
+/// never shows).
 template <class E>
 struct Code {
     E value;
@@ -152,8 +153,8 @@ enum class PromotionKind {
     None,              // anything else: the row changes nothing
 };
 inline constexpr std::array<Code<PromotionKind>, 2> promotionKinds = {{
-    {PromotionKind::Price, "0", "特價"},
-    {PromotionKind::PriceAndQuantity, "1", "買送"},
+    {PromotionKind::Price, "0", ""},
+    {PromotionKind::PriceAndQuantity, "1", ""},
 }};
 constexpr PromotionKind promotionKindOf(std::string_view stored) {
     return stored.empty() ? PromotionKind::None : codeOf(promotionKinds, stored.substr(0, 1), PromotionKind::None);
@@ -163,11 +164,21 @@ constexpr PromotionKind promotionKindOf(std::string_view stored) {
 /// entering a bill with it, or free ('B', or null for a range never used).
 enum class InvoiceRangeState { Free, Held };
 inline constexpr std::array<Code<InvoiceRangeState>, 2> invoiceRangeStates = {{
-    {InvoiceRangeState::Free, "B", "可用"},
-    {InvoiceRangeState::Held, "E", "使用中"},
+    {InvoiceRangeState::Free, "B", ""},
+    {InvoiceRangeState::Held, "E", ""},
 }};
 constexpr InvoiceRangeState invoiceRangeStateOf(std::string_view stored) {
     return codeOf(invoiceRangeStates, stored, InvoiceRangeState::Free);
+}
+
+/// Whether a customer may be sold to, `CUSTOMER.STATE`: a stopped customer is refused.
+enum class CustomerState { Active, Stopped };
+inline constexpr std::array<Code<CustomerState>, 2> customerStates = {{
+    {CustomerState::Active, "False", ""},
+    {CustomerState::Stopped, "True", ""},
+}};
+constexpr CustomerState customerStateOf(std::string_view stored) {
+    return codeOf(customerStates, stored, CustomerState::Active);
 }
 
 /// A yes-or-no flag column (`AGREE`, `SEND_YN`, `UPLOAD`, `STOCK_QTY`, `MEM_DISCOUNT`, `SEC_DIS`,

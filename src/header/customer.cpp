@@ -3,6 +3,7 @@
 #include "bill/BillState.h"
 #include "entry/BillFields.h"
 #include "entry/ControlNames.h"
+#include "entry/domain.h"
 #include "entry/Editor.h"
 #include "header/HeaderState.h"
 #include "header/fields.h"
@@ -73,7 +74,7 @@ void customerValidate(Editor& editor, Field& f) {
         setTerminalButton(editor, false);
         refuse(editor, msg::kWrongCustomer);
     }
-    if (row->text("STATE") == "True") refuse(editor, msg::kCustomerStopped);
+    if (customerStateOf(row->text("STATE")) == CustomerState::Stopped) refuse(editor, msg::kCustomerStopped);
     const int64_t limitDays = row->value("ACC_LIMIT_DAY").toIntegerOr(0);
     if (editor.settings.Sal_Acc_Chk == 0 && limitDays > 0 && hasOverdueBill(editor, code, limitDays))
         refuse(editor, msg::kPaymentOverdue);
