@@ -11,7 +11,6 @@
 namespace morvel {
 class Editor;
 class Field;
-class RecordSet;
 namespace db { class Connection; }
 }  // namespace morvel
 
@@ -44,46 +43,6 @@ public:
     virtual const char* checkSourcesInSave(db::Connection& tx, const std::string& billId) = 0;
 };
 
-/// Handles on the header fields (`CDS_SaleMaster`) the bill's post and save use, bound when the
-/// folder installs; like the line folder's handles (lines/LineFields.h) they stay good for the
-/// editor's life. Each handle bears the name of its column.
-struct HeaderFields {
-    explicit HeaderFields(RecordSet& header);
-    HeaderFields(const HeaderFields&) = delete;
-    HeaderFields& operator=(const HeaderFields&) = delete;
-
-    Field& MASTERBILLID;
-    Field& BILL_DATE;
-    Field& ACC_DATE;
-    Field& CUST_ID;
-    Field& CUST_IDAC;
-    Field& SALES_ID;
-    Field& SALES_NAME;
-    Field& STOCK_ID;
-    Field& FLAG;
-    Field& TAX_KIND;
-    Field& SEND_YN;
-    Field& NEXT_DATE;
-    Field& CHG_DATE;
-    Field& INVOICE_NUM;
-    Field& INVOICE_DATE;
-    Field& INVOICE_CLASS;
-    Field& U_DIS;
-    Field& TOTAL_MONEY;
-    Field& TOTAL_DISCOUNT;
-    Field& TOTAL_DISCOUNT2;
-    Field& NOW_REC;
-    Field& SURPLUS;
-    Field& RECED_AMT;
-    Field& TFREE_AMT;
-    Field& TB_AMT;
-    Field& THEA_AMT;
-    Field& FR_AMT;
-    Field& CMONEY;
-    /// The fields of the save's header columns, in the order of kHeaderColumns.
-    std::vector<const Field*> saveColumns;
-};
-
 struct BillState {
     /// The stored bill as the screen was loaded from when its edit began (header and lines, as text),
     /// so the save can tell that no other workstation changed, approved or deleted it since.
@@ -98,13 +57,13 @@ struct BillState {
     /// written, just before the commit, so a test can hold the transaction open there (and kill the
     /// process or the server inside it) or fail the save at its last step.
     std::function<void()> beforeCommit;
-    std::unique_ptr<const HeaderFields> header;
+    /// The header fields the save writes, in the order of kHeaderColumns (bill/save.h): found by
+    /// their names once, when the folder installs, and good for the editor's life as the handles are.
+    std::vector<const Field*> saveColumns;
 };
 
 /// The bill folder's state of this editor.
 BillState& billState(Editor& editor);
-/// This editor's header handles (bound by the folder's install).
-const HeaderFields& headerFields(Editor& editor);
 /// The steps the assembly implements (see BillSteps).
 inline BillSteps& steps(Editor& editor) { return *billState(editor).steps; }
 
