@@ -1,6 +1,6 @@
 #pragma once
 // The bill folder's editor state, and the steps of a bill's life that folders above this one carry
-// out (invoice numbers, the voucher). The assembly implements those steps when it builds the editor.
+// out (invoice numbers, the voucher, the upload program). The assembly implements those steps when it builds the editor.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,8 +19,8 @@ namespace morvel::bill {
 /// The handheld-terminal import button, enabled while a bill is edited.
 inline constexpr const char* kTerminalButton = caption::TerminalRead;
 
-/// Steps the save, the cancel and the deletion hand to the invoice numbers and the voucher link,
-/// which live in folders above this one. The assembly implements every step and hands them to the
+/// Steps the save, the cancel and the deletion hand to the invoice numbers, the voucher link and the
+/// suite's upload program, which live in folders above this one. The assembly implements every step and hands them to the
 /// folder's install: a bill cannot be saved without them.
 class BillSteps {
 public:
@@ -37,6 +37,8 @@ public:
     virtual void deleteVoucherIn(db::Connection& tx, const std::string& billId) = 0;
     /// After every save: posts or deletes the voucher as the accounting link says.
     virtual void syncVoucherAfterSave(const std::string& billId) = 0;
+    /// After every save, once the voucher is in step: hands the bill to the upload program.
+    virtual void uploadAfterSave(const std::string& billId) = 0;
     /// Inside the save transaction, before anything is written: the documents the bill was made from
     /// (a front-counter transaction) are still there for this bill alone. Returns the refusal's
     /// text, or null when the save may go on.

@@ -18,7 +18,7 @@ void afterSave(Editor& editor) {
 
     steps(editor).syncVoucherAfterSave(billId);
     if (editor.hasAction(kTerminalButton)) editor.action(kTerminalButton).enabled = false;
-    if (editor.launcher.programExists("Syncor.exe")) editor.launcher.startProgram("Syncor.exe", {billId, "0"});
+    steps(editor).uploadAfterSave(billId);
     if (editor.prefs.post_insert) m.append();
 }
 
