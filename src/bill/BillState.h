@@ -1,6 +1,7 @@
 #pragma once
 // The bill folder's editor state, and the steps of a bill's life that folders above this one carry
-// out (invoice numbers, the voucher, the upload program). The assembly implements those steps when it builds the editor.
+// out (invoice numbers, the voucher, the upload program). The assembly implements those steps when
+// it builds the editor.
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,8 +21,8 @@ namespace morvel::bill {
 inline constexpr const char* kTerminalButton = caption::TerminalRead;
 
 /// Steps the save, the cancel and the deletion hand to the invoice numbers, the voucher link and the
-/// suite's upload program, which live in folders above this one. The assembly implements every step and hands them to the
-/// folder's install: a bill cannot be saved without them.
+/// suite's upload program, which live in folders above this one. The assembly implements every
+/// step and hands them to the folder's install: a bill cannot be saved without them.
 class BillSteps {
 public:
     virtual ~BillSteps() = default;
