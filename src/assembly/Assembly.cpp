@@ -8,6 +8,7 @@
 #include "lookup/Install.h"
 #include "transfer/Install.h"
 #include "transfer/pos.h"
+#include "transfer/siblings.h"
 #include "transfer/voucher.h"
 #include "views/Install.h"
 
@@ -26,6 +27,7 @@ public:
         transfer::deleteVoucherIn(tx, billId);
     }
     void syncVoucherAfterSave(const std::string& billId) override { transfer::syncVoucherAfterSave(e_, billId); }
+    void uploadAfterSave(const std::string& billId) override { transfer::startUpload(e_, billId); }
     const char* checkSourcesInSave(db::Connection& tx, const std::string& billId) override {
         return transfer::posRefusalInSave(e_, tx, billId);
     }

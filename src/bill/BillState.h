@@ -1,6 +1,7 @@
 #pragma once
 // The bill folder's editor state, and the steps of a bill's life that folders above this one carry
-// out (invoice numbers, the voucher). The assembly implements those steps when it builds the editor.
+// out (invoice numbers, the voucher, the upload program). The assembly implements those steps when
+// it builds the editor.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +12,6 @@
 namespace morvel {
 class Editor;
 class Field;
-class RecordSet;
 namespace db { class Connection; }
 }  // namespace morvel
 
@@ -20,9 +20,9 @@ namespace morvel::bill {
 /// The handheld-terminal import button, enabled while a bill is edited.
 inline constexpr const char* kTerminalButton = caption::TerminalRead;
 
-/// Steps the save, the cancel and the deletion hand to the invoice numbers and the voucher link,
-/// which live in folders above this one. The assembly implements every step and hands them to the
-/// folder's install: a bill cannot be saved without them.
+/// Steps the save, the cancel and the deletion hand to the invoice numbers, the voucher link and the
+/// suite's upload program, which live in folders above this one. The assembly implements every
+/// step and hands them to the folder's install: a bill cannot be saved without them.
 class BillSteps {
 public:
     virtual ~BillSteps() = default;
@@ -38,50 +38,12 @@ public:
     virtual void deleteVoucherIn(db::Connection& tx, const std::string& billId) = 0;
     /// After every save: posts or deletes the voucher as the accounting link says.
     virtual void syncVoucherAfterSave(const std::string& billId) = 0;
+    /// After every save, once the voucher is in step: hands the bill to the upload program.
+    virtual void uploadAfterSave(const std::string& billId) = 0;
     /// Inside the save transaction, before anything is written: the documents the bill was made from
     /// (a front-counter transaction) are still there for this bill alone. Returns the refusal's
     /// text, or null when the save may go on.
     virtual const char* checkSourcesInSave(db::Connection& tx, const std::string& billId) = 0;
-};
-
-/// Handles on the header fields (`CDS_SaleMaster`) the bill's post and save use, bound when the
-/// folder installs; like the line folder's handles (lines/LineFields.h) they stay good for the
-/// editor's life. Each handle bears the name of its column.
-struct HeaderFields {
-    explicit HeaderFields(RecordSet& header);
-    HeaderFields(const HeaderFields&) = delete;
-    HeaderFields& operator=(const HeaderFields&) = delete;
-
-    Field& MASTERBILLID;
-    Field& BILL_DATE;
-    Field& ACC_DATE;
-    Field& CUST_ID;
-    Field& CUST_IDAC;
-    Field& SALES_ID;
-    Field& SALES_NAME;
-    Field& STOCK_ID;
-    Field& FLAG;
-    Field& TAX_KIND;
-    Field& SEND_YN;
-    Field& NEXT_DATE;
-    Field& CHG_DATE;
-    Field& INVOICE_NUM;
-    Field& INVOICE_DATE;
-    Field& INVOICE_CLASS;
-    Field& U_DIS;
-    Field& TOTAL_MONEY;
-    Field& TOTAL_DISCOUNT;
-    Field& TOTAL_DISCOUNT2;
-    Field& NOW_REC;
-    Field& SURPLUS;
-    Field& RECED_AMT;
-    Field& TFREE_AMT;
-    Field& TB_AMT;
-    Field& THEA_AMT;
-    Field& FR_AMT;
-    Field& CMONEY;
-    /// The fields of the save's header columns, in the order of kHeaderColumns.
-    std::vector<const Field*> saveColumns;
 };
 
 struct BillState {
@@ -98,13 +60,13 @@ struct BillState {
     /// written, just before the commit, so a test can hold the transaction open there (and kill the
     /// process or the server inside it) or fail the save at its last step.
     std::function<void()> beforeCommit;
-    std::unique_ptr<const HeaderFields> header;
+    /// The header fields the save writes, in the order of kHeaderColumns (bill/save.h): found by
+    /// their names once, when the folder installs, and good for the editor's life as the handles are.
+    std::vector<const Field*> saveColumns;
 };
 
 /// The bill folder's state of this editor.
 BillState& billState(Editor& editor);
-/// This editor's header handles (bound by the folder's install).
-const HeaderFields& headerFields(Editor& editor);
 /// The steps the assembly implements (see BillSteps).
 inline BillSteps& steps(Editor& editor) { return *billState(editor).steps; }
 

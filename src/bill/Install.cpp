@@ -7,6 +7,7 @@
 #include "bill/guards.h"
 #include "bill/newbill.h"
 #include "bill/post.h"
+#include "bill/save.h"
 #include "entry/Editor.h"
 
 #include <stdexcept>
@@ -20,7 +21,7 @@ void install(Editor& editor, std::unique_ptr<BillSteps> steps) {
     if (!steps) throw std::invalid_argument("the bill folder is installed without its steps");
     BillState& state = editor.addPart<BillState>();
     state.steps = std::move(steps);
-    state.header = std::make_unique<const HeaderFields>(editor.CDS_SaleMaster);
+    state.saveColumns = saveColumnFields(editor.CDS_SaleMaster);
     Editor* e = &editor;
     auto& hooks = editor.toolbarHooks;
     hooks.newBill = [e] { newBill(*e); };

@@ -1,15 +1,15 @@
 #include "bill/aftersave.h"
 
 #include "bill/BillState.h"
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
-#include "bill/BillState.h"
 
 namespace morvel::bill {
 
 void afterSave(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
-    const std::string billId = m.field("MASTERBILLID").text();
+    const std::string billId = billFields(editor).master.MASTERBILLID.text();
 
     // What was just written is now what the bill was loaded as: a later cancel must not bring back
     // lines the save already removed.
@@ -18,7 +18,7 @@ void afterSave(Editor& editor) {
 
     steps(editor).syncVoucherAfterSave(billId);
     if (editor.hasAction(kTerminalButton)) editor.action(kTerminalButton).enabled = false;
-    if (editor.launcher.programExists("Syncor.exe")) editor.launcher.startProgram("Syncor.exe", {billId, "0"});
+    steps(editor).uploadAfterSave(billId);
     if (editor.prefs.post_insert) m.append();
 }
 

@@ -5,8 +5,10 @@
 #include "bill/guards.h"
 #include "bill/messages.h"
 #include "bill/save.h"
-#include "entry/Editor.h"
 #include "bill/BillState.h"
+#include "entry/BillFields.h"
+#include "entry/Editor.h"
+#include "entry/domain.h"
 
 namespace morvel::bill {
 
@@ -48,13 +50,12 @@ bool fromPointOfSale(db::Connection& c, const std::string& billId) {
 }  // namespace
 
 void beforeDelete(Editor& editor) {
-    auto& m = editor.CDS_SaleMaster;
-    const std::string billId = m.field("MASTERBILLID").text();
+    const std::string billId = billFields(editor).master.MASTERBILLID.text();
 
     // The guards read the stored bill, not the screen: another workstation may have uploaded it.
     StoredBill stored = readStored(editor.read(), billId);
     if (!stored.exists) editor.refuseSkinned(msg::kAlreadyDeleted);
-    if (stored.upload == "Y") editor.refuse(msg::kUploaded);
+    if (isYes(stored.upload)) editor.refuse(msg::kUploaded);
     checkDeleteClosings(editor, stored.billDate);
     if (!editor.prompter.question(msg::kConfirmDelete)) throw Abort{};
 
@@ -68,7 +69,7 @@ void beforeDelete(Editor& editor) {
             if (c.execute(kLockBill, id) == 0)
                 editor.refuseSkinned(msg::kAlreadyDeleted);
             stored = readStored(c, billId);
-            if (stored.upload == "Y") editor.refuse(msg::kUploaded);
+            if (isYes(stored.upload)) editor.refuse(msg::kUploaded);
             if (settledByReceipt(c, billId)) editor.refuseSkinned(msg::kSettled);
             if (fromPointOfSale(c, billId)) editor.refuseSkinned(msg::kFromPos);
 

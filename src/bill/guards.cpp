@@ -4,8 +4,10 @@
 #include "bill/closedperiods.h"
 #include "bill/messages.h"
 #include "bill/save.h"
+#include "entry/BillFields.h"
 #include "entry/BillList.h"
 #include "entry/Editor.h"
+#include "entry/domain.h"
 
 #include <array>
 #include <cmath>
@@ -53,7 +55,7 @@ bool isEmptyText(const Value& v) { return v.isNull() || v.toText().empty(); }
 /// A header row in the form the save writes it (see SavedAs), so that a row as posted on screen and
 /// the same row as stored read alike.
 void headerAsSaved(Editor& editor, RecordSet& set, Row& row) {
-    const int custId = set.field("CUST_ID").index();
+    const int custId = billFields(editor).master.CUST_ID.index();
     for (int i = 0; i < set.fieldCount(); ++i) {
         Value& v = row[static_cast<size_t>(i)];
         switch (headerColumnRule(set.fieldAt(i).name())) {
@@ -70,15 +72,15 @@ void headerAsSaved(Editor& editor, RecordSet& set, Row& row) {
 
 /// A line row in the form the save writes it, with the header already in that form; false for a
 /// line the save does not store (no product).
-bool lineAsSaved(RecordSet& lines, RecordSet& headerSet, const Row& header, Row& row) {
-    if (isEmptyText(row[static_cast<size_t>(lines.field("PROD_ID").index())])) return false;
-    const int prodName = lines.field("PROD_NAME").index();
+bool lineAsSaved(const BillFields& fields, RecordSet& lines, RecordSet& headerSet, const Row& header, Row& row) {
+    if (isEmptyText(row[static_cast<size_t>(fields.sub.PROD_ID.index())])) return false;
+    const int prodName = fields.sub.PROD_NAME.index();
     for (int i = 0; i < lines.fieldCount(); ++i) {
         Value& v = row[static_cast<size_t>(i)];
         const std::string& name = lines.fieldAt(i).name();
         switch (lineColumnRule(name)) {
             case SavedAs::FromHeader: v = header[static_cast<size_t>(headerSet.field(name).index())]; break;
-            case SavedAs::AccDate: v = header[static_cast<size_t>(headerSet.field("ACC_DATE").index())]; break;
+            case SavedAs::AccDate: v = header[static_cast<size_t>(fields.master.ACC_DATE.index())]; break;
             case SavedAs::HundredIfNotNumber: v = numberOr(v, 100); break;
             case SavedAs::OneIfEmpty: v = numberOr(v, 1); break;
             case SavedAs::ZeroIfEmpty: v = numberOr(v, 0); break;
@@ -115,10 +117,11 @@ std::string fingerprintOf(Editor& editor, Row header, std::vector<Row> lines) {
     auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
     headerAsSaved(editor, m, header);
+    const BillFields& fields = billFields(editor);
     std::string out;
     appendRow(out, m, header, kHeaderColumns);
     for (Row& line : lines)
-        if (lineAsSaved(s, m, header, line)) appendRow(out, s, line, kLineColumns);
+        if (lineAsSaved(fields, s, m, header, line)) appendRow(out, s, line, kLineColumns);
     return out;
 }
 
@@ -193,7 +196,7 @@ std::string loadedFingerprint(Editor& editor) {
     const auto& state = billState(editor);
     std::string shown = shownFingerprint(editor);
     // Just saved here: the screen still holds the bill as posted, the server the bill as written.
-    if (editor.CDS_SaleMaster.field("MASTERBILLID").text() == state.savedBillId && shown == state.savedShown)
+    if (billFields(editor).master.MASTERBILLID.text() == state.savedBillId && shown == state.savedShown)
         return state.savedStored;
     return shown;
 }
@@ -201,7 +204,7 @@ std::string loadedFingerprint(Editor& editor) {
 void catchUpWithStoredBill(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     if (m.state() != DataSetState::Browse || m.isEmpty()) return;
-    const std::string billId = m.field("MASTERBILLID").text();
+    const std::string billId = billFields(editor).master.MASTERBILLID.text();
     const auto stored = storedFingerprint(editor, editor.read(), billId);
     if (!stored) {
         refreshBillList(editor, billId);
@@ -218,12 +221,12 @@ void catchUpWithStoredBill(Editor& editor) {
 }
 
 void checkEditGuards(Editor& editor) {
-    auto& m = editor.CDS_SaleMaster;
-    const std::string billId = m.field("MASTERBILLID").text();
-    if (!editor.shared.batchResave && m.field("AGREE").text() == "Y") {
+    const SaleMasterFields& m = billFields(editor).master;
+    const std::string billId = m.MASTERBILLID.text();
+    if (!editor.shared.batchResave && isYes(m.AGREE.text())) {
         editor.refuse(msg::kApproved);
     }
-    checkEditClosings(editor, m.field("BILL_DATE").text());
+    checkEditClosings(editor, m.BILL_DATE.text());
     if (!editor.shared.batchResave && settledByReceipt(editor.read(), billId)) {
         editor.prompter.skinned(msg::kOffset);
         throw Abort{};
@@ -232,10 +235,10 @@ void checkEditGuards(Editor& editor) {
 
 void installGuards(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
-    m.on(RecordSet::Event::BeforeEdit, [&editor](RecordSet& set) {
+    m.on(RecordSet::Event::BeforeEdit, [&editor](RecordSet&) {
         checkEditGuards(editor);
         auto& state = billState(editor);
-        state.editBillId = set.field("MASTERBILLID").text();
+        state.editBillId = billFields(editor).master.MASTERBILLID.text();
         state.editFingerprint = loadedFingerprint(editor);
     });
     auto& s = editor.CDS_SaleSub;

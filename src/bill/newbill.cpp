@@ -5,8 +5,10 @@
 #include "bill/Bill.h"
 #include "bill/BillState.h"
 #include "bill/guards.h"
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "entry/domain.h"
 
 namespace morvel::bill {
 
@@ -29,38 +31,38 @@ std::string newBillDate(Editor& editor) {
     return editor.clock.today();
 }
 
-void newRecord(Editor& editor, RecordSet& m) {
-    auto set = [&m](const char* name, const Value& v) { m.field(name).set(v); };
+void newRecord(Editor& editor) {
+    const SaleMasterFields& m = billFields(editor).master;
     const Settings& s = editor.settings;
 
-    set("TB_AMT", 0.0);
-    set("TRNIN_FLAG", "0");
+    m.TB_AMT.set(0.0);
+    m.TRNIN_FLAG.set(storedOf(transferKinds, TransferKind::Order));
 
     // The date goes in early: its validation makes "WAIT" and the counter row, and refuses a date
     // whose sales are closed before any other default is spent on the bill.
     const std::string date = newBillDate(editor);
-    set("BILL_DATE", date);
+    m.BILL_DATE.set(date);
     editor.controls.at(ctl::BillDate).text = date;
     editor.controls.notify(ctl::BillDate);
 
-    set("FLAG", "銷貨");
-    set("STOCK_ID", s.stockid);
-    set("STORE_ID", s.storeid);
-    set("PD_DEPID", s.PD_DEPID);
+    m.FLAG.set("銷貨");
+    m.STOCK_ID.set(s.stockid);
+    m.STORE_ID.set(s.storeid);
+    m.PD_DEPID.set(s.PD_DEPID);
 
-    set("TOTAL_AMT", 0.0);
-    set("TOTAL_TAX", 0.0);
-    set("TOTAL_MONEY", 0.0);
-    set("CHG_USER", s.userid);
-    set("FR_FLAG", "自送");
+    m.TOTAL_AMT.set(0.0);
+    m.TOTAL_TAX.set(0.0);
+    m.TOTAL_MONEY.set(0.0);
+    m.CHG_USER.set(s.userid);
+    m.FR_FLAG.set(storedOf(freightKinds, FreightKind::Delivered));
 
-    for (const char* f : {"TOTAL_DISCOUNT", "TOTAL_DISCOUNT2", "NOW_REC", "RECED_AMT", "SURPLUS", "TFREE_AMT"})
-        set(f, 0.0);
-    set("DEP_NO", s.DEP_NO);
-    set("BILLAC_TYPE", "一般");
-    set("AGREE", "N");
-    set("SEND_YN", "N");
-    set("ACC_SALIN", s.ACC_SALIN);
+    for (Field* f : {&m.TOTAL_DISCOUNT, &m.TOTAL_DISCOUNT2, &m.NOW_REC, &m.RECED_AMT, &m.SURPLUS, &m.TFREE_AMT})
+        f->set(0.0);
+    m.DEP_NO.set(s.DEP_NO);
+    m.BILLAC_TYPE.set("一般");
+    m.AGREE.set(storedFlag(false));
+    m.SEND_YN.set(storedFlag(false));
+    m.ACC_SALIN.set(s.ACC_SALIN);
 
     setTerminalButton(editor, false);
     auto& sources = editor.controls.at(ctl::SourceId);
@@ -95,11 +97,12 @@ void installNewBill(Editor& editor) {
     editor.addPart<BillBeforeNew>();
     auto& m = editor.CDS_SaleMaster;
     using E = RecordSet::Event;
-    m.on(E::NewRecord, [&editor](RecordSet& set) { newRecord(editor, set); });
-    m.on(E::AfterInsert, [](RecordSet& set) {
-        set.field("TOTAL_AMT").setNumber(0);
-        set.field("TOTAL_TAX").setNumber(0);
-        set.field("TOTAL_MONEY").setNumber(0);
+    m.on(E::NewRecord, [&editor](RecordSet&) { newRecord(editor); });
+    m.on(E::AfterInsert, [&editor](RecordSet&) {
+        const SaleMasterFields& h = billFields(editor).master;
+        h.TOTAL_AMT.setNumber(0);
+        h.TOTAL_TAX.setNumber(0);
+        h.TOTAL_MONEY.setNumber(0);
     });
     m.on(E::AfterEdit, [&editor](RecordSet&) { setTerminalButton(editor, true); });
     m.on(E::BeforeInsert, [&editor](RecordSet& set) {
@@ -121,7 +124,7 @@ void installNewBill(Editor& editor) {
         const Bookmark back = std::exchange(before.bill, Bookmark());
         if (std::exchange(before.cancellingInsert, false) && back && set.bookmarkValid(back) && set.bookmark() != back)
             set.gotoBookmark(back);
-        editor.controls.at(ctl::BillDate).text = set.isEmpty() ? "" : set.field("BILL_DATE").text();
+        editor.controls.at(ctl::BillDate).text = set.isEmpty() ? "" : billFields(editor).master.BILL_DATE.text();
         editor.controls.notify(ctl::BillDate);
     });
 }

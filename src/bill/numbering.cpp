@@ -6,6 +6,7 @@
 #include "bill/messages.h"
 #include "bill/save.h"
 #include "platform/text.h"
+#include "entry/BillFields.h"
 #include "entry/Editor.h"
 
 namespace morvel::bill {
@@ -48,7 +49,7 @@ std::string counterKey(int salId, const std::string& billDate) {
 }
 
 void prepareDate(Editor& editor, const std::string& billDate) {
-    editor.CDS_SaleMaster.field("MASTERBILLID").setText(kWaitNumber);
+    billFields(editor).master.MASTERBILLID.setText(kWaitNumber);
     const std::string key = counterKey(editor.settings.SAL_ID, billDate);
     auto& w = editor.write();
     if (w.inTransaction()) w.rollback();

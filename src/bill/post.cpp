@@ -9,12 +9,12 @@
 #include "bill/messages.h"
 #include "bill/numbering.h"
 #include "bill/save.h"
-#include "platform/text.h"
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
-#include "bill/BillState.h"
 #include "entry/Editor.h"
-#include "lines/LineFields.h"
+#include "entry/domain.h"
 #include "lines/Lines.h"
+#include "platform/text.h"
 
 namespace morvel::bill {
 
@@ -24,8 +24,6 @@ bool invoiceLockHeld(Editor& editor) {
     return steps(editor).invoiceLockHeld(editor.read());
 }
 
-/// Holds the header-posting flag for the whole before-post, however it ends: the line checks stay
-/// quiet while the handler posts lines, also during the share allocation.
 /// Suspends the views of a record set for a walk over its lines and keeps the current line.
 class LineWalk {
 public:
@@ -43,10 +41,8 @@ private:
     Bookmark mark_;
 };
 
-bool isTaxKind(const std::string& k) { return k == "0" || k == "1" || k == "2" || k == "3"; }
-
 // A line whose code was typed but found no product would be dropped silently by the save.
-void checkLineProducts(Editor& editor, const lines::LineFields& l) {
+void checkLineProducts(Editor& editor, const SaleSubFields& l) {
     auto& s = editor.CDS_SaleSub;
     const int code = l.TEMPPRODID.index(), prod = l.PROD_ID.index();
     for (int row = 0; row < s.recordCount(); ++row) {
@@ -59,7 +55,7 @@ void checkLineProducts(Editor& editor, const lines::LineFields& l) {
     }
 }
 
-int storedLineCount(RecordSet& s, const lines::LineFields& l) {
+int storedLineCount(RecordSet& s, const SaleSubFields& l) {
     int n = 0;
     const int prod = l.PROD_ID.index();
     for (int row = 0; row < s.recordCount(); ++row)
@@ -68,8 +64,8 @@ int storedLineCount(RecordSet& s, const lines::LineFields& l) {
 }
 
 void stampLines(Editor& editor) {
-    const lines::LineFields& l = lines::lineFields(editor);
-    const HeaderFields& h = headerFields(editor);
+    const SaleSubFields& l = billFields(editor).sub;
+    const SaleMasterFields& h = billFields(editor).master;
     const std::pair<Field&, Field&> fromHeader[] = {{l.MASTERBILLID, h.MASTERBILLID},
                                                     {l.STOCK_ID, h.STOCK_ID},
                                                     {l.FLAG, h.FLAG},
@@ -84,7 +80,7 @@ void stampLines(Editor& editor) {
         if (l.DISCOUNT.text().empty())
             l.DISCOUNT.setText(lines::marginText(l.U_PRICE.number(), l.SALE_PRICE.number()));
         if (l.ORDER_QTY.isNull()) l.ORDER_QTY.setNumber(0);
-        if (editor.settings.SAL_CACUFREE == 0 && l.TAX_KIND.text() == "免稅")
+        if (editor.settings.SAL_CACUFREE == 0 && productTaxKindOf(l.TAX_KIND.text()) == ProductTaxKind::Exempt)
             l.FREE_TAX.setNumber(l.U_PRICE.number());
         l.FREE_AMT.setNumber(l.FREE_TAX.number() * l.QTY.number());
         if (l.PACK1_QTY.number() > 1)
@@ -98,29 +94,30 @@ void stampLines(Editor& editor) {
 }  // namespace
 
 void allocateShares(Editor& editor) {
-    auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
+    const SaleMasterFields& h = billFields(editor).master;
+    const SaleSubFields& l = billFields(editor).sub;
     struct Share {
-        const char* total;
-        const char* lineField;
+        const Field& total;
+        Field& lineField;
         bool taxable;  // the tax is spread over the taxable part of each line only
     };
-    const std::array<Share, 4> shares{{{"TOTAL_TAX", "TAX_PLUS", true},
-                                       {"TOTAL_DISCOUNT", "DIS1_MILUS", false},
-                                       {"TOTAL_DISCOUNT2", "DIS2_MILUS", false},
-                                       {"TOTAL_MONEY", "TAMT", false}}};
+    const std::array<Share, 4> shares{{{h.TOTAL_TAX, l.TAX_PLUS, true},
+                                       {h.TOTAL_DISCOUNT, l.DIS1_MILUS, false},
+                                       {h.TOTAL_DISCOUNT2, l.DIS2_MILUS, false},
+                                       {h.TOTAL_MONEY, l.TAMT, false}}};
     // The totals as they stand before the walk: the line posts below may recompute the header.
     // Shares are worked in exact decimals, so they follow the amounts, never their binary sums.
     using lines::Decimal;
     std::array<Decimal, 4> total{}, remainder{};
     for (size_t k = 0; k < shares.size(); ++k)
-        remainder[k] = total[k] = Decimal::of(m.field(shares[k].total).value().toNumberOr(0));
+        remainder[k] = total[k] = Decimal::of(shares[k].total.value().toNumberOr(0));
 
     // Each line's part is its own amount (for the tax, its taxable part) over the sum of these on all
     // lines: so equal lines get equal parts whatever the bill's tax kind, and the tax never goes to
     // tax-free amounts. The header's subtotal would not do: it leaves the tax out of tax-included
     // amounts and the tax-free part out of the tax.
-    const int amt = s.field("AMT").index(), freeAmt = s.field("FREE_AMT").index();
+    const int amt = l.AMT.index(), freeAmt = l.FREE_AMT.index();
     const int rows = s.recordCount();
     auto weight = [&](int row, const Share& share) {
         Decimal w = Decimal::of(s.valueAt(row, amt).toNumberOr(0));
@@ -149,12 +146,12 @@ void allocateShares(Editor& editor) {
         const int row = s.recNo() - 1;
         bool changed = false;
         for (size_t k = 0; k < shares.size(); ++k) {
-            Field& f = s.field(shares[k].lineField);
+            const Field& f = shares[k].lineField;
             if (f.isNull() || f.number() != value[row][k]) changed = true;
         }
         if (!changed) continue;
         s.edit();
-        for (size_t k = 0; k < shares.size(); ++k) s.field(shares[k].lineField).setNumber(value[row][k]);
+        for (size_t k = 0; k < shares.size(); ++k) shares[k].lineField.setNumber(value[row][k]);
         s.post();
     }
     lines::settleTotals(editor);
@@ -163,15 +160,15 @@ void allocateShares(Editor& editor) {
 void beforePost(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
-    const HeaderFields& h = headerFields(editor);
-    const lines::LineFields& l = lines::lineFields(editor);
+    const SaleMasterFields& h = billFields(editor).master;
+    const SaleSubFields& l = billFields(editor).sub;
     const bool isNew = m.state() == DataSetState::Insert;
 
     lines::HeaderPosting posting(editor);
 
     if (!h.INVOICE_NUM.text().empty() && !isValidDateText(h.INVOICE_DATE.text()))
         editor.refuse(msg::kInvoiceDateBad);
-    if (h.SEND_YN.text() != "Y") h.SEND_YN.setText("N");
+    if (!isYes(h.SEND_YN.text())) h.SEND_YN.setText(storedFlag(false));
 
     // The line still being entered is posted under the posting flag: its stock and cost were judged
     // as it was entered, and the save does not judge them again; its amounts, units, remark and the
@@ -196,7 +193,7 @@ void beforePost(Editor& editor) {
 
     if (h.SALES_NAME.text().empty()) editor.refuseSkinned(msg::kNoSalesName);
     if (h.STOCK_ID.text().empty()) editor.refuseSkinned(msg::kNoStock);
-    if (!isTaxKind(h.TAX_KIND.text())) editor.refuseSkinned(msg::kNoTaxKind);
+    if (taxKindOf(h.TAX_KIND.text()) == TaxKind::Unknown) editor.refuseSkinned(msg::kNoTaxKind);
     if (h.SALES_ID.text().empty()) h.SALES_ID.setText(editor.settings.userid);
 
     // The typed date is what the bill is saved under. Leaving the box checks it and, when it passes,
@@ -227,7 +224,7 @@ void beforePost(Editor& editor) {
 
     allocateShares(editor);
 
-    if (startsWith(h.INVOICE_CLASS.text(), "6") && !invoiceLockHeld(editor))
+    if (invoiceClassOf(h.INVOICE_CLASS.text()) == InvoiceClass::Electronic && !invoiceLockHeld(editor))
         editor.refuse(msg::kInvoiceLockLost);
 
     saveTransaction(editor);

@@ -9,8 +9,10 @@
 #include "bill/guards.h"
 #include "bill/messages.h"
 #include "platform/text.h"
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "entry/domain.h"
 
 namespace morvel::bill {
 
@@ -70,6 +72,13 @@ bool rowStillHeld(Editor& editor, const std::string& lockSql, const db::Params& 
 
 const char* const kLockBill = "UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID";
 
+std::vector<const Field*> saveColumnFields(RecordSet& header) {
+    std::vector<const Field*> fields;
+    fields.reserve(std::size(kHeaderColumns));
+    for (const char* column : kHeaderColumns) fields.push_back(&header.field(column));
+    return fields;
+}
+
 namespace {
 
 /// A save refused for a reason the operator must hear in its own words.
@@ -103,11 +112,12 @@ Value bound(const Field& f) {
 }
 
 db::Params headerParams(Editor& editor, const std::string& accDate) {
-    const HeaderFields& h = headerFields(editor);
+    const SaleMasterFields& h = billFields(editor).master;
+    const std::vector<const Field*>& columns = billState(editor).saveColumns;
     db::Params p;
-    p.reserve(h.saveColumns.size());
-    for (size_t i = 0; i < h.saveColumns.size(); ++i) {
-        const Field* f = h.saveColumns[i];
+    p.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Field* f = columns[i];
         Value v = bound(*f);
         switch (headerColumnRule(kHeaderColumns[i])) {
             case SavedAs::HundredIfNotNumber: v = numberOr(f->value(), 100); break;
@@ -145,7 +155,7 @@ struct LineColumns {
             if (c.rule == SavedAs::AccDate) c.common = accDate;
             columns.push_back(std::move(c));
         }
-        prodName = s.field("PROD_NAME").index();
+        prodName = billFields(editor).sub.PROD_NAME.index();
     }
 
     // Line values are read by row, so the save moves no cursor and fires no line event.
@@ -186,7 +196,7 @@ void checkStoredBill(Editor& editor, db::Connection& c, const std::string& billI
     if (!editor.shared.batchResave) {
         auto q = c.query("SELECT AGREE FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
                          {{"MASTERBILLID", billId}});
-        if (!q->eof() && q->text(0) == "Y") throw SaveRefused{msg::kApproved};
+        if (!q->eof() && isYes(q->text(0))) throw SaveRefused{msg::kApproved};
     }
     const auto& state = billState(editor);
     if (state.editBillId != billId || storedFingerprint(editor, c, billId).value_or("") != state.editFingerprint)
@@ -194,10 +204,10 @@ void checkStoredBill(Editor& editor, db::Connection& c, const std::string& billI
 }
 
 void writeFollowUp(Editor& editor, db::Connection& c, const std::string& billId) {
-    auto& m = editor.CDS_SaleMaster;
+    const SaleMasterFields& m = billFields(editor).master;
     const std::string nextDate = trimmed(editor.controls.at(ctl::NextDate).text);
-    if (utf8Length(nextDate) != 10 || trimmed(m.field("NEXT_PROCE").text()).empty()) return;
-    const std::string flag = m.field("FLAG").text();
+    if (utf8Length(nextDate) != 10 || trimmed(m.NEXT_PROCE.text()).empty()) return;
+    const std::string flag = m.FLAG.text();
     c.execute("DELETE FROM CUST_SRVINFO WHERE SOURCE_ID = :SOURCE_ID AND SOURCE_FLAG = :SOURCE_FLAG",
               {{"SOURCE_ID", billId}, {"SOURCE_FLAG", flag}});
     const DateTime now = editor.clock.now();
@@ -209,10 +219,10 @@ void writeFollowUp(Editor& editor, db::Connection& c, const std::string& billId)
         "CHG_DATE,CR_TIME) VALUES (:CR_DATE,:CUST_ID,:NEXT_DATE,:NEXT_PROCE,:SALES_ID,:STATE,:SOURCE_ID,"
         ":SOURCE_FLAG,:CHG_DATE,:CR_TIME)",
         {{"CR_DATE", today},
-         {"CUST_ID", m.field("CUST_ID").text()},
-         {"NEXT_DATE", m.field("NEXT_DATE").text()},
-         {"NEXT_PROCE", m.field("NEXT_PROCE").text()},
-         {"SALES_ID", m.field("SALES_ID").text()},
+         {"CUST_ID", m.CUST_ID.text()},
+         {"NEXT_DATE", m.NEXT_DATE.text()},
+         {"NEXT_PROCE", m.NEXT_PROCE.text()},
+         {"SALES_ID", m.SALES_ID.text()},
          {"STATE", ""},
          {"SOURCE_ID", billId},
          {"SOURCE_FLAG", flag},
@@ -222,11 +232,13 @@ void writeFollowUp(Editor& editor, db::Connection& c, const std::string& billId)
 
 // The documents the bill was made from go with the same commit, so a failed save keeps them.
 void deleteSources(Editor& editor, db::Connection& c) {
-    auto& m = editor.CDS_SaleMaster;
-    const std::string source = m.field("SOURCEID").text();
-    if (editor.settings.AUTO_DEL_BUY == 0 && !source.empty() && m.field("TRNIN_FLAG").text() == "0")
+    const SaleMasterFields& m = billFields(editor).master;
+    const std::string source = m.SOURCEID.text();
+    // Only a bill stored as made from a customer order deletes it: another kind, or none, keeps it.
+    const bool fromOrder = m.TRNIN_FLAG.text() == storedOf(transferKinds, TransferKind::Order);
+    if (editor.settings.AUTO_DEL_BUY == 0 && !source.empty() && fromOrder)
         c.execute("DELETE FROM ORDER_MASTER WHERE masterbillid = :SOURCEID", {{"SOURCEID", source}});
-    const std::string salDate = m.field("SAL_DATE").text(), salNo = m.field("SAL_NO").text();
+    const std::string salDate = m.SAL_DATE.text(), salNo = m.SAL_NO.text();
     if (salDate.empty() && salNo.empty()) return;
     const db::Params p{{"SAL_DATE", salDate}, {"SAL_NO", salNo}};
     c.execute("DELETE FROM POS_SUBS WHERE SAL_DATE = :SAL_DATE AND SAL_NO = :SAL_NO", p);
@@ -249,7 +261,7 @@ bool isStored(Editor& editor, const std::string& billId) {
 void saveTransaction(Editor& editor) {
     auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
-    const HeaderFields& h = headerFields(editor);
+    const SaleMasterFields& h = billFields(editor).master;
     editor.shared.lastSavedBillDate = h.BILL_DATE.text();
     if (!s.active() || s.isEmpty()) return;
 
@@ -271,7 +283,7 @@ void saveTransaction(Editor& editor) {
 
         const std::string lineSql = insertSql("SAL_SUB", kLineColumns);
         const LineColumns lines(editor, accDate);
-        const int prod = s.field("PROD_ID").index();
+        const int prod = billFields(editor).sub.PROD_ID.index();
         for (int row = 0; row < s.recordCount(); ++row)
             if (!s.valueAt(row, prod).toText().empty()) c.execute(lineSql, lines.params(s, row));
 

@@ -2,10 +2,15 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/Database.h"
 
-namespace morvel { class Editor; }
+namespace morvel {
+class Editor;
+class Field;
+class RecordSet;
+}  // namespace morvel
 
 namespace morvel::bill {
 
@@ -45,6 +50,10 @@ std::string failureText(const char* first, const db::DatabaseError& e, bool stil
 bool rowStillHeld(Editor& editor, const std::string& lockSql, const db::Params& params);
 /// Locks a bill's header row (an update of it to itself): `:MASTERBILLID`.
 extern const char* const kLockBill;
+
+/// The fields of `header` that kHeaderColumns names, in its order: the save's list of what it writes,
+/// found once when the folder installs (kept in the folder's state).
+std::vector<const Field*> saveColumnFields(RecordSet& header);
 
 /// Column lists of the save and of the deletion copies, in their order; each list's length is its
 /// count of names.

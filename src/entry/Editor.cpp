@@ -14,6 +14,7 @@
 #include "entry/Journal.h"
 #include "entry/SettingsLoader.h"
 #include "entry/Toolbar.h"
+#include "entry/domain.h"
 #include "entry/messages.h"
 #include "platform/files/DataPacket.h"
 #include "platform/recordset/DisplayFormat.h"
@@ -109,7 +110,7 @@ void Editor::registerForm() {
 
 void Editor::bindPreferences() {
     // The accounting link box, then the preferences of Bill.ini.
-    const bool accLink = settings.ACC_LINK == "Y";
+    const bool accLink = isYes(settings.ACC_LINK);
     prefs = readPreferences(hostFile("Bill.ini"), accLink);
     auto& link = controls.at(ctl::AccLink);
     link.enabled = accLink;

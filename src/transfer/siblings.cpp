@@ -68,6 +68,10 @@ bool launch(Editor& editor, Sibling id, const std::vector<std::string>& args) {
 
 bool siblingExists(Editor& editor, Sibling id) { return editor.launcher.programExists(sibling(id).file); }
 
+void startUpload(Editor& editor, const std::string& billId) {
+    if (siblingExists(editor, Sibling::Upload)) launch(editor, Sibling::Upload, {billId, "0"});
+}
+
 void installSiblingMenus(Editor& editor) {
     Editor* e = &editor;
     for (const SiblingRow& row : kSiblings)

@@ -50,6 +50,10 @@ bool launch(Editor& editor, Sibling id, const std::vector<std::string>& args = {
 /// Whether the sibling's file is in the host folder.
 bool siblingExists(Editor& editor, Sibling id);
 
+/// After a save: the upload program (Sibling::Upload) with the bill number and "0", when its file is in
+/// the host folder; nothing is started or said without it.
+void startUpload(Editor& editor, const std::string& billId);
+
 /// Binds each sibling's menu item to its function.
 void installSiblingMenus(Editor& editor);
 
