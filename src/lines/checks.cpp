@@ -23,7 +23,7 @@ void failCheck(Editor& e, CheckLevel level, const char* text) {
 void stockChecks(Editor& e, const LineFields& l) {
     const CheckLevel stock = checkLevelOf(e.settings.LOWER_QTY), safety = checkLevelOf(e.settings.LOWER_SQTY);
     if (!warns(stock) && !warns(safety)) return;
-    if (l.STOCK_QTY.text() != "Y") return;
+    if (!isYes(l.STOCK_QTY.text())) return;
     // No stock row for the product in this warehouse means nothing on hand and no safety stock.
     auto q = e.read().query(kStock, {{"PROD_ID", l.PROD_ID.text()}, {"STOCK_ID", l.STOCK_ID.text()}});
     double now = num(q->value("NOW_QTY"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "entry/Editor.h"
+#include "entry/domain.h"
 #include "lines/LineFields.h"
 #include "lines/LineState.h"
 #include "lines/Lines.h"
@@ -28,6 +29,8 @@ inline double billDiscount(Editor& e) { return billDiscount(headFields(e)); }
 /// The code being resolved: the line's `TEMPPRODID` (the pending value while it is validated).
 inline std::string code(const LineFields& l) { return l.TEMPPRODID.text(); }
 inline std::string code(Editor& e) { return code(lineFields(e)); }
+/// A flag that is on unless it is stored as "N" (`MEM_DISCOUNT`, `SEC_DIS`), as its stored text.
+inline std::string flagOnUnlessNo(const std::string& stored) { return storedFlag(!isNo(stored)); }
 
 // Steps other files of this folder run.
 void lineAmountsA(Editor& e);
