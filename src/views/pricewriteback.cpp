@@ -1,5 +1,6 @@
 #include "views/pricewriteback.h"
 
+#include "entry/BillFields.h"
 #include "entry/Editor.h"
 #include "platform/sys/Clock.h"
 #include "platform/text.h"
@@ -24,11 +25,19 @@ int boxIndex(const std::string& name) {
 
 }  // namespace
 
+const std::array<LineBox, 4> priceLineBoxes = {{
+    {"Ed_PriceProdId", "商品編號", [](const SaleSubFields& l) -> Field& { return l.PROD_ID; }},
+    {"Ed_PriceProdBarcode", "商品條碼", [](const SaleSubFields& l) -> Field& { return l.PROD_BARCODE; }},
+    {"Ed_PriceProdName", "商品名稱", [](const SaleSubFields& l) -> Field& { return l.PROD_NAME; }},
+    {"Ed_PriceProdScale", "商品規格", [](const SaleSubFields& l) -> Field& { return l.PROD_SCALE; }},
+}};
+
 PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceWriteBack, WindowKind::Price), editor_(editor) {
     RecordSet& line = editor.CDS_SaleSub;
+    const SaleSubFields& fields = billFields(editor).sub;
     for (const auto& box : priceLineBoxes) {
         ControlState& c = controls.declare(box.control);
-        c.text = hasRow(line) ? line.field(box.column).text() : std::string();
+        c.text = hasRow(line) ? box.field(fields).text() : std::string();
         c.readOnly = true;
     }
     prodId_ = controls.at(priceLineBoxes[0].control).text;
