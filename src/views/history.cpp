@@ -8,6 +8,7 @@
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "entry/domain.h"
+#include "lines/LineFields.h"
 #include "lines/LineState.h"
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
@@ -18,6 +19,8 @@
 
 namespace morvel::views {
 namespace {
+
+using lines::shownText;
 
 constexpr const char* kSortDown = "▼";
 constexpr const char* kSortUp = "▲";
@@ -78,11 +81,6 @@ void openEmpty(RecordSet& set) {
     RowList none(std::move(cols));
     set.openFrom(none);
 }
-
-bool hasRow(const RecordSet& s) { return s.active() && (!s.isEmpty() || s.isEditing()); }
-
-/// A bill field's text on the current row, "" while its set has none.
-std::string shownText(const Field& field) { return hasRow(field.dataSet()) ? field.text() : std::string(); }
 
 /// The caption without the sort arrow in front.
 std::string bareCaption(std::string caption) {

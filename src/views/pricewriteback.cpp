@@ -1,6 +1,7 @@
 #include "views/pricewriteback.h"
 
 #include "entry/BillFields.h"
+#include "lines/LineFields.h"
 #include "entry/Editor.h"
 #include "platform/sys/Clock.h"
 #include "platform/text.h"
@@ -14,8 +15,6 @@ constexpr const char* kProductPrices =
 constexpr const char* kWriteBack =
     "update product set Sale_price = :sale_price , psale_price = :psale_price , vip_price = :vip_price "
     ",P_PRICE = :P_PRICE, CR_PRICE = :CR_PRICE  ,chg_time = :chg_time where prod_id = :prod_id ";
-
-bool hasRow(const RecordSet& s) { return s.active() && (!s.isEmpty() || s.isEditing()); }
 
 int boxIndex(const std::string& name) {
     for (size_t i = 0; i < priceBoxes.size(); ++i)
@@ -33,11 +32,10 @@ const std::array<LineBox, 4> priceLineBoxes = {{
 }};
 
 PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceWriteBack, WindowKind::Price), editor_(editor) {
-    RecordSet& line = editor.CDS_SaleSub;
-    const SaleSubFields& fields = billFields(editor).sub;
+    const SaleSubFields& line = billFields(editor).sub;
     for (const auto& box : priceLineBoxes) {
         ControlState& c = controls.declare(box.control);
-        c.text = hasRow(line) ? box.field(fields).text() : std::string();
+        c.text = lines::shownText(box.field(line));
         c.readOnly = true;
     }
     prodId_ = controls.at(priceLineBoxes[0].control).text;
