@@ -53,7 +53,7 @@ double netPrice(double discount, double price) {
     return Decimal::product(discount, price).dividedBy(Decimal::ofWhole(100), Decimal::kDecimals).toDouble();
 }
 
-void lineAmountsA(Editor& e) {
+void setPriceAmounts(Editor& e) {
     int kinds = e.settings.TOTAL_KINDS;
     if (kinds != 0 && kinds != 1) return;
     const LineFields& l = lineFields(e);
@@ -67,9 +67,10 @@ void lineAmountsA(Editor& e) {
     l.B_AMT.set(bAmt.toDouble());
 }
 
-void lineAmountsB(Editor& e) {
+void setTaxFreeAndLevyAmounts(Editor& e) {
     const LineFields& l = lineFields(e);
-    if (e.settings.SAL_CACUFREE == 0 && productTaxKindOf(l.TAX_KIND.text()) == ProductTaxKind::Exempt) l.FREE_TAX.set(num(l.U_PRICE));
+    if (e.settings.SAL_CACUFREE == 0 && productTaxKindOf(l.TAX_KIND.text()) == ProductTaxKind::Exempt)
+        l.FREE_TAX.set(num(l.U_PRICE));
     double qty = num(l.QTY);
     const Decimal freeAmt = Decimal::product(qty, num(l.FREE_TAX)), heaAmt = Decimal::product(qty, num(l.HEA_TAX));
     // A give-away line has no amount to hold its quantity back; its levy still must fit.
