@@ -70,7 +70,7 @@ public:
     Documents(db::Connection& c, const Catalog& cat, std::string dir, std::string storeid, std::string stockid)
         : c_(c), cat_(cat), dir_(std::move(dir)), storeid_(std::move(storeid)), stockid_(std::move(stockid)) {
         for (const Product& p : cat.products)
-            if (p.flag == "商品" && p.stockQty == "Y") goods_.push_back(&p);
+            if (p.isStockedGoods()) goods_.push_back(&p);
     }
 
     void load() {
@@ -351,7 +351,7 @@ private:
         // Earlier prices for the customers priced by their history.
         Rng rng(31122007);
         for (const Customer& cu : cat_.customers) {
-            if (cu.priceFlag != "1") continue;
+            if (cu.pricingRule() != PricingRule::CustomerHistory) continue;
             for (int i = 0; i < 15; ++i) {
                 const Product* p = goods_[static_cast<size_t>(rng.between(0, static_cast<int>(goods_.size()) - 1))];
                 const std::string date =
