@@ -260,8 +260,8 @@ void addProducts(Catalog& cat) {
                 p.providerId = c.provider;
                 p.category = std::string(1, item.cat);
                 p.flag = item.cat == 'X' ? (vi == 0 && std::string(item.name) == "運費" ? "費用" : "贈品") : "商品";
-                p.taxKind = c.taxFree ? "免稅" : "應稅";
-                p.stockQty = item.cat == 'X' ? "N" : "Y";
+                p.taxKind = storedOf(productTaxKinds, c.taxFree ? ProductTaxKind::Exempt : ProductTaxKind::Taxed);
+                p.stockQty = storedFlag(item.cat != 'X');
 
                 const double size = 1.0 + 0.8 * static_cast<double>(si);
                 const double price = whole(item.price * size + 2.0 * static_cast<double>(vi));
@@ -342,8 +342,8 @@ void addCustomers(Catalog& cat) {
     walkIn.id = "C000";
     walkIn.name = "門市現金客";
     walkIn.classId = "R";
-    walkIn.priceFlag = "0";
-    walkIn.taxKind = "1";
+    walkIn.priceFlag = storedOf(pricingRules, PricingRule::StorePrice);
+    walkIn.taxKind = storedOf(taxKinds, TaxKind::Included);
     walkIn.state = "False";
     walkIn.salesId = "E003";
     walkIn.pdDepid = "D01";
@@ -381,8 +381,8 @@ void addCustomers(Catalog& cat) {
         c.id = id;
         c.name = name;
         c.classId = "R";
-        c.priceFlag = "0";
-        c.taxKind = "0";
+        c.priceFlag = storedOf(pricingRules, PricingRule::StorePrice);
+        c.taxKind = storedOf(taxKinds, TaxKind::Added);
         c.state = "False";
         c.salesId = "E001";
         c.pdDepid = "D01";
@@ -397,7 +397,7 @@ void addCustomers(Catalog& cat) {
     special("C903", "興隆批發行", [](Customer& c) {
         c.limitDay = 45;
         c.classId = "W";
-        c.priceFlag = "6";
+        c.priceFlag = storedOf(pricingRules, PricingRule::BulkPriceB);
     });
     special("C904", "和平超市", [](Customer& c) { c.limitDay = 60; });  // term set, all paid
     special("C905", "光華餐廳", [](Customer& c) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entry/WorkFolder.h"
+#include "entry/domain.h"
 #include "lines/Lines.h"
 #include "platform/db/Database.h"
 
@@ -37,6 +38,11 @@ struct Product {
     double uDis = 100;
     std::string memDiscount;
     double nowQty = 0, safeQty = 0;
+
+    /// Whether stock is kept for the product (`STOCK_QTY`).
+    bool keepsStock() const { return isYes(stockQty); }
+    /// Stocked goods for sale (not a gift or a fee): what the demo's documents buy and sell.
+    bool isStockedGoods() const { return flag == "商品" && keepsStock(); }
 };
 
 /// A sale barcode of a product (PROD_SALE).
@@ -52,6 +58,9 @@ struct Customer {
     double uDis = 100;
     bool hasUDis = true;
     int closeDay = 31, limitDay = 0, proUse = 0, cqUse = 0;
+
+    /// The customer's pricing rule (`PRICE_FLAG`).
+    PricingRule pricingRule() const { return codeOf(pricingRules, priceFlag, PricingRule::Unknown); }
 };
 
 struct Catalog {

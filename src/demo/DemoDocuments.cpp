@@ -8,6 +8,7 @@
 #include "assembly/Assembly.h"
 #include "bill/Bill.h"
 #include "demo/DemoCatalog.h"
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "lines/Lines.h"
@@ -69,7 +70,7 @@ public:
     Documents(db::Connection& c, const Catalog& cat, std::string dir, std::string storeid, std::string stockid)
         : c_(c), cat_(cat), dir_(std::move(dir)), storeid_(std::move(storeid)), stockid_(std::move(stockid)) {
         for (const Product& p : cat.products)
-            if (p.flag == "商品" && p.stockQty == "Y") goods_.push_back(&p);
+            if (p.isStockedGoods()) goods_.push_back(&p);
     }
 
     void load() {
@@ -141,43 +142,45 @@ private:
         Editor& e = desk().editor();
         auto& m = e.CDS_SaleMaster;
         auto& s = e.CDS_SaleSub;
+        const SaleMasterFields& head = billFields(e).master;
+        const SaleSubFields& line = billFields(e).sub;
         desk().at(keyTime(b.date, billKeys_.peek()));
         desk().step(b, "new bill", [&] { bill::newBill(e); });
         desk().step(b, "header", [&] {
             e.controls.at(ctl::BillDate).text = b.date;
-            m.field("CUST_ID").setText(b.cust);
-            m.field("STOCK_ID").setText(b.stock);
-            m.field("PD_DEPID").setText(b.dept);
-            if (!b.note.empty()) m.field("NOTE").setText(b.note);
+            head.CUST_ID.setText(b.cust);
+            head.STOCK_ID.setText(b.stock);
+            head.PD_DEPID.setText(b.dept);
+            if (!b.note.empty()) head.NOTE.setText(b.note);
             // The follow-up date box keeps what was typed for the bill before.
             e.controls.at(ctl::NextDate).text = b.nextDate;
-            if (!b.nextProce.empty()) m.field("NEXT_PROCE").setText(b.nextProce);
+            if (!b.nextProce.empty()) head.NEXT_PROCE.setText(b.nextProce);
         });
         for (const LineSpec& l : b.lines) {
             // The line key is the entry time: the same keys on every run.
             desk().at(keyTime(b.date, billKeys_.tick()));
             desk().step(b, "line " + l.p->id, [&] {
                 s.append();
-                s.field("TEMPPRODID").setText(l.p->id);
+                line.TEMPPRODID.setText(l.p->id);
                 // The unit as the plan says, picked from the unit menu when the line shows another
                 // (a product sold by the pack by default, a sale by the inner pack).
-                if (s.field("V_UNIT").text() != e.controls.at(ctl::unitItems[l.unitKind]).text)
+                if (line.V_UNIT.text() != e.controls.at(ctl::unitItems[l.unitKind]).text)
                     lines::chooseUnit(e, l.unitKind);
-                s.field("V_QTY").setNumber(l.vQty);
-                if (l.vGive != 0) s.field("V_GIVE_QTY").setNumber(l.vGive);
+                line.V_QTY.setNumber(l.vQty);
+                if (l.vGive != 0) line.V_GIVE_QTY.setNumber(l.vGive);
                 s.post();
             });
         }
         desk().step(b, "payment", [&] {
-            if (b.paid) m.field("NOW_REC").setNumber(m.field("TOTAL_MONEY").number());
+            if (b.paid) head.NOW_REC.setNumber(head.TOTAL_MONEY.number());
         });
         desk().step(b, "save", [&] { bill::saveBill(e); });
         if (m.isEditing()) throw std::logic_error("demo bill of " + b.cust + " on " + b.date + " was not saved");
-        const std::string id = m.field("MASTERBILLID").text();
+        const std::string id = head.MASTERBILLID.text();
         // What other paths put on a bill later: the approval, the upload, the invoice, the project,
         // the source document and the point-of-sale transaction it came from.
         stamps_.push_back({id, b});
-        return {id, b.cust, b.date, m.field("TOTAL_MONEY").number()};
+        return {id, b.cust, b.date, head.TOTAL_MONEY.number()};
     }
 
     /// Stamps what the editor's entry path does not set, on the saved bills.
@@ -348,7 +351,7 @@ private:
         // Earlier prices for the customers priced by their history.
         Rng rng(31122007);
         for (const Customer& cu : cat_.customers) {
-            if (cu.priceFlag != "1") continue;
+            if (cu.pricingRule() != PricingRule::CustomerHistory) continue;
             for (int i = 0; i < 15; ++i) {
                 const Product* p = goods_[static_cast<size_t>(rng.between(0, static_cast<int>(goods_.size()) - 1))];
                 const std::string date =

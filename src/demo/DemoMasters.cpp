@@ -147,7 +147,7 @@ void loadProducts(db::Connection& c, const Catalog& cat) {
 
         // Stock per warehouse: the main warehouse holds most, the shop a little; the product's
         // safety stock applies to both.
-        if (p.stockQty == "Y") {
+        if (p.keepsStock()) {
             const double shop = std::floor(p.nowQty / 5);
             insertRow(c, "STORE_QTY",
                       {{"PROD_ID", p.id}, {"STOCK_ID", "01"}, {"NOW_QTY", p.nowQty - shop}, {"SAFE_QTY", p.safeQty}});
@@ -250,7 +250,7 @@ void loadCustomers(db::Connection& c, const Catalog& cat) {
     std::set<std::string> classes;
     for (const Product& p : cat.products) classes.insert(p.classId);
     for (const Customer& cu : cat.customers) {
-        if (cu.priceFlag != "2" && cu.priceFlag != "4") continue;
+        if (cu.pricingRule() != PricingRule::ClassDiscount && cu.pricingRule() != PricingRule::FixedProfit) continue;
         int k = 0;
         for (const std::string& cls : classes) {
             if (++k % 3 == 0) continue;  // not every class has terms

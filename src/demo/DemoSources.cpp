@@ -10,7 +10,7 @@ public:
     Sources(db::Connection& c, const Catalog& cat, KeyClock& keys, std::string storeid)
         : c_(c), cat_(cat), keys_(keys), storeid_(std::move(storeid)) {
         for (const Product& p : cat.products)
-            if (p.flag == "商品" && p.stockQty == "Y") goods_.push_back(&p);
+            if (p.isStockedGoods()) goods_.push_back(&p);
     }
 
     void load() {
@@ -214,7 +214,7 @@ private:
         // Goods received for the first hundred products, and a few returned to the supplier.
         for (size_t i = 0; i < 100 && i < cat_.products.size(); ++i) {
             const Product& p = cat_.products[i];
-            if (p.stockQty != "Y") continue;
+            if (!p.keepsStock()) continue;
             const bool back = i % 12 == 0;
             const std::string date =
                 "2008/0" + std::to_string(1 + static_cast<int>(i % 2)) + "/" + digits(static_cast<int>(3 + i % 20), 2);

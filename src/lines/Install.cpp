@@ -48,22 +48,23 @@ void install(Editor& editor) {
     editor.addPart<LineState>();
     Editor* e = &editor;
     RecordSet& sub = editor.CDS_SaleSub;
+    const LineFields& l = lineFields(editor);
     using Ev = RecordSet::Event;
 
-    auto validate = [&](const char* name, void (*rule)(Editor&, Field&)) {
-        sub.field(name).onValidate = [e, rule](Field& f) { rule(*e, f); };
+    auto validate = [e](Field& field, void (*rule)(Editor&, Field&)) {
+        field.onValidate = [e, rule](Field& f) { rule(*e, f); };
     };
-    sub.field("TEMPPRODID").onValidate = [e](Field&) { resolveCode(*e); };
-    sub.field("PROD_ID").onValidate = [e](Field&) { fillFromProduct(*e); };
-    validate("V_QTY", quantityRule);
-    validate("V_UNIT", unitRule);
-    validate("BOX_QTY", boxRule);
-    validate("BOX_PACKQTY", boxRule);
-    validate("STOCK_ID", warehouseRule);
-    validate("B_PRICE", priceRule);
-    validate("U_DIS", discountRule);
-    validate("V_PRICE", netPriceRule);
-    validate("U_PRICE", marginRule);
+    l.TEMPPRODID.onValidate = [e](Field&) { resolveCode(*e); };
+    l.PROD_ID.onValidate = [e](Field&) { fillFromProduct(*e); };
+    validate(l.V_QTY, quantityRule);
+    validate(l.V_UNIT, unitRule);
+    validate(l.BOX_QTY, boxRule);
+    validate(l.BOX_PACKQTY, boxRule);
+    validate(l.STOCK_ID, warehouseRule);
+    validate(l.B_PRICE, priceRule);
+    validate(l.U_DIS, discountRule);
+    validate(l.V_PRICE, netPriceRule);
+    validate(l.U_PRICE, marginRule);
 
     sub.on(Ev::NewRecord, [e](RecordSet&) { newLineDefaults(*e); });
     sub.on(Ev::BeforePost, [e](RecordSet&) { checkLinePost(*e); });

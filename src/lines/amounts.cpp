@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "entry/domain.h"
 #include "lines/detail.h"
 #include "lines/handlers.h"
 #include "lines/messages.h"
@@ -52,7 +53,7 @@ double netPrice(double discount, double price) {
     return Decimal::product(discount, price).dividedBy(Decimal::ofWhole(100), Decimal::kDecimals).toDouble();
 }
 
-void lineAmountsA(Editor& e) {
+void setPriceAmounts(Editor& e) {
     int kinds = e.settings.TOTAL_KINDS;
     if (kinds != 0 && kinds != 1) return;
     const LineFields& l = lineFields(e);
@@ -66,9 +67,10 @@ void lineAmountsA(Editor& e) {
     l.B_AMT.set(bAmt.toDouble());
 }
 
-void lineAmountsB(Editor& e) {
+void setTaxFreeAndLevyAmounts(Editor& e) {
     const LineFields& l = lineFields(e);
-    if (e.settings.SAL_CACUFREE == 0 && l.TAX_KIND.text() == "免稅") l.FREE_TAX.set(num(l.U_PRICE));
+    if (e.settings.SAL_CACUFREE == 0 && productTaxKindOf(l.TAX_KIND.text()) == ProductTaxKind::Exempt)
+        l.FREE_TAX.set(num(l.U_PRICE));
     double qty = num(l.QTY);
     const Decimal freeAmt = Decimal::product(qty, num(l.FREE_TAX)), heaAmt = Decimal::product(qty, num(l.HEA_TAX));
     // A give-away line has no amount to hold its quantity back; its levy still must fit.
@@ -91,20 +93,26 @@ BillTotals billTotals(const BillSums& sums, const std::string& taxKind, double t
     t.TFREE_AMT = R(sums.f);
     t.THEA_AMT = R(sums.h);
     t.taxKindKnown = true;
-    if (taxKind == "0" || taxKind == "3") {
-        t.TOTAL_AMT = R(sums.a) - t.TFREE_AMT;
-        t.TOTAL_TAX = taxKind == "0" ? R(t.TOTAL_AMT * tax) : Decimal();
-        t.TOTAL_MONEY = t.TFREE_AMT + (t.TOTAL_AMT + t.TOTAL_TAX);
-    } else if (taxKind == "1") {
-        // Prices include the tax: the total is what the lines say, the tax what remains of it.
-        t.TOTAL_MONEY = R(sums.a);
-        t.TOTAL_AMT = (t.TOTAL_MONEY - t.TFREE_AMT).dividedBy(one + tax, dot);
-        t.TOTAL_TAX = (t.TOTAL_MONEY - t.TOTAL_AMT) - t.TFREE_AMT;
-    } else if (taxKind == "2") {
-        t.TFREE_AMT = R(sums.a);
-        t.TOTAL_MONEY = R(sums.a);
-    } else {
-        t.taxKindKnown = false;
+    switch (const TaxKind kind = taxKindOf(taxKind)) {
+        case TaxKind::Added:
+        case TaxKind::ZeroRated:
+            t.TOTAL_AMT = R(sums.a) - t.TFREE_AMT;
+            t.TOTAL_TAX = kind == TaxKind::Added ? R(t.TOTAL_AMT * tax) : Decimal();
+            t.TOTAL_MONEY = t.TFREE_AMT + (t.TOTAL_AMT + t.TOTAL_TAX);
+            break;
+        case TaxKind::Included:
+            // Prices include the tax: the total is what the lines say, the tax what remains of it.
+            t.TOTAL_MONEY = R(sums.a);
+            t.TOTAL_AMT = (t.TOTAL_MONEY - t.TFREE_AMT).dividedBy(one + tax, dot);
+            t.TOTAL_TAX = (t.TOTAL_MONEY - t.TOTAL_AMT) - t.TFREE_AMT;
+            break;
+        case TaxKind::Exempt:
+            t.TFREE_AMT = R(sums.a);
+            t.TOTAL_MONEY = R(sums.a);
+            break;
+        case TaxKind::Unknown:
+            t.taxKindKnown = false;
+            break;
     }
     return t;
 }

@@ -23,7 +23,7 @@ void failCheck(Editor& e, CheckLevel level, const char* text) {
 void stockChecks(Editor& e, const LineFields& l) {
     const CheckLevel stock = checkLevelOf(e.settings.LOWER_QTY), safety = checkLevelOf(e.settings.LOWER_SQTY);
     if (!warns(stock) && !warns(safety)) return;
-    if (l.STOCK_QTY.text() != "Y") return;
+    if (!isYes(l.STOCK_QTY.text())) return;
     // No stock row for the product in this warehouse means nothing on hand and no safety stock.
     auto q = e.read().query(kStock, {{"PROD_ID", l.PROD_ID.text()}, {"STOCK_ID", l.STOCK_ID.text()}});
     double now = num(q->value("NOW_QTY"));
@@ -58,7 +58,7 @@ std::string packRemark(const LineFields& l) {
 
 void checkLinePost(Editor& e) {
     const LineFields& l = lineFields(e);
-    lineAmountsA(e);
+    setPriceAmounts(e);
     const ProductCodeScheme scheme = productCodeScheme(e.settings);
     if (scheme == ProductCodeScheme::PackBarcodes && l.PROD_ID.text().empty()) {
         // A line whose code found no product is dropped rather than posted.
@@ -73,7 +73,7 @@ void checkLinePost(Editor& e) {
         stockChecks(e, l);
         costChecks(e, l);
     }
-    lineAmountsB(e);
+    setTaxFreeAndLevyAmounts(e);
     if (l.V_NAME.text().empty()) l.V_NAME.set(l.PROD_NAME.value());
     l.PACK_REMARK.set(packRemark(l));
     if (num(l.GIVE_QTY) > 9999 && !e.prompter.question(lineMessage(e, msg::kGiveQtyQuestion))) throw Abort{};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "entry/Editor.h"
+#include "entry/domain.h"
 #include "lines/LineFields.h"
 #include "lines/LineState.h"
 #include "lines/Lines.h"
@@ -28,9 +29,13 @@ inline double billDiscount(Editor& e) { return billDiscount(headFields(e)); }
 /// The code being resolved: the line's `TEMPPRODID` (the pending value while it is validated).
 inline std::string code(const LineFields& l) { return l.TEMPPRODID.text(); }
 inline std::string code(Editor& e) { return code(lineFields(e)); }
+/// A flag that is on unless it is stored as "N" (`MEM_DISCOUNT`, `SEC_DIS`), as its stored text.
+inline std::string flagOnUnlessNo(const std::string& stored) { return storedFlag(!isNo(stored)); }
 
 // Steps other files of this folder run.
-void lineAmountsA(Editor& e);
+/// A line's `AMT` and `B_AMT` from its prices and quantity, rounded to whole units when
+/// `TOTAL_KINDS` is 1; other `TOTAL_KINDS` leave them as they are.
+void setPriceAmounts(Editor& e);
 /// The net price `U_DIS` × `B_PRICE` / 100, in exact decimals.
 double netPrice(double discount, double price);
 /// Refuses with "數值超出範圍..!" new amounts of the current line (`AMT`, `B_AMT`) that leave
@@ -56,7 +61,9 @@ inline std::string lineMessage(Editor& e, const std::string& text) {
     const LineState& st = state(e);
     return st.importPlace.empty() ? text : text + " " + st.importPlace;
 }
-void lineAmountsB(Editor& e);
+/// A line's tax-free amount `FREE_AMT` and levy amount `HEA_AMT` from their unit amounts and the
+/// quantity; while `SAL_CACUFREE` is 0 a tax-exempt product's tax-free unit amount is its price.
+void setTaxFreeAndLevyAmounts(Editor& e);
 /// Keeping LineState::postedSums up, from the line set's events: before and after a line's post,
 /// before and after its delete, and any open or close of the set.
 void linePostStarting(Editor& e);

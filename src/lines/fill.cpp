@@ -89,7 +89,7 @@ void setTaxes(Editor& e, const LineFields& l, const db::Query& p) {
 void fillInPackBarcodeScheme(Editor& e, const db::Query& p) {
     auto& st = state(e);
     const LineFields& l = lineFields(e);
-    st.memberDiscount = p.text("MEM_DISCOUNT") == "N" ? "N" : "Y";
+    st.memberDiscount = flagOnUnlessNo(p.text("MEM_DISCOUNT"));
     l.PROD_NAME.set(p.value("PROD_NAME"));
     l.V_NAME.set(p.value("PROD_NAME"));
     l.PROD_SCALE.set(p.value("PROD_SCALE"));

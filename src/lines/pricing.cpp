@@ -117,19 +117,8 @@ void applyQuotation(const LineFields& l, const db::Query& q) {
     l.V_GIVE_QTY.set(q.value("V_GIVE_QTY"));
 }
 
-/// The kind of a promotion row, by the first character of its `PSALE_FLAG`.
-enum class PromotionKind {
-    Price,             // "0": the promotion's price
-    PriceAndQuantity,  // "1": its price, with a quantity to buy and a quantity given free
-    None,              // anything else: the row changes nothing
-};
-PromotionKind promotionKind(const db::Query& q) {
-    const std::string flag = q.text("PSALE_FLAG");
-    if (flag.empty()) return PromotionKind::None;
-    if (flag[0] == '0') return PromotionKind::Price;
-    if (flag[0] == '1') return PromotionKind::PriceAndQuantity;
-    return PromotionKind::None;
-}
+/// The kind of a promotion row, by its `PSALE_FLAG`.
+PromotionKind promotionKind(const db::Query& q) { return promotionKindOf(q.text("PSALE_FLAG")); }
 
 void applyPromotion(const LineFields& l, const db::Query& q) {
     const PromotionKind kind = promotionKind(q);
@@ -253,9 +242,9 @@ void resolveTimePrice(Editor& e) {
             // The bill discount applies on top only when neither the product nor today's price
             // promotion of the code rules out a second discount.
             auto q = e.read().query(kSecondDiscount, {{"CODE", c}, {"BILL_DATE1", billDate}, {"BILL_DATE2", billDate}});
-            st.secondDiscount = !q->eof() && q->text("SEC_DIS") == "N" ? "N" : "Y";
+            st.secondDiscount = flagOnUnlessNo(q->eof() ? "" : q->text("SEC_DIS"));
             double billDis = billDiscount(head);
-            if (st.memberDiscount == "Y" && st.secondDiscount == "Y" && billDis != 100) l.U_DIS.set(billDis);
+            if (isYes(st.memberDiscount) && isYes(st.secondDiscount) && billDis != 100) l.U_DIS.set(billDis);
             break;
         }
         case V::CustomerHistory: {

@@ -44,8 +44,6 @@ db::Params codeParams(const std::string& c, SelectionMode mode) {
     return {{"CODE", c}};
 }
 
-std::string memberFlag(const Value& memDiscount) { return memDiscount.toText() == "N" ? "N" : "Y"; }
-
 /// Refuses a product on the customer's stop list: the pending line is dropped.
 void checkStopList(Editor& e) {
     auto q = e.read().query(kStopList,
@@ -161,7 +159,7 @@ void resolveInSaleBarcodeScheme(Editor& e, const std::string& c) {
         l.UNITNAME.set(product->value("UNITNAME"));
         l.V_QTY.set(1.0);
         l.PACK_QTY.set(1.0);
-        st.memberDiscount = memberFlag(product->value("MEM_DISCOUNT"));
+        st.memberDiscount = flagOnUnlessNo(product->text("MEM_DISCOUNT"));
     } else {
         auto sale = e.read().query(kSaleBarcode, {{"CODE", c}});
         if (sale->eof()) {
@@ -170,7 +168,7 @@ void resolveInSaleBarcodeScheme(Editor& e, const std::string& c) {
         auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
         keepProductRow(e, *prod);
         // The flag describes the product now on the line, never the one of an earlier line.
-        st.memberDiscount = memberFlag(prod->value("MEM_DISCOUNT"));
+        st.memberDiscount = flagOnUnlessNo(prod->text("MEM_DISCOUNT"));
         l.PROD_ID.set(sale->value("PROD_ID"));
         l.PACK_QTY.set(sale->value("PACK_QTY"));
         l.V_NAME.set(sale->value("SAL_NAME"));

@@ -2,6 +2,7 @@
 
 #include "entry/BillFields.h"
 #include "entry/Editor.h"
+#include "entry/domain.h"
 #include "platform/db/WriteTransaction.h"
 #include "transfer/messages.h"
 #include "transfer/siblings.h"
@@ -23,7 +24,7 @@ void toggleApproval(Editor& editor) {
     const SaleMasterFields& h = billFields(editor).master;
     const std::string billId = h.MASTERBILLID.text();
     // The toggle follows the mark the operator sees.
-    const bool approving = h.AGREE.text() != "Y";
+    const bool approving = !isYes(h.AGREE.text());
     // A save or deletion of the bill on another workstation at the same moment holds its row: the
     // statement waits for it and, meeting its commit as a conflict, runs again (on a deleted bill it
     // then changes nothing and the reload drops the bill).
@@ -33,7 +34,7 @@ void toggleApproval(Editor& editor) {
                 "UPDATE SAL_MASTER SET AGREE = 'Y', ACC_DATE = :ACC_DATE WHERE MASTERBILLID = :MASTERBILLID",
                 {{"ACC_DATE", editor.clock.today()}, {"MASTERBILLID", billId}});
         return editor.read().execute("UPDATE SAL_MASTER SET AGREE = :AGREE WHERE MASTERBILLID = :MASTERBILLID",
-                                     {{"AGREE", approving ? "Y" : "N"}, {"MASTERBILLID", billId}});
+                                     {{"AGREE", storedFlag(approving)}, {"MASTERBILLID", billId}});
     });
     // The bill list's own refresh, which comes back to this bill.
     editor.action(toolbar::Refresh).run();

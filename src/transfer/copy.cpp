@@ -9,6 +9,7 @@
 #include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "entry/domain.h"
 #include "lookup/LookupDialog.h"
 #include "transfer/messages.h"
 
@@ -49,7 +50,7 @@ void copyBill(Editor& editor) {
         for (auto& [field, text] : header) field->set(Value(text));
         h.SURPLUS.set(h.TOTAL_MONEY.value());
         h.RECED_AMT.set(0.0);
-        h.AGREE.set("N");
+        h.AGREE.set(storedFlag(false));
         for (Field* f : {&h.INVOICE_NUM, &h.INVOICE_DATE, &h.SAL_DATE, &h.SAL_NO}) clearIfSet(*f);
         h.NOTE.set(note);
         auto rows = copied.rowSource();

@@ -2,6 +2,7 @@
 
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "lines/LineFields.h"
 #include "lookup/LookupDialog.h"
 #include "platform/files/DataPacket.h"
 #include "transfer/textorder.h"
@@ -16,6 +17,12 @@ namespace {
 /// The count orders, loaded at the first pick and kept for the editor's life.
 struct CountOrders {
     RecordSet CDS_PETM{"CDS_PETM"};
+};
+
+/// The count order's number, in the rows the lookup shows (its own list or a search's result).
+struct CountOrderFields {
+    explicit CountOrderFields(RecordSet& rows) : MORVEL_BIND_FIELD(rows, MASTERBILLID) {}
+    Field& MASTERBILLID;
 };
 
 }  // namespace
@@ -52,8 +59,8 @@ void pickCountOrder(Editor& editor) {
     }
     lookup::LookupDialog dlg(editor, {.TableName = "CPETITION_MASTER"}, &petm);
     if (!dlg.Execute()) return;
-    const auto& rows = *dlg.rows();
-    editor.prompter.message(rows.active() && !rows.isEmpty() ? rows.field("MASTERBILLID").text() : "");
+    RecordSet& rows = *dlg.rows();
+    editor.prompter.message(rows.active() && !rows.isEmpty() ? CountOrderFields(rows).MASTERBILLID.text() : "");
 }
 
 void installExport(Editor& editor) {

@@ -6,6 +6,7 @@
 
 #include "entry/BillFields.h"
 #include "entry/Editor.h"
+#include "entry/domain.h"
 #include "lines/Lines.h"
 #include "platform/files/FileText.h"
 #include "platform/files/Ini.h"
@@ -51,7 +52,7 @@ std::vector<std::string> labelLines(Editor& editor) {
     for (int r = 0; r < s.recordCount(); ++r) {
         auto q = editor.read().query("SELECT prn_code_yn FROM PRODUCT WHERE PROD_ID = :PROD_ID",
                                      {{"PROD_ID", s.valueAt(r, prodId)}});
-        if (!q->eof() && q->text("PRN_CODE_YN") == "N") continue;
+        if (!q->eof() && isNo(q->text("PRN_CODE_YN"))) continue;
         const int64_t n = lines::roundInt(s.valueAt(r, qty).toNumberOr(0)) + lines::roundInt(s.valueAt(r, give).toNumberOr(0));
         if (n <= 0) continue;
         const std::string line = oneLine(s.valueAt(r, barcode).toText()) + "," + oneLine(s.valueAt(r, name).toText()) +

@@ -17,6 +17,7 @@
 #include "entry/Editor.h"
 #include "entry/Printer.h"
 #include "entry/messages.h"
+#include "lines/LineFields.h"
 #include "platform/files/FileText.h"
 #include "platform/files/Ini.h"
 #include "transfer/billdocument.h"
@@ -25,14 +26,9 @@
 
 namespace morvel::transfer {
 
-namespace {
+using lines::shownText;
 
-/// A bill field's text as the screen shows it: empty where its record set has no row.
-std::string shownText(const Field& f) {
-    const RecordSet& set = f.dataSet();
-    if (!set.active() || (set.isEmpty() && !set.isEditing())) return {};
-    return f.text();
-}
+namespace {
 
 // The item is a passing value, rewritten as the operator moves: it is replaced whole (a reader sees
 // the old text or the new, never a part) but not forced to the disk, which would make every move

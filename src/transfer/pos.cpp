@@ -1,10 +1,12 @@
 #include "transfer/pos.h"
 
+#include <tuple>
 #include <vector>
 
 #include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "lines/LineFields.h"
 #include "lines/Lines.h"
 #include "platform/db/WriteTransaction.h"
 #include "platform/text.h"
@@ -53,6 +55,8 @@ double num(const Value& v) { return v.isNull() ? 0.0 : v.toNumberOr(0); }
 
 }  // namespace
 
+PosKeyFields::PosKeyFields(RecordSet& set) : MORVEL_BIND_FIELD(set, SAL_DATE), MORVEL_BIND_FIELD(set, SAL_NO) {}
+
 PosChooser::PosChooser(Editor& editor) : Window(msg::kPosCaption), editor_(editor) {
     keyColumns = {"SAL_DATE", "SAL_NO"};
     buttons["確定"].run = [this] { accept(); };
@@ -69,10 +73,14 @@ void PosChooser::reload() {
     loadLines();
 }
 
+std::pair<std::string, std::string> PosChooser::currentTransaction() {
+    if (!masters_.active() || masters_.isEmpty()) return {};
+    if (!key_) key_.emplace(masters_);
+    return {key_->SAL_DATE.text(), key_->SAL_NO.text()};
+}
+
 void PosChooser::loadLines() {
-    const bool none = !masters_.active() || masters_.isEmpty();
-    const std::string date = none ? "" : masters_.field("SAL_DATE").text();
-    const std::string no = none ? "" : masters_.field("SAL_NO").text();
+    const auto [date, no] = currentTransaction();
     editor_.openQuery(subs_, kLinesSql, {{"SAL_DATE", date}, {"SAL_NO", no}});
     showOnly(subs_, {{"SAL_DATE", "日期"}, {"SAL_NO", "單號"}, {"V_BAR_CODE", "銷售條碼"}, {"PROD_NAME", "商品名稱"},
                      {"ORG_QTY", "數量"}, {"ORG_PRICE", "售價"}, {"AMT", "金額"}, {"TTT_SHARE", "折讓"}});
@@ -148,8 +156,7 @@ void posTransfer(Editor& editor) {
         if (!chooser.execute(editor.prompter)) return;
         RecordSet& t = *chooser.rows();
         if (!t.active() || t.isEmpty()) return;
-        date = t.field("SAL_DATE").text();
-        no = t.field("SAL_NO").text();
+        std::tie(date, no) = chooser.currentTransaction();
     }
     importPosTransaction(editor, date, no);
 }

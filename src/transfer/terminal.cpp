@@ -8,6 +8,8 @@
 #include "bill/BillState.h"
 #include "entry/BillFields.h"
 #include "entry/Editor.h"
+#include "lines/LineFields.h"
+#include "lines/codes.h"
 #include "lines/Lines.h"
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
@@ -36,6 +38,17 @@ std::string utf8Substr(const std::string& s, size_t from, size_t count) {
     return start == std::string::npos ? "" : s.substr(start);
 }
 
+/// The fields of a terminal reading, one record per scanned item.
+struct TerminalRecordFields {
+    explicit TerminalRecordFields(RecordSet& work)
+        : MORVEL_BIND_FIELD(work, TEMPPRODID), MORVEL_BIND_FIELD(work, PROD_BARCODE), MORVEL_BIND_FIELD(work, P_QTY),
+          MORVEL_BIND_FIELD(work, V_UNIT) {}
+    Field& TEMPPRODID;    // the code as scanned
+    Field& PROD_BARCODE;  // the short barcode
+    Field& P_QTY;
+    Field& V_UNIT;
+};
+
 size_t utf8Length(const std::string& s) {
     size_t n = 0;
     for (unsigned char c : s)
@@ -52,17 +65,18 @@ void importTerminalFile(Editor& editor, const std::string& path) {
     for (const char* name : needed)
         if (!work.findField(name)) throw std::runtime_error(path + ": Field '" + name + "' not found");
     if (work.isEmpty()) return;
+    const TerminalRecordFields record(work);
 
     // The first record says how the terminal keyed its items: a 6-character short barcode inside
     // the scanned code (characters 3 to 8) means every record is keyed by the short barcode.
     work.first();
-    const std::string firstCode = work.field("TEMPPRODID").text();
-    const std::string firstShort = work.field("PROD_BARCODE").text();
+    const std::string firstCode = record.TEMPPRODID.text();
+    const std::string firstShort = record.PROD_BARCODE.text();
     const bool byShort = utf8Length(firstShort) == 6 && utf8Substr(firstCode, 2, 6) == firstShort;
 
     RecordSet& s = editor.CDS_SaleSub;
     const SaleSubFields& l = billFields(editor).sub;
-    const bool unitFromFile = editor.settings.PROD_CODE == 0;
+    const bool unitFromFile = lines::productCodeScheme(editor.settings) == ProductCodeScheme::PackBarcodes;
     allOrNothing(editor, [&] {
         if (s.isEditing()) s.post();
         s.disableControls();
@@ -82,9 +96,9 @@ void importTerminalFile(Editor& editor, const std::string& path) {
             byCode[s.valueAt(r, code).toText()] = s.bookmark();
         }
         for (work.first(); !work.eof(); work.next()) {
-            const std::string key = work.field(byShort ? "PROD_BARCODE" : "TEMPPRODID").text();
-            const Value qty = work.field("P_QTY").value();
-            const std::string recordUnit = work.field("V_UNIT").text();
+            const std::string key = (byShort ? record.PROD_BARCODE : record.TEMPPRODID).text();
+            const Value qty = record.P_QTY.value();
+            const std::string recordUnit = record.V_UNIT.text();
             // A count merges into a line of the same code only in the same unit: 3 boxes are not
             // 3 pieces. Where the unit comes from the code itself the code alone decides.
             Bookmark line;

@@ -7,6 +7,8 @@
 #include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
+#include "entry/domain.h"
+#include "lines/LineFields.h"
 #include "lines/LineState.h"
 #include "platform/files/DataPacket.h"
 #include "platform/files/Ini.h"
@@ -17,6 +19,8 @@
 
 namespace morvel::views {
 namespace {
+
+using lines::shownText;
 
 constexpr const char* kSortDown = "▼";
 constexpr const char* kSortUp = "▲";
@@ -76,15 +80,6 @@ void openEmpty(RecordSet& set) {
     for (const auto& f : set.fields()) cols.push_back({f->name(), f->type(), f->size()});
     RowList none(std::move(cols));
     set.openFrom(none);
-}
-
-bool hasRow(const RecordSet& s) { return s.active() && (!s.isEmpty() || s.isEditing()); }
-
-std::string billText(Editor& e, const char* field) {
-    return hasRow(e.CDS_SaleMaster) ? e.CDS_SaleMaster.field(field).text() : std::string();
-}
-std::string lineText(Editor& e, const char* field) {
-    return hasRow(e.CDS_SaleSub) ? e.CDS_SaleSub.field(field).text() : std::string();
 }
 
 /// The caption without the sort arrow in front.
@@ -219,9 +214,10 @@ void refreshRecentSales(Editor& editor) {
     PanelRows& p = panelRows(editor);
     p.fetched.clear();
     p.shown.clear();
-    const std::string product = lineText(editor, "PROD_ID");
+    const BillFields& bill = billFields(editor);
+    const std::string product = shownText(bill.sub.PROD_ID);
     if (!product.empty()) {
-        auto q = editor.read().query(kRecentSales, {{"CUST_ID", billText(editor, "CUST_ID")}, {"PROD_ID", product}});
+        auto q = editor.read().query(kRecentSales, {{"CUST_ID", shownText(bill.master.CUST_ID)}, {"PROD_ID", product}});
         const int n = static_cast<int>(q->columns().size());
         for (; !q->eof(); q->next()) {
             std::vector<Value> row;
@@ -254,11 +250,12 @@ TradeHistoryWindow::TradeHistoryWindow(Editor& editor)
     defineFields(sales_, salesColumns());
     openEmpty(purchases_);
     openEmpty(sales_);
-    controls.declare(CustId).text = billText(editor, "CUST_ID");
+    const BillFields& bill = billFields(editor);
+    controls.declare(CustId).text = shownText(bill.master.CUST_ID);
     controls.at(CustId).readOnly = true;
-    controls.declare(CustName).text = billText(editor, "CUST_NAME");
+    controls.declare(CustName).text = shownText(bill.master.CUST_NAME);
     controls.at(CustName).readOnly = true;
-    controls.declare(ProdCode).text = lineText(editor, "TEMPPRODID");
+    controls.declare(ProdCode).text = shownText(bill.sub.TEMPPRODID);
     buttons[msg::kHistorySearch].run = [this] { search(); };
     buttons[msg::kHistoryLeave].run = [this] { cancel(); };
 }
@@ -282,7 +279,7 @@ void historyProducts(Editor& editor) {
     // A file left by an earlier call must never be read as this call's choice.
     std::filesystem::remove(result);
     IniFile ini(editor.hostFile("FormTradlog.ini"));
-    ini.writeString("PUB", "CUST_ID", billText(editor, "CUST_ID"));
+    ini.writeString("PUB", "CUST_ID", shownText(billFields(editor).master.CUST_ID));
     ini.save();
     transfer::launch(editor, transfer::Sibling::TradeHistory);
     if (!std::filesystem::exists(result)) return;
@@ -298,7 +295,7 @@ void historyProducts(Editor& editor) {
     if (!chk || !code) return;
     std::vector<std::string> codes;
     for (int r = 0; r < chosen.recordCount(); ++r)
-        if (chosen.valueAt(r, chk->index()).toText() == "Y") codes.push_back(chosen.valueAt(r, code->index()).toText());
+        if (isYes(chosen.valueAt(r, chk->index()).toText())) codes.push_back(chosen.valueAt(r, code->index()).toText());
     // Appending stores the line before; the last new line stays open for its quantity.
     RecordSet& lines = editor.CDS_SaleSub;
     for (const std::string& c : codes) {

@@ -1,5 +1,7 @@
 #include "views/pricewriteback.h"
 
+#include "entry/BillFields.h"
+#include "lines/LineFields.h"
 #include "entry/Editor.h"
 #include "platform/sys/Clock.h"
 #include "platform/text.h"
@@ -14,8 +16,6 @@ constexpr const char* kWriteBack =
     "update product set Sale_price = :sale_price , psale_price = :psale_price , vip_price = :vip_price "
     ",P_PRICE = :P_PRICE, CR_PRICE = :CR_PRICE  ,chg_time = :chg_time where prod_id = :prod_id ";
 
-bool hasRow(const RecordSet& s) { return s.active() && (!s.isEmpty() || s.isEditing()); }
-
 int boxIndex(const std::string& name) {
     for (size_t i = 0; i < priceBoxes.size(); ++i)
         if (name == priceBoxes[i].control) return static_cast<int>(i);
@@ -24,11 +24,18 @@ int boxIndex(const std::string& name) {
 
 }  // namespace
 
+const std::array<LineBox, 4> priceLineBoxes = {{
+    {"Ed_PriceProdId", "商品編號", [](const SaleSubFields& l) -> Field& { return l.PROD_ID; }},
+    {"Ed_PriceProdBarcode", "商品條碼", [](const SaleSubFields& l) -> Field& { return l.PROD_BARCODE; }},
+    {"Ed_PriceProdName", "商品名稱", [](const SaleSubFields& l) -> Field& { return l.PROD_NAME; }},
+    {"Ed_PriceProdScale", "商品規格", [](const SaleSubFields& l) -> Field& { return l.PROD_SCALE; }},
+}};
+
 PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceWriteBack, WindowKind::Price), editor_(editor) {
-    RecordSet& line = editor.CDS_SaleSub;
+    const SaleSubFields& line = billFields(editor).sub;
     for (const auto& box : priceLineBoxes) {
         ControlState& c = controls.declare(box.control);
-        c.text = hasRow(line) ? line.field(box.column).text() : std::string();
+        c.text = lines::shownText(box.field(line));
         c.readOnly = true;
     }
     prodId_ = controls.at(priceLineBoxes[0].control).text;

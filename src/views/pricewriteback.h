@@ -8,6 +8,8 @@
 
 namespace morvel {
 class Editor;
+class Field;
+struct SaleSubFields;
 }
 
 namespace morvel::views {
@@ -27,13 +29,14 @@ inline constexpr std::array<PriceBox, 5> priceBoxes = {{
     {"Ed_CrPrice", "商品貸價", "CR_PRICE"},
 }};
 
+/// A read-only box of the current line and the line field it shows.
+struct LineBox {
+    const char* control;
+    const char* label;
+    Field& (*field)(const SaleSubFields& line);
+};
 /// The read-only boxes of the current line, with their labels and fields of CDS_SaleSub.
-inline constexpr std::array<PriceBox, 4> priceLineBoxes = {{
-    {"Ed_PriceProdId", "商品編號", "PROD_ID"},
-    {"Ed_PriceProdBarcode", "商品條碼", "PROD_BARCODE"},
-    {"Ed_PriceProdName", "商品名稱", "PROD_NAME"},
-    {"Ed_PriceProdScale", "商品規格", "PROD_SCALE"},
-}};
+extern const std::array<LineBox, 4> priceLineBoxes;
 
 class PriceWriteBackWindow : public Window {
 public:
