@@ -251,6 +251,26 @@ enum class CostKind {
 };
 constexpr CostKind costKindOf(int stored) { return stored == 1 ? CostKind::Average : CostKind::Standard; }
 
+/// How a line's amounts are worked, setting `TOTAL_KINDS`.
+enum class AmountRounding {
+    Exact = 0,  // price × quantity as it comes
+    Whole = 1,  // price × quantity rounded to whole money
+    Off = -1,   // any other number: the amounts are not worked
+};
+constexpr AmountRounding amountRoundingOf(int stored) {
+    return stored == 0 || stored == 1 ? static_cast<AmountRounding>(stored) : AmountRounding::Off;
+}
+
+/// What approving a bill does, setting `SALCHKUD`.
+enum class ApprovalRule {
+    MarkAndDate = 0,  // marks the bill approved and dates its accounts today; withdrawing only unmarks
+    MarkOnly = 1,     // marks or unmarks the bill
+    Off = -1,         // any other number: the approval does nothing
+};
+constexpr ApprovalRule approvalRuleOf(int stored) {
+    return stored == 0 || stored == 1 ? static_cast<ApprovalRule>(stored) : ApprovalRule::Off;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Search windows.
 

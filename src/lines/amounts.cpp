@@ -54,12 +54,12 @@ double netPrice(double discount, double price) {
 }
 
 void setPriceAmounts(Editor& e) {
-    int kinds = e.settings.TOTAL_KINDS;
-    if (kinds != 0 && kinds != 1) return;
+    const AmountRounding rounding = amountRoundingOf(e.settings.TOTAL_KINDS);
+    if (rounding == AmountRounding::Off) return;
     const LineFields& l = lineFields(e);
     Decimal amt = Decimal::product(num(l.V_PRICE), num(l.V_QTY));
     Decimal bAmt = Decimal::product(num(l.B_PRICE), num(l.V_QTY));
-    if (kinds == 1) {
+    if (rounding == AmountRounding::Whole) {
         amt = amt.rounded(0);
         bAmt = bAmt.rounded(0);
     }

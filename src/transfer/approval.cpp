@@ -18,8 +18,8 @@ void toggleApproval(Editor& editor) {
         throw Abort{};
     }
     if (!m.active() || m.isEmpty()) throw Abort{};
-    const int rule = editor.settings.SALCHKUD;
-    if (rule != 0 && rule != 1) return;
+    const ApprovalRule rule = approvalRuleOf(editor.settings.SALCHKUD);
+    if (rule == ApprovalRule::Off) return;
 
     const SaleMasterFields& h = billFields(editor).master;
     const std::string billId = h.MASTERBILLID.text();
@@ -29,7 +29,7 @@ void toggleApproval(Editor& editor) {
     // statement waits for it and, meeting its commit as a conflict, runs again (on a deleted bill it
     // then changes nothing and the reload drops the bill).
     db::retryOnConflict([&] {
-        if (approving && rule == 0)
+        if (approving && rule == ApprovalRule::MarkAndDate)
             return editor.read().execute(
                 "UPDATE SAL_MASTER SET AGREE = 'Y', ACC_DATE = :ACC_DATE WHERE MASTERBILLID = :MASTERBILLID",
                 {{"ACC_DATE", editor.clock.today()}, {"MASTERBILLID", billId}});
