@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/files/FileText.h"
+
 namespace morvel::transfer {
 
 namespace {
@@ -78,13 +80,8 @@ double orderNumber(std::string_view text) {
 std::variant<TextOrder, TextOrderRefusal> parseTextOrder(std::string_view bytes) {
     TextOrder order;
     int number = 0;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t nl = bytes.find('\n', pos);
-        if (nl == std::string_view::npos) nl = bytes.size();
-        std::string_view line = bytes.substr(pos, nl - pos);
-        pos = nl + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    LineReader lines(bytes);
+    for (std::string_view line; lines.next(line);) {
         const int n = number++;
         if (line.empty()) continue;
         if (line.front() == 'M') {

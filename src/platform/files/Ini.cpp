@@ -29,14 +29,8 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
     crlf_ = text.find("\r\n") != std::string_view::npos;
 
     Section* current = nullptr;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
+    LineReader lines(text);
+    for (std::string_view line; lines.next(line);) {
         const std::string t = trimmed(line);
         // "[name]", possibly followed by a comment
         const size_t close = t.find(']');
