@@ -42,7 +42,7 @@ const LookupList kLookupLists[] = {
 /// the drop-down opens.
 std::vector<std::string> dropDownItems(Editor& ed, const std::string& control) {
     auto fixed = [](const auto& items) { return std::vector<std::string>(items.begin(), items.end()); };
-    if (control == ctl::InvoiceClass) return fixed(ctl::invoiceClassItems);
+    if (control == ctl::InvoiceClass) return ctl::invoiceClassItems();
     if (control == ctl::BillacType) return fixed(ctl::billacTypeItems);
     for (const LookupList& l : kLookupLists) {
         if (control != l.control) continue;

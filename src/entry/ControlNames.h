@@ -2,9 +2,13 @@
 // Names of the window's controls that are not bound to a field (or whose view state the editor sets):
 // the keys of Editor::controls. The Qt window, the folders and the operator script use these names.
 #include <array>
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "entry/domain.h"
 
 namespace morvel::ctl {
 
@@ -142,22 +146,41 @@ struct BoundRadio {
     std::array<const char*, 9> captions;  // nullptr past the last
     std::array<const char*, 9> values;
 };
+/// The radio group of a stored code: one button per row of its table, in the table's order.
+template <class E, std::size_t N>
+constexpr BoundRadio codeRadio(const char* control, const std::array<Code<E>, N>& table) {
+    static_assert(N <= 9, "a radio group has room for nine buttons");
+    BoundRadio radio{control, {}, {}};
+    for (std::size_t i = 0; i < N; ++i) {
+        radio.captions[i] = table[i].caption;
+        radio.values[i] = table[i].stored;
+    }
+    return radio;
+}
 inline constexpr std::array<BoundRadio, 4> boundRadios = {{
-    {TrninFlag, {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}},
-    {FrFlag, {"自送", "郵寄", "自取"}, {"自送", "郵寄", "自取"}},
-    {TaxKind, {"外加", "內含", "免稅", "零稅率"}, {"0", "1", "2", "3"}},
-    {PriceFlag,
-     {"商品售價", "歷史售價", "參考折扣", "末次進價", "固定獲利", "一般價A", "大批價B", "小批價C", "貸價D"},
-     {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
+    codeRadio(TrninFlag, transferKinds),
+    codeRadio(FrFlag, freightKinds),
+    codeRadio(TaxKind, taxKinds),
+    codeRadio(PriceFlag, pricingRules),
 }};
 inline const BoundRadio* findBoundRadio(std::string_view control) {
     for (const auto& r : boundRadios)
         if (control == r.control) return &r;
     return nullptr;
 }
+/// The radio group of that control; one not in boundRadios is a fault of the caller.
+inline const BoundRadio& boundRadio(std::string_view control) {
+    if (const BoundRadio* radio = findBoundRadio(control)) return *radio;
+    throw std::logic_error("no radio group " + std::string(control));
+}
 
-/// The fixed entries of the header's editable drop-downs (the stored value is the entry's text).
-inline constexpr std::array<const char*, 5> invoiceClassItems = {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"};
+/// The fixed entries of the header's editable drop-downs (the stored value is the entry's text):
+/// the invoice classes as "digit,caption", then the ways of settling.
+inline std::vector<std::string> invoiceClassItems() {
+    std::vector<std::string> items;
+    for (const auto& row : invoiceClasses) items.push_back(invoiceClassEntry(row));
+    return items;
+}
 inline constexpr std::array<const char*, 5> billacTypeItems = {"一般", "月結現金", "現收", "寄賣", "押趟"};
 
 /// The handler (editor.controls.onChange) of a double-click on a named box whose click has a

@@ -114,8 +114,8 @@ private:
     QLineEdit* maskedDate(RecordSet& set, const char* field);
     QPlainTextEdit* fieldMemo(RecordSet& set, const char* field);
     QCheckBox* fieldCheck(RecordSet& set, const char* field, const char* caption);
-    QWidget* fieldRadio(RecordSet& set, const char* field, const QStringList& captions,
-                        const QStringList& values, int columns);
+    /// The radio group of a stored code, its buttons' captions and stored values from `radio`.
+    QWidget* fieldRadio(RecordSet& set, const char* field, const ctl::BoundRadio& radio, int columns);
     /// Radio buttons in `columns` columns: in a frame titled `title`, or bare without one.
     QWidget* radioBox(const char* title, const QStringList& captions, int columns, QButtonGroup*& group);
     QComboBox* fieldCombo(RecordSet& set, const char* field, const QStringList& items, bool editable,

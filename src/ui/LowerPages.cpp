@@ -187,12 +187,7 @@ QWidget* EditorWindow::buildPreferencesPage() {
     auto* prefs = new QWidget;
     QHBoxLayout* row = pageRow(prefs);
     row->addWidget(controlRadio(ctl::PidClass, "商品選擇", {"商品編號", "第二代碼", "國際條碼", "不分碼"}, 2));
-    row->addWidget(inGroup(QStringLiteral("價格取用"),
-                           fieldRadio(m, "PRICE_FLAG",
-                                      {"商品售價", "歷史售價", "參考折扣", "末次進價", "固定獲利", "一般價A",
-                                       "大批價B", "小批價C", "貸價D"},
-                                      {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, 3)),
-                   1);
+    row->addWidget(inGroup(QStringLiteral("價格取用"), fieldRadio(m, "PRICE_FLAG", ctl::boundRadio(ctl::PriceFlag), 3)), 1);
     row->addWidget(controlRadio(ctl::ViewMode, "輸入模式", {"一般", "生鮮"}, 1));
     auto* col = new QGridLayout;
     col->setVerticalSpacing(2);
