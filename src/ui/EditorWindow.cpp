@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "entry/GridColumns.h"
@@ -73,8 +74,8 @@ SavedNote& savedNoteOf(Editor& e) {
     if (note.installed) return note;
     note.installed = true;
     Editor* ed = &e;
-    e.CDS_SaleMaster.on(RecordSet::Event::BeforePost, [ed](RecordSet& m) {
-        ed->part<SavedNote>().number = m.field("MASTERBILLID").text();
+    e.CDS_SaleMaster.on(RecordSet::Event::BeforePost, [ed](RecordSet&) {
+        ed->part<SavedNote>().number = billFields(*ed).master.MASTERBILLID.text();
     });
     e.CDS_SaleMaster.on(RecordSet::Event::AfterPost, [ed](RecordSet&) {
         SavedNote& n = ed->part<SavedNote>();
