@@ -73,8 +73,15 @@ void tick(Editor& ed, const char* control) {
     ed.controls.run(ed, control);
 }
 
+/// Presses the button or menu item of that caption, as the clerk finds it by what it reads; false
+/// when no action has that caption or no folder registered it.
+bool pressCaptioned(Editor& ed, const std::string& caption) {
+    const auto id = actionNamed(caption);
+    return id && ed.press(*id);
+}
+
 void pressButton(const Call& c) {
-    if (c.ed.press(c.arg)) return;
+    if (pressCaptioned(c.ed, c.arg)) return;
     for (const auto& box : ctl::checkBoxes) {
         if (c.arg != box.caption) continue;
         tick(c.ed, box.control);
@@ -170,8 +177,8 @@ void clickControl(const Call& c, bool twice) {
         if (!twice) tick(ed, arg.c_str());
         return;
     }
-    if (const char* caption = toolbar::buttonCaption(arg)) {
-        if (!twice) ed.press(caption);
+    if (const auto id = toolbar::buttonAction(arg)) {
+        if (!twice) ed.press(*id);
         return;
     }
     // A click puts the cursor into a box, a list or the grid.
@@ -188,7 +195,7 @@ void clickControl(const Call& c, bool twice) {
         ed.controls.run(ed, handler);
         return;
     }
-    if (!twice && ed.press(arg)) return;
+    if (!twice && pressCaptioned(ed, arg)) return;
     // A box or grid without a click of its own.
     if (ed.controls.has(arg) || boundField(ed, arg) || arg == ctl::LineGrid || ed.namedGrids.count(arg)) return;
     throw ScriptError("no control " + arg);

@@ -36,7 +36,7 @@ void toggleApproval(Editor& editor) {
                                      {{"AGREE", approving ? "Y" : "N"}, {"MASTERBILLID", billId}});
     });
     // The bill list's own refresh, which comes back to this bill.
-    editor.action(toolbar::Refresh).run();
+    editor.action(ActionId::Refresh).run();
 }
 
 void startBatchApproval(Editor& editor) {

@@ -258,8 +258,8 @@ void EditorWindow::onDoubleClick(QWidget* widget, const char* name) {
     widget->installEventFilter(this);
 }
 
-void EditorWindow::pressOnDoubleClick(QWidget* widget, const QString& caption) {
-    widget->setProperty("doubleClickAction", caption);
+void EditorWindow::pressOnDoubleClick(QWidget* widget, ActionId id) {
+    widget->setProperty("doubleClickAction", static_cast<int>(id));
     widget->installEventFilter(this);
 }
 

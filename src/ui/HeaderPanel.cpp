@@ -156,7 +156,7 @@ QHBoxLayout* EditorWindow::buildBillRow() {
     source->view()->setMinimumWidth(codeWidth(fontMetrics(), 20) + 24);
     controls_->add(ctl::SourceId, source, ControlLinks::Kind::Bound);
     r1->addWidget(source, kFlexStretch);
-    r1->addWidget(captionButton(qs(toolbar::CopyBill)));
+    r1->addWidget(actionButton(ActionId::CopyBill));
     r1->addStretch(1);
     return r1;
 }
@@ -213,7 +213,7 @@ QHBoxLayout* EditorWindow::buildCustomerRow() {
     QComboBox* stock = fieldCombo(m, "STOCK_ID", {}, false, 5 * em());
     controls_->add(ctl::Stock, stock, ControlLinks::Kind::Bound);
     r2->addWidget(stock);
-    r2->addWidget(captionButton(qs(caption::TerminalRead)));
+    r2->addWidget(actionButton(ActionId::TerminalRead));
     r2->addStretch(1);
     return r2;
 }
@@ -289,7 +289,7 @@ QHBoxLayout* EditorWindow::buildInvoiceRow() {
     RecordSet& m = editor_.CDS_SaleMaster;
     auto* r6 = newRow();
     QLabel* invoiceLabel = label(qs(caption::InvoiceNumber));
-    pressOnDoubleClick(invoiceLabel, qs(caption::InvoiceNumber));
+    pressOnDoubleClick(invoiceLabel, ActionId::InvoiceNumber);
     r6->addWidget(invoiceLabel);
     QStringList invoiceClasses;
     for (const std::string& item : ctl::invoiceClassItems()) invoiceClasses << qs(item);
@@ -299,7 +299,7 @@ QHBoxLayout* EditorWindow::buildInvoiceRow() {
     QLineEdit* invoiceDate = maskedDate(m, "INVOICE_DATE");
     controls_->add(ctl::InvoiceDate, invoiceDate, ControlLinks::Kind::Bound);
     r6->addWidget(invoiceDate);
-    QToolButton* invoice = captionButton(qs(caption::TakeInvoiceNumber));
+    QToolButton* invoice = actionButton(ActionId::TakeInvoiceNumber);
     invoice->setText(QStringLiteral("…"));
     invoice->setToolTip(qs(caption::TakeInvoiceNumber));
     r6->addWidget(invoice);
@@ -337,7 +337,7 @@ QHBoxLayout* EditorWindow::buildProjectRow() {
     QLineEdit* depName = controlEdit(ctl::DepName, 7 * em());
     depName->setReadOnly(true);
     r7->addWidget(depName);
-    r7->addWidget(captionButton(qs(caption::TextOrder)));
+    r7->addWidget(actionButton(ActionId::TextOrder));
     r7->addStretch(1);
     return r7;
 }

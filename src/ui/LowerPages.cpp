@@ -246,8 +246,8 @@ QWidget* EditorWindow::buildVoucherPage() {
     g->addWidget(readOnly(ctl::VoucherDate), 3, 1);
     g->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(captionButton(qs(caption::PostVoucher)));
-    buttons->addWidget(captionButton(qs(caption::OpenVoucher)));
+    buttons->addWidget(actionButton(ActionId::PostVoucher));
+    buttons->addWidget(actionButton(ActionId::OpenVoucher));
     buttons->addStretch(1);
     g->addLayout(buttons, 4, 0, 1, 2);
     outer->addWidget(box);
