@@ -1,6 +1,6 @@
 #pragma once
 // The sales-bill editor window "銷售單據維護". It shows the Editor's record sets and named controls and
-// forwards the operator's input to the Editor: buttons and menu items by caption, shortcuts by key
+// forwards the operator's input to the Editor: buttons and menu items by their action, shortcuts by key
 // name, typed values into fields and controls. It holds no business rule of its own.
 #include <QDialog>
 #include <QPointer>
