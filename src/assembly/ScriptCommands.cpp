@@ -209,22 +209,35 @@ void readNamed(const Call& c) {
 void click(const Call& c) { clickControl(c, false); }
 void doubleClick(const Call& c) { clickControl(c, true); }
 
+/// A step of a record set the script names by a word.
+struct NamedStep {
+    const char* name;
+    void (RecordSet::*step)();
+};
+
+/// Runs on `set` the step the command's value names, as an operator action; a word that names no
+/// step stops the script with `refusal` and the word.
+template <std::size_t N>
+void runNamedStep(const Call& c, RecordSet& set, const NamedStep (&steps)[N], const char* refusal) {
+    for (const NamedStep& s : steps) {
+        if (c.arg != s.name) continue;
+        c.ed.run([&] { (set.*s.step)(); });
+        return;
+    }
+    throw ScriptError(refusal + c.arg);
+}
+
 void lineCommand(const Call& c) {
-    RecordSet& s = c.ed.CDS_SaleSub;
-    if (c.arg == "append") c.ed.run([&] { s.append(); });
-    else if (c.arg == "post") c.ed.run([&] { s.post(); });
-    else if (c.arg == "cancel") c.ed.run([&] { s.cancel(); });
-    else if (c.arg == "delete") c.ed.run([&] { s.deleteRecord(); });
-    else throw ScriptError("no line command " + c.arg);
+    static constexpr NamedStep steps[] = {
+        {"append", &RecordSet::append}, {"post", &RecordSet::post},
+        {"cancel", &RecordSet::cancel}, {"delete", &RecordSet::deleteRecord}};
+    runNamedStep(c, c.ed.CDS_SaleSub, steps, "no line command ");
 }
 
 void moveInList(const Call& c) {
-    RecordSet& m = c.ed.CDS_SaleMaster;
-    if (c.arg == "first") c.ed.run([&] { m.first(); });
-    else if (c.arg == "prior") c.ed.run([&] { m.prior(); });
-    else if (c.arg == "next") c.ed.run([&] { m.next(); });
-    else if (c.arg == "last") c.ed.run([&] { m.last(); });
-    else throw ScriptError("no move " + c.arg);
+    static constexpr NamedStep steps[] = {
+        {"first", &RecordSet::first}, {"prior", &RecordSet::prior}, {"next", &RecordSet::next}, {"last", &RecordSet::last}};
+    runNamedStep(c, c.ed.CDS_SaleMaster, steps, "no move ");
 }
 
 void locate(const Call& c) {
