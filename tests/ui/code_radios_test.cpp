@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "UiTest.h"
-#include "entry/BillFields.h"
 #include "ui/Text.h"
 
 using namespace morvel;
