@@ -186,7 +186,9 @@ QWidget* EditorWindow::buildPreferencesPage() {
     RecordSet& m = editor_.CDS_SaleMaster;
     auto* prefs = new QWidget;
     QHBoxLayout* row = pageRow(prefs);
-    row->addWidget(controlRadio(ctl::PidClass, "商品選擇", {"商品編號", "第二代碼", "國際條碼", "不分碼"}, 2));
+    QStringList selection;
+    for (const auto& mode : selectionModes) selection << qs(mode.caption);
+    row->addWidget(controlRadio(ctl::PidClass, "商品選擇", selection, 2));
     row->addWidget(inGroup(QStringLiteral("價格取用"), fieldRadio(m, "PRICE_FLAG", ctl::boundRadio(ctl::PriceFlag), 3)), 1);
     row->addWidget(controlRadio(ctl::ViewMode, "輸入模式", {"一般", "生鮮"}, 1));
     auto* col = new QGridLayout;

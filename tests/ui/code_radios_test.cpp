@@ -1,5 +1,5 @@
-// The header's radio groups of stored codes: each button shows its caption, in order, and a click
-// stores the code of that button in the bill's field.
+// The radio groups of stored codes: each button shows its caption, in order, and a click stores the
+// code of that button in the bill's field (or, for the operator's settings, its position).
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QTabWidget>
@@ -53,6 +53,24 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
             QCOMPARE(qs(w.ed().CDS_SaleMaster.findField(field.toStdString())->text()), stored[i]);
         }
+    }
+
+    // The product selection mode is the operator's own setting (Bill.ini), kept by its position.
+    void selectionModesShowTheirCaptionsAndKeepTheirPosition() {
+        WindowFixture w;
+        QVERIFY(w.start());
+        w.showActive();
+        w.window->lowerPages()->setCurrentIndex(1);
+        QWidget* box = w.window->findControl(QStringLiteral("Rg_PidClass"));
+        QVERIFY(box);
+        auto* group = box->findChild<QButtonGroup*>();
+        QVERIFY(group);
+        QStringList shown;
+        for (int i = 0; i < group->buttons().size(); ++i) shown << group->button(i)->text();
+        QCOMPARE(shown, (QStringList{"商品編號", "第二代碼", "國際條碼", "不分碼"}));
+        QAbstractButton* barcode = group->button(2);
+        QTest::mouseClick(barcode, Qt::LeftButton, {}, QPoint(6, barcode->height() / 2));
+        QCOMPARE(w.ed().prefs.PID_CLASS, 2);
     }
 };
 
