@@ -42,7 +42,7 @@ const LookupList kLookupLists[] = {
 /// the drop-down opens.
 std::vector<std::string> dropDownItems(Editor& ed, const std::string& control) {
     auto fixed = [](const auto& items) { return std::vector<std::string>(items.begin(), items.end()); };
-    if (control == ctl::InvoiceClass) return fixed(ctl::invoiceClassItems);
+    if (control == ctl::InvoiceClass) return ctl::invoiceClassItems();
     if (control == ctl::BillacType) return fixed(ctl::billacTypeItems);
     for (const LookupList& l : kLookupLists) {
         if (control != l.control) continue;
@@ -92,10 +92,10 @@ bool readNamedControl(Editor& ed, const std::string& name, json::ObjectWriter& w
 /// A button of the toolbar, the header or a page by its name ("Btn_New"), or a glyph button whose
 /// click is a handler of its own ("Btn_Proj").
 bool readButton(Editor& ed, const std::string& name, json::ObjectWriter& w) {
-    if (const char* caption = toolbar::buttonCaption(name)) {
-        const bool has = ed.hasAction(caption);
-        const Action* a = has ? &ed.actions().at(caption) : nullptr;
-        w.str("text", caption)
+    if (const auto id = toolbar::buttonAction(name)) {
+        const bool has = ed.hasAction(*id);
+        const Action* a = has ? &ed.actions().at(*id) : nullptr;
+        w.str("text", actionCaption(*id))
             .raw("enabled", a && a->enabled && a->visible && a->run ? "true" : "false")
             .raw("visible", !a || a->visible ? "true" : "false")
             .raw("readonly", "false");

@@ -17,9 +17,6 @@ namespace db { class Connection; }
 
 namespace morvel::bill {
 
-/// The handheld-terminal import button, enabled while a bill is edited.
-inline constexpr const char* kTerminalButton = caption::TerminalRead;
-
 /// Steps the save, the cancel and the deletion hand to the invoice numbers, the voucher link and the
 /// suite's upload program, which live in folders above this one. The assembly implements every
 /// step and hands them to the folder's install: a bill cannot be saved without them.

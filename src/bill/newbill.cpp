@@ -22,7 +22,7 @@ struct BillBeforeNew {
 };
 
 void setTerminalButton(Editor& editor, bool enabled) {
-    if (editor.hasAction(kTerminalButton)) editor.action(kTerminalButton).enabled = enabled;
+    if (editor.hasAction(ActionId::TerminalRead)) editor.action(ActionId::TerminalRead).enabled = enabled;
 }
 
 std::string newBillDate(Editor& editor) {

@@ -2,9 +2,16 @@
 // Names of the window's controls that are not bound to a field (or whose view state the editor sets):
 // the keys of Editor::controls. The Qt window, the folders and the operator script use these names.
 #include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "entry/ActionIds.h"
+#include "entry/domain.h"
 
 namespace morvel::ctl {
 
@@ -142,22 +149,41 @@ struct BoundRadio {
     std::array<const char*, 9> captions;  // nullptr past the last
     std::array<const char*, 9> values;
 };
+/// The radio group of a stored code: one button per row of its table, in the table's order.
+template <class E, std::size_t N>
+constexpr BoundRadio codeRadio(const char* control, const std::array<Code<E>, N>& table) {
+    static_assert(N <= 9, "a radio group has room for nine buttons");
+    BoundRadio radio{control, {}, {}};
+    for (std::size_t i = 0; i < N; ++i) {
+        radio.captions[i] = table[i].caption;
+        radio.values[i] = table[i].stored;
+    }
+    return radio;
+}
 inline constexpr std::array<BoundRadio, 4> boundRadios = {{
-    {TrninFlag, {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}},
-    {FrFlag, {"自送", "郵寄", "自取"}, {"自送", "郵寄", "自取"}},
-    {TaxKind, {"外加", "內含", "免稅", "零稅率"}, {"0", "1", "2", "3"}},
-    {PriceFlag,
-     {"商品售價", "歷史售價", "參考折扣", "末次進價", "固定獲利", "一般價A", "大批價B", "小批價C", "貸價D"},
-     {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
+    codeRadio(TrninFlag, transferKinds),
+    codeRadio(FrFlag, freightKinds),
+    codeRadio(TaxKind, taxKinds),
+    codeRadio(PriceFlag, pricingRules),
 }};
 inline const BoundRadio* findBoundRadio(std::string_view control) {
     for (const auto& r : boundRadios)
         if (control == r.control) return &r;
     return nullptr;
 }
+/// The radio group of that control; one not in boundRadios is a fault of the caller.
+inline const BoundRadio& boundRadio(std::string_view control) {
+    if (const BoundRadio* radio = findBoundRadio(control)) return *radio;
+    throw std::logic_error("no radio group " + std::string(control));
+}
 
-/// The fixed entries of the header's editable drop-downs (the stored value is the entry's text).
-inline constexpr std::array<const char*, 5> invoiceClassItems = {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"};
+/// The fixed entries of the header's editable drop-downs (the stored value is the entry's text):
+/// the invoice classes as "digit,caption", then the ways of settling.
+inline std::vector<std::string> invoiceClassItems() {
+    std::vector<std::string> items;
+    for (const auto& row : invoiceClasses) items.push_back(invoiceClassEntry(row));
+    return items;
+}
 inline constexpr std::array<const char*, 5> billacTypeItems = {"一般", "月結現金", "現收", "寄賣", "押趟"};
 
 /// The handler (editor.controls.onChange) of a double-click on a named box whose click has a
@@ -191,42 +217,37 @@ inline std::vector<const char*> declared() {
 
 }  // namespace morvel::ctl
 
-/// Captions of the buttons and menu items outside the record toolbar (whose captions are in
-/// entry/Toolbar.h): the keys of Editor::actions, shown by the window and pressed by the script.
+/// Captions of the buttons and menu items outside the record toolbar, by the names the folders
+/// use for them as texts (a window's title, a message); the captions themselves are in
+/// entry/ActionIds.h. The menu "其他功能" is a menu, not an action: its caption is its own.
 namespace morvel::caption {
-// Menu "其他功能".
 inline constexpr const char* OtherFunctions = "其他功能";
-inline constexpr const char* PriceHistory = "歷史售價";
-inline constexpr const char* BatchCopy = "批次複製";
-inline constexpr const char* DeliveryExport = "配送單匯出";
-inline constexpr const char* FollowUp = "再洽事項";
-inline constexpr const char* CountOrderImport = "盤點訂購匯入";
-inline constexpr const char* ExportBill = "匯出單據";
-inline constexpr const char* PosImport = "前台轉入";
-inline constexpr const char* LabelAssist = "條碼輔助列印";
-// The search button's menu.
-inline constexpr const char* HeaderSearch = "主檔查詢";
-inline constexpr const char* LineSearch = "子檔查詢";
-inline constexpr const char* FilterSearch = "篩選查詢";
-// The approve button's menu.
-inline constexpr const char* BatchApprove = "批次覆核";
-// The line grid's menus.
-inline constexpr const char* NewLine = "新增明細";
-inline constexpr const char* DeleteLine = "刪除明細";
-inline constexpr const char* CancelLine = "取消編輯";
-inline constexpr const char* SingleSearch = "單品查詢";
-inline constexpr const char* PackageSearch = "包裝查詢";
-inline constexpr const char* ProductHistory = "歷史商品";
-// The note box's menu.
-inline constexpr const char* CopyNote = "複製";
-inline constexpr const char* PasteNote = "貼上";
-// Buttons on the header pages.
-inline constexpr const char* TerminalRead = "盤點機讀取";
-inline constexpr const char* TakeInvoiceNumber = "取得發票號碼";
-inline constexpr const char* InvoiceNumber = "發票號碼";  // the label's double-click
-inline constexpr const char* TextOrder = "TxtTran";
-inline constexpr const char* PostVoucher = "傳票拋轉";
-inline constexpr const char* OpenVoucher = "傳票開啟";
+inline constexpr const char* PriceHistory = actionCaption(ActionId::PriceHistory);
+inline constexpr const char* BatchCopy = actionCaption(ActionId::BatchCopy);
+inline constexpr const char* DeliveryExport = actionCaption(ActionId::DeliveryExport);
+inline constexpr const char* FollowUp = actionCaption(ActionId::FollowUp);
+inline constexpr const char* CountOrderImport = actionCaption(ActionId::CountOrderImport);
+inline constexpr const char* ExportBill = actionCaption(ActionId::ExportBill);
+inline constexpr const char* PosImport = actionCaption(ActionId::PosImport);
+inline constexpr const char* LabelAssist = actionCaption(ActionId::LabelAssist);
+inline constexpr const char* HeaderSearch = actionCaption(ActionId::HeaderSearch);
+inline constexpr const char* LineSearch = actionCaption(ActionId::LineSearch);
+inline constexpr const char* FilterSearch = actionCaption(ActionId::FilterSearch);
+inline constexpr const char* BatchApprove = actionCaption(ActionId::BatchApprove);
+inline constexpr const char* NewLine = actionCaption(ActionId::NewLine);
+inline constexpr const char* DeleteLine = actionCaption(ActionId::DeleteLine);
+inline constexpr const char* CancelLine = actionCaption(ActionId::CancelLine);
+inline constexpr const char* SingleSearch = actionCaption(ActionId::SingleSearch);
+inline constexpr const char* PackageSearch = actionCaption(ActionId::PackageSearch);
+inline constexpr const char* ProductHistory = actionCaption(ActionId::ProductHistory);
+inline constexpr const char* CopyNote = actionCaption(ActionId::CopyNote);
+inline constexpr const char* PasteNote = actionCaption(ActionId::PasteNote);
+inline constexpr const char* TerminalRead = actionCaption(ActionId::TerminalRead);
+inline constexpr const char* TakeInvoiceNumber = actionCaption(ActionId::TakeInvoiceNumber);
+inline constexpr const char* InvoiceNumber = actionCaption(ActionId::InvoiceNumber);
+inline constexpr const char* TextOrder = actionCaption(ActionId::TextOrder);
+inline constexpr const char* PostVoucher = actionCaption(ActionId::PostVoucher);
+inline constexpr const char* OpenVoucher = actionCaption(ActionId::OpenVoucher);
 }  // namespace morvel::caption
 
 namespace morvel {
@@ -235,24 +256,37 @@ namespace morvel {
 /// has always had (the "其他功能" menu is named by its caption).
 enum class Menu { OtherFunctions, Search, Approve, Grid, Code, Unit, Note, Edit };
 
-/// A menu and the captions of its items in order ("" a separator, nullptr past the last). The unit
-/// menu's items are the unit controls (ctl::unitItems), the edit menu's the window's own edit actions.
+/// An entry of a menu: an action, or (none) the line between two groups of entries.
+using MenuEntry = std::optional<ActionId>;
+inline constexpr MenuEntry menuSeparator = std::nullopt;
+
+namespace menu {
+inline constexpr MenuEntry otherFunctions[] = {
+    ActionId::PriceHistory,     ActionId::BatchCopy,  menuSeparator,      ActionId::DeliveryExport,
+    ActionId::FollowUp,         menuSeparator,        ActionId::CountOrderImport, ActionId::ExportBill,
+    ActionId::PosImport,        menuSeparator,        ActionId::LabelAssist};
+inline constexpr MenuEntry search[] = {ActionId::HeaderSearch, ActionId::LineSearch, ActionId::FilterSearch};
+inline constexpr MenuEntry approve[] = {ActionId::BatchApprove};
+inline constexpr MenuEntry grid[] = {ActionId::NewLine, ActionId::DeleteLine, ActionId::CancelLine};
+inline constexpr MenuEntry code[] = {ActionId::SingleSearch, ActionId::PackageSearch, ActionId::ProductHistory};
+inline constexpr MenuEntry note[] = {ActionId::CopyNote, ActionId::PasteNote};
+}  // namespace menu
+
+/// A menu and its entries in order. The unit menu's items are the unit controls (ctl::unitItems),
+/// the edit menu's the window's own edit actions.
 struct MenuLayout {
     Menu menu;
     const char* objectName;
-    std::array<const char*, 11> items;
+    std::span<const MenuEntry> items;
 };
 inline constexpr std::array<MenuLayout, 8> menuLayouts = {{
-    {Menu::OtherFunctions,
-     caption::OtherFunctions,
-     {caption::PriceHistory, caption::BatchCopy, "", caption::DeliveryExport, caption::FollowUp, "",
-      caption::CountOrderImport, caption::ExportBill, caption::PosImport, "", caption::LabelAssist}},
-    {Menu::Search, "search", {caption::HeaderSearch, caption::LineSearch, caption::FilterSearch}},
-    {Menu::Approve, "approve", {caption::BatchApprove}},
-    {Menu::Grid, "grid", {caption::NewLine, caption::DeleteLine, caption::CancelLine}},
-    {Menu::Code, "code", {caption::SingleSearch, caption::PackageSearch, caption::ProductHistory}},
+    {Menu::OtherFunctions, caption::OtherFunctions, menu::otherFunctions},
+    {Menu::Search, "search", menu::search},
+    {Menu::Approve, "approve", menu::approve},
+    {Menu::Grid, "grid", menu::grid},
+    {Menu::Code, "code", menu::code},
     {Menu::Unit, "unit", {}},
-    {Menu::Note, "note", {caption::CopyNote, caption::PasteNote}},
+    {Menu::Note, "note", menu::note},
     {Menu::Edit, "edit", {}},
 }};
 

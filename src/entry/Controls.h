@@ -1,6 +1,6 @@
 #pragma once
 // What the window shows besides the record sets: the state of every named control, every button and
-// menu item by caption, the line grid's columns. The Editor changes these; the Qt window mirrors them
+// menu item, the line grid's columns. The Editor changes these; the Qt window mirrors them
 // and forwards the operator's input back. So everything the window does runs without the window.
 #include <functional>
 #include <map>
@@ -24,7 +24,8 @@ struct ControlState {
     void type(const std::string& typed);
 };
 
-/// A button or menu item: its caption is its name.
+/// A button or menu item: what it does and whether it can be pressed. The editor keeps its own by
+/// identifier (ActionId), a window its buttons by caption.
 struct Action {
     std::function<void()> run;
     bool enabled = true;

@@ -276,8 +276,8 @@ bool Editor::run(const std::function<void()>& action) {
     return done;
 }
 
-bool Editor::press(const std::string& caption) {
-    auto it = actions_.find(caption);
+bool Editor::press(ActionId id) {
+    auto it = actions_.find(id);
     if (it == actions_.end()) return false;
     // A disabled or hidden button cannot be clicked.
     if (it->second.enabled && it->second.visible && it->second.run) run(it->second.run);
@@ -286,7 +286,7 @@ bool Editor::press(const std::string& caption) {
 
 bool Editor::key(const std::string& name) {
     // Toolbar shortcuts act even while their button is shown disabled.
-    for (auto& [caption, a] : actions_) {
+    for (auto& [id, a] : actions_) {
         if (a.shortcut != name) continue;
         if (a.run) run(a.run);
         return true;
@@ -297,7 +297,7 @@ bool Editor::key(const std::string& name) {
     return true;
 }
 
-Action& Editor::action(const std::string& caption) { return actions_[caption]; }
+Action& Editor::action(ActionId id) { return actions_[id]; }
 
 int Editor::permission(const std::string& right) const {
     auto find = [this](const std::string& name) -> const Field* {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "entry/ActionIds.h"
 #include "entry/Controls.h"
 #include "entry/Settings.h"
 #include "entry/Toolbar.h"
@@ -77,14 +78,14 @@ public:
     /// Steps run when an operator action ends: what follows the bill as a whole (a publication for
     /// the suite's programs) is brought up to date once per action, not at every change within it.
     std::vector<std::function<void()>> actionEnd;
-    /// Presses a button or menu item by caption (gate included); false when no such action.
-    bool press(const std::string& caption);
+    /// Presses a button or menu item (gate included); false when no folder registered it.
+    bool press(ActionId id);
     /// A shortcut ("F5", "Ctrl+P"); false when nothing is bound to it.
     bool key(const std::string& name);
-    /// Registers a button or menu item by caption.
-    Action& action(const std::string& caption);
-    bool hasAction(const std::string& caption) const { return actions_.count(caption) != 0; }
-    const std::map<std::string, Action>& actions() const { return actions_; }
+    /// Registers a button or menu item, or reaches the one registered.
+    Action& action(ActionId id);
+    bool hasAction(ActionId id) const { return actions_.count(id) != 0; }
+    const std::map<ActionId, Action>& actions() const { return actions_; }
     /// Keys handled where the focus is (grid keys "Enter", "Up", "Delete", ...), consulted by key()
     /// when no action carries the shortcut.
     std::map<std::string, std::function<void()>> keyHandlers;
@@ -179,7 +180,7 @@ private:
     std::unique_ptr<db::Connection> read_;
     std::unique_ptr<db::Connection> write_;
     std::unique_ptr<BillJournal> journal_;
-    std::map<std::string, Action> actions_;
+    std::map<ActionId, Action> actions_;
     /// The readable name of a part's type ("morvel::lines::LineState").
     static std::string typeName(std::type_index type);
     [[noreturn]] static void missingPart(const std::type_info& type);

@@ -10,14 +10,15 @@ namespace morvel {
 namespace toolbar {
 
 const std::vector<Button>& buttons() {
+    using A = ActionId;
     static const std::vector<Button> list = {
-        {New, "F5", "S_INSERT", "Btn_New"},         {Delete, "F6", "S_DELETE", "Btn_Delete"},
-        {Edit, "F7", "S_EDIT", "Btn_Edit"},          {Save, "F8", "S_POST", "Btn_Save"},
-        {Cancel, "F9", "", "Btn_Cancel"},            {Refresh, "", "", "Btn_Refresh"},
-        {First, "", "S_BROWSE", "Btn_First"},        {Prior, "", "S_BROWSE", "Btn_Prior"},
-        {Next, "", "S_BROWSE", "Btn_Next"},          {Last, "", "S_BROWSE", "Btn_Last"},
-        {Search, "F1", "S_BROWSE", "Btn_Search"},    {Print, "F2", "S_PRINT", "Btn_Print"},
-        {Approve, "", "S_AGREE", "Btn_Approve"},     {Close, "", "", "Btn_Close"},
+        {A::New, "F5", "S_INSERT", "Btn_New"},         {A::Delete, "F6", "S_DELETE", "Btn_Delete"},
+        {A::Edit, "F7", "S_EDIT", "Btn_Edit"},          {A::Save, "F8", "S_POST", "Btn_Save"},
+        {A::Cancel, "F9", "", "Btn_Cancel"},            {A::Refresh, "", "", "Btn_Refresh"},
+        {A::First, "", "S_BROWSE", "Btn_First"},        {A::Prior, "", "S_BROWSE", "Btn_Prior"},
+        {A::Next, "", "S_BROWSE", "Btn_Next"},          {A::Last, "", "S_BROWSE", "Btn_Last"},
+        {A::Search, "F1", "S_BROWSE", "Btn_Search"},    {A::Print, "F2", "S_PRINT", "Btn_Print"},
+        {A::Approve, "", "S_AGREE", "Btn_Approve"},     {A::Close, "", "", "Btn_Close"},
     };
     return list;
 }
@@ -25,14 +26,14 @@ const std::vector<Button>& buttons() {
 const std::vector<NamedButton>& namedButtons() {
     static const std::vector<NamedButton> list = [] {
         std::vector<NamedButton> l;
-        for (const Button& b : buttons()) l.push_back({b.control, b.caption});
+        for (const Button& b : buttons()) l.push_back({b.control, b.action});
         const NamedButton others[] = {
-            {"Btn_CopyBill", CopyBill},
-            {"Btn_TerminalRead", caption::TerminalRead},
-            {"Btn_TakeInvoiceNumber", caption::TakeInvoiceNumber},
-            {"Btn_TxtTran", caption::TextOrder},
-            {"Btn_PostVoucher", caption::PostVoucher},
-            {"Btn_OpenVoucher", caption::OpenVoucher},
+            {"Btn_CopyBill", ActionId::CopyBill},
+            {"Btn_TerminalRead", ActionId::TerminalRead},
+            {"Btn_TakeInvoiceNumber", ActionId::TakeInvoiceNumber},
+            {"Btn_TxtTran", ActionId::TextOrder},
+            {"Btn_PostVoucher", ActionId::PostVoucher},
+            {"Btn_OpenVoucher", ActionId::OpenVoucher},
         };
         l.insert(l.end(), std::begin(others), std::end(others));
         return l;
@@ -40,15 +41,15 @@ const std::vector<NamedButton>& namedButtons() {
     return list;
 }
 
-const char* buttonCaption(const std::string& control) {
+std::optional<ActionId> buttonAction(const std::string& control) {
     for (const NamedButton& b : namedButtons())
-        if (control == b.control) return b.caption;
-    return nullptr;
+        if (control == b.control) return b.action;
+    return std::nullopt;
 }
 
-std::string buttonName(const std::string& caption) {
+std::string buttonName(ActionId action) {
     for (const NamedButton& b : namedButtons())
-        if (caption == b.caption) return b.control;
+        if (action == b.action) return b.control;
     return {};
 }
 
@@ -86,8 +87,8 @@ void refreshBills(Editor& e) {
     refreshBillList(e, current);
 }
 
-void setEnabled(Editor& e, const char* caption, bool enabled) {
-    if (e.hasAction(caption)) e.action(caption).enabled = enabled;
+void setEnabled(Editor& e, ActionId id, bool enabled) {
+    if (e.hasAction(id)) e.action(id).enabled = enabled;
 }
 
 void setControl(Editor& e, const char* name, bool enabled, bool visible, bool readOnly) {
@@ -102,7 +103,7 @@ void setControl(Editor& e, const char* name, bool enabled, bool visible, bool re
 }  // namespace
 
 void updateToolbar(Editor& e) {
-    using namespace toolbar;
+    using A = ActionId;
     const RecordSet& m = e.CDS_SaleMaster;
     const ToolbarHooks& hooks = e.toolbarHooks;
     const DataSetState state = m.state();
@@ -113,21 +114,21 @@ void updateToolbar(Editor& e) {
     const bool atFirst = m.recNo() <= 1;
     const bool atLast = m.allFetched() && m.recNo() >= m.recordCount();
 
-    setEnabled(e, New, browsing);
-    setEnabled(e, Delete, browsing && hasRows);
-    setEnabled(e, Edit, browsing && hasRows);
-    setEnabled(e, Save, editing);
-    setEnabled(e, Cancel, editing);
-    setEnabled(e, Refresh, browsing);
-    setEnabled(e, First, browsing && hasRows && !atFirst);
-    setEnabled(e, Prior, browsing && hasRows && !atFirst);
-    setEnabled(e, Next, browsing && hasRows && !atLast);
-    setEnabled(e, Last, browsing && hasRows && !atLast);
-    setEnabled(e, Search, static_cast<bool>(hooks.search));
-    setEnabled(e, Print, static_cast<bool>(hooks.print));
-    setEnabled(e, Approve, static_cast<bool>(hooks.approve));
-    setEnabled(e, Close, true);
-    setEnabled(e, CopyBill, state == DataSetState::Browse && static_cast<bool>(hooks.copyBill));
+    setEnabled(e, A::New, browsing);
+    setEnabled(e, A::Delete, browsing && hasRows);
+    setEnabled(e, A::Edit, browsing && hasRows);
+    setEnabled(e, A::Save, editing);
+    setEnabled(e, A::Cancel, editing);
+    setEnabled(e, A::Refresh, browsing);
+    setEnabled(e, A::First, browsing && hasRows && !atFirst);
+    setEnabled(e, A::Prior, browsing && hasRows && !atFirst);
+    setEnabled(e, A::Next, browsing && hasRows && !atLast);
+    setEnabled(e, A::Last, browsing && hasRows && !atLast);
+    setEnabled(e, A::Search, static_cast<bool>(hooks.search));
+    setEnabled(e, A::Print, static_cast<bool>(hooks.print));
+    setEnabled(e, A::Approve, static_cast<bool>(hooks.approve));
+    setEnabled(e, A::Close, true);
+    setEnabled(e, A::CopyBill, state == DataSetState::Browse && static_cast<bool>(hooks.copyBill));
 
     // The state line; an inactive set leaves it as it was.
     const char* line = nullptr;
@@ -158,12 +159,13 @@ void updateToolbar(Editor& e) {
 }
 
 void installToolbar(Editor& editor) {
-    using namespace toolbar;
+    using toolbar::Button;
+    using A = ActionId;
     Editor* e = &editor;
     RecordSet* m = &editor.CDS_SaleMaster;
 
     auto add = [&](const Button& b, std::function<void()> work) {
-        Action& a = editor.action(b.caption);
+        Action& a = editor.action(b.action);
         a.shortcut = b.shortcut;
         const std::string right = b.right;
         a.run = [e, right, work = std::move(work)] {
@@ -171,44 +173,44 @@ void installToolbar(Editor& editor) {
             work();
         };
     };
-    const auto& list = buttons();
-    auto button = [&](const char* caption) -> const Button& {
+    const auto& list = toolbar::buttons();
+    auto button = [&](ActionId id) -> const Button& {
         for (const Button& b : list)
-            if (std::string(b.caption) == caption) return b;
-        throw std::logic_error(std::string("no toolbar button ") + caption);
+            if (b.action == id) return b;
+        throw std::logic_error(std::string("no toolbar button ") + actionCaption(id));
     };
 
-    add(button(New), [e, m] { runOr(e->toolbarHooks.newBill, [m] { m->append(); }); });
+    add(button(A::New), [e, m] { runOr(e->toolbarHooks.newBill, [m] { m->append(); }); });
     // Deleting has no question of its own; a pending new or edited bill would vanish unasked, so the
     // key only deletes a bill that is shown as saved.
-    add(button(Delete), [e, m] {
+    add(button(A::Delete), [e, m] {
         if (m->state() != DataSetState::Browse) throw Abort{};
         runOr(e->toolbarHooks.deleteBill, [m] { m->deleteRecord(); });
     });
-    add(button(Edit), [e, m] { runOr(e->toolbarHooks.editBill, [m] { m->edit(); }); });
-    add(button(Save), [e, m] { runOr(e->toolbarHooks.saveBill, [m] { m->post(); }); });
-    add(button(Cancel), [e, m] { runOr(e->toolbarHooks.cancelBill, [m] { m->cancel(); }); });
-    add(button(Refresh), [e] { refreshBills(*e); });
-    add(button(First), [m] { m->first(); });
-    add(button(Prior), [m] { m->prior(); });
-    add(button(Next), [m] { m->next(); });
-    add(button(Last), [m] { m->last(); });
-    add(button(Search), [e] {
+    add(button(A::Edit), [e, m] { runOr(e->toolbarHooks.editBill, [m] { m->edit(); }); });
+    add(button(A::Save), [e, m] { runOr(e->toolbarHooks.saveBill, [m] { m->post(); }); });
+    add(button(A::Cancel), [e, m] { runOr(e->toolbarHooks.cancelBill, [m] { m->cancel(); }); });
+    add(button(A::Refresh), [e] { refreshBills(*e); });
+    add(button(A::First), [m] { m->first(); });
+    add(button(A::Prior), [m] { m->prior(); });
+    add(button(A::Next), [m] { m->next(); });
+    add(button(A::Last), [m] { m->last(); });
+    add(button(A::Search), [e] {
         if (auto& f = e->toolbarHooks.search) f();
     });
-    add(button(Print), [e] {
+    add(button(A::Print), [e] {
         if (auto& f = e->toolbarHooks.print) f();
     });
-    add(button(Approve), [e] {
+    add(button(A::Approve), [e] {
         if (auto& f = e->toolbarHooks.approve) f();
     });
-    add(button(Close), [e] {
+    add(button(A::Close), [e] {
         if (auto& f = e->toolbarHooks.closeWindow)
             f();
         else
             e->close();
     });
-    Action& copy = editor.action(CopyBill);
+    Action& copy = editor.action(A::CopyBill);
     copy.run = [e] {
         if (auto& f = e->toolbarHooks.copyBill) f();
     };

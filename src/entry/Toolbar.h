@@ -3,53 +3,58 @@
 // check, their enabling by the header's state, the state line, the bill-copy button and the locking
 // of the bill date and customer. The window shows what is registered here; the script presses it.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "entry/ActionIds.h"
 
 namespace morvel {
 class Editor;
 
 namespace toolbar {
-// Button captions, left to right.
-inline constexpr const char* New = "新增F5";
-inline constexpr const char* Delete = "刪除F6";
-inline constexpr const char* Edit = "修改F7";
-inline constexpr const char* Save = "儲存F8";
-inline constexpr const char* Cancel = "還原F9";
-inline constexpr const char* Refresh = "更新";
-inline constexpr const char* First = "首筆";
-inline constexpr const char* Prior = "前筆";
-inline constexpr const char* Next = "次筆";
-inline constexpr const char* Last = "末筆";
-inline constexpr const char* Search = "查詢F1";
-inline constexpr const char* Print = "列印F2";
-inline constexpr const char* Approve = "覆核";
-inline constexpr const char* Close = "關閉";
+// Button captions, left to right, by the names the folders use for them as texts.
+inline constexpr const char* New = actionCaption(ActionId::New);
+inline constexpr const char* Delete = actionCaption(ActionId::Delete);
+inline constexpr const char* Edit = actionCaption(ActionId::Edit);
+inline constexpr const char* Save = actionCaption(ActionId::Save);
+inline constexpr const char* Cancel = actionCaption(ActionId::Cancel);
+inline constexpr const char* Refresh = actionCaption(ActionId::Refresh);
+inline constexpr const char* First = actionCaption(ActionId::First);
+inline constexpr const char* Prior = actionCaption(ActionId::Prior);
+inline constexpr const char* Next = actionCaption(ActionId::Next);
+inline constexpr const char* Last = actionCaption(ActionId::Last);
+inline constexpr const char* Search = actionCaption(ActionId::Search);
+inline constexpr const char* Print = actionCaption(ActionId::Print);
+inline constexpr const char* Approve = actionCaption(ActionId::Approve);
+inline constexpr const char* Close = actionCaption(ActionId::Close);
 /// The bill-copy button of the header panel; enabled only while browsing.
-inline constexpr const char* CopyBill = "單據覆製";
+inline constexpr const char* CopyBill = actionCaption(ActionId::CopyBill);
 
-/// One toolbar button: caption, shortcut ("" for none), the right it checks ("" for none) and its
-/// name as a control.
+/// One toolbar button: what it presses, its shortcut ("" for none), the right it checks ("" for
+/// none) and its name as a control.
 struct Button {
-    const char* caption;
+    ActionId action;
     const char* shortcut;
     const char* right;
     const char* control;
+    const char* caption() const { return actionCaption(action); }
 };
 /// The buttons in toolbar order.
 const std::vector<Button>& buttons();
 
-/// A button of the window by its name as a control ("Btn_New") and the caption of what it presses.
+/// A button of the window by its name as a control ("Btn_New") and the action it presses.
 struct NamedButton {
     const char* control;
-    const char* caption;
+    ActionId action;
+    const char* caption() const { return actionCaption(action); }
 };
 /// The toolbar's buttons, then the caption buttons of the header and the pages.
 const std::vector<NamedButton>& namedButtons();
-/// The caption pressed by the button of that name; null when no button has that name.
-const char* buttonCaption(const std::string& control);
-/// The name of the button that presses that caption; empty when no named button does.
-std::string buttonName(const std::string& caption);
+/// The action pressed by the button of that name; none when no button has that name.
+std::optional<ActionId> buttonAction(const std::string& control);
+/// The name of the button that presses that action; empty when no named button does.
+std::string buttonName(ActionId action);
 }  // namespace toolbar
 
 /// What the toolbar's buttons finally do, after their permission gate. The bill folder sets the

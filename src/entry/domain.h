@@ -262,13 +262,13 @@ constexpr AmountRounding amountRoundingOf(int stored) {
 }
 
 /// What approving a bill does, setting `SALCHKUD`.
-enum class ApprovalRule {
+enum class ApprovalMarking {
     MarkAndDate = 0,  // marks the bill approved and dates its accounts today; withdrawing only unmarks
     MarkOnly = 1,     // marks or unmarks the bill
     Off = -1,         // any other number: the approval does nothing
 };
-constexpr ApprovalRule approvalRuleOf(int stored) {
-    return stored == 0 || stored == 1 ? static_cast<ApprovalRule>(stored) : ApprovalRule::Off;
+constexpr ApprovalMarking approvalMarkingOf(int stored) {
+    return stored == 0 || stored == 1 ? static_cast<ApprovalMarking>(stored) : ApprovalMarking::Off;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -41,7 +41,7 @@ const lookup::LookupColumn kCustomerColumns[] = {
 };
 
 void setTerminalButton(Editor& editor, bool enabled) {
-    if (editor.hasAction(bill::kTerminalButton)) editor.action(bill::kTerminalButton).enabled = enabled;
+    if (editor.hasAction(ActionId::TerminalRead)) editor.action(ActionId::TerminalRead).enabled = enabled;
 }
 
 void refuse(Editor& editor, const char* text) {

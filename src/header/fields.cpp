@@ -150,8 +150,8 @@ void installFields(Editor& editor) {
 
     editor.controls.onChange[ctl::ProjButton] = [&editor] { pickProject(editor); };
     editor.controls.onChange[ctl::ShipTo] = [&editor] { setShipTo(editor, editor.controls.at(ctl::ShipTo).checked); };
-    editor.action(caption::CopyNote).run = [&editor] { copyNote(editor); };
-    editor.action(caption::PasteNote).run = [&editor] { pasteNote(editor); };
+    editor.action(ActionId::CopyNote).run = [&editor] { copyNote(editor); };
+    editor.action(ActionId::PasteNote).run = [&editor] { pasteNote(editor); };
     setShipTo(editor, false);
 
     // The boxes beside the codes, and the consignee group, follow the bill on screen.

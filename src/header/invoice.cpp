@@ -234,8 +234,8 @@ void correctInvoiceNumber(Editor& editor) {
 }
 
 void installInvoice(Editor& editor) {
-    editor.action(caption::TakeInvoiceNumber).run = [&editor] { takeInvoiceNumber(editor); };
-    editor.action(caption::InvoiceNumber).run = [&editor] { correctInvoiceNumber(editor); };
+    editor.action(ActionId::TakeInvoiceNumber).run = [&editor] { takeInvoiceNumber(editor); };
+    editor.action(ActionId::InvoiceNumber).run = [&editor] { correctInvoiceNumber(editor); };
 }
 
 }  // namespace morvel::header

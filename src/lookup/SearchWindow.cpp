@@ -26,7 +26,7 @@ SearchWindow::SearchWindow(Editor& editor, std::string caption, WindowKind kind,
     gridName = ctl::Grid;
     controls.declare(ctl::Column);
     auto& mode = controls.declare(ctl::Mode);
-    mode.items = {msg::ModeExact, msg::ModePrefix, msg::ModeContains};
+    for (const auto& row : matchModes) mode.items.push_back(row.caption);
     mode.index = static_cast<int>(MatchMode::Contains);
     controls.declare(ctl::Text);
     controls.declare(ctl::Incremental);

@@ -13,9 +13,6 @@ inline constexpr const char* OnlySelect = "只能執行查詢(SELECT)指令!";
 
 inline constexpr const char* ColumnLabel = "搜尋欄位選擇";
 inline constexpr const char* MemoPlaceholder = "Custom..";
-inline constexpr const char* ModeExact = "完全";
-inline constexpr const char* ModePrefix = "字首";
-inline constexpr const char* ModeContains = "其中有";
 
 // Buttons, by caption.
 inline constexpr const char* Search = "開始尋找";

@@ -18,8 +18,8 @@ void toggleApproval(Editor& editor) {
         throw Abort{};
     }
     if (!m.active() || m.isEmpty()) throw Abort{};
-    const ApprovalRule rule = approvalRuleOf(editor.settings.SALCHKUD);
-    if (rule == ApprovalRule::Off) return;
+    const ApprovalMarking rule = approvalMarkingOf(editor.settings.SALCHKUD);
+    if (rule == ApprovalMarking::Off) return;
 
     const SaleMasterFields& h = billFields(editor).master;
     const std::string billId = h.MASTERBILLID.text();
@@ -29,7 +29,7 @@ void toggleApproval(Editor& editor) {
     // statement waits for it and, meeting its commit as a conflict, runs again (on a deleted bill it
     // then changes nothing and the reload drops the bill).
     db::retryOnConflict([&] {
-        if (approving && rule == ApprovalRule::MarkAndDate)
+        if (approving && rule == ApprovalMarking::MarkAndDate)
             return editor.read().execute(
                 "UPDATE SAL_MASTER SET AGREE = 'Y', ACC_DATE = :ACC_DATE WHERE MASTERBILLID = :MASTERBILLID",
                 {{"ACC_DATE", editor.clock.today()}, {"MASTERBILLID", billId}});
@@ -37,7 +37,7 @@ void toggleApproval(Editor& editor) {
                                      {{"AGREE", storedFlag(approving)}, {"MASTERBILLID", billId}});
     });
     // The bill list's own refresh, which comes back to this bill.
-    editor.action(toolbar::Refresh).run();
+    editor.action(ActionId::Refresh).run();
 }
 
 void startBatchApproval(Editor& editor) {

@@ -170,7 +170,7 @@ void batchCopy(Editor& editor) {
 void installCopy(Editor& editor) {
     Editor* e = &editor;
     editor.toolbarHooks.copyBill = [e] { copyBill(*e); };
-    editor.action(kBatchEntry).run = [e] { batchCopy(*e); };
+    editor.action(ActionId::BatchCopy).run = [e] { batchCopy(*e); };
 }
 
 }  // namespace morvel::transfer

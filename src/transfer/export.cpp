@@ -66,8 +66,8 @@ void pickCountOrder(Editor& editor) {
 void installExport(Editor& editor) {
     editor.addPart<CountOrders>();
     Editor* e = &editor;
-    editor.action(kExportEntry).run = [e] { exportBill(*e); };
-    editor.action(kCountOrderEntry).run = [e] { pickCountOrder(*e); };
+    editor.action(ActionId::ExportBill).run = [e] { exportBill(*e); };
+    editor.action(ActionId::CountOrderImport).run = [e] { pickCountOrder(*e); };
 }
 
 }  // namespace morvel::transfer

@@ -79,7 +79,7 @@ void printLabels(Editor& editor) {
 
 void installLabels(Editor& editor) {
     Editor* e = &editor;
-    Action& a = editor.action(msg::kLabels);
+    Action& a = editor.action(ActionId::Labels);
     a.shortcut = "Ctrl+P";
     a.visible = false;
     a.run = [e] { printLabels(*e); };

@@ -283,7 +283,7 @@ void installLinks(Editor& editor) {
     Editor* e = &editor;
     editor.toolbarHooks.print = [e] { printBill(*e); };
     installSiblingMenus(editor);
-    Action& maintenance = editor.action(msg::kMaintenance);
+    Action& maintenance = editor.action(ActionId::Maintenance);
     maintenance.shortcut = "Ctrl+F1";
     maintenance.visible = false;
     maintenance.run = [e] { openMaintenance(*e); };
@@ -291,7 +291,7 @@ void installLinks(Editor& editor) {
     // customer information (views), which owns those boxes' clicks.
 
     // The close button says "close" to the suite's programs before the window goes.
-    Action& close = editor.action(toolbar::Close);
+    Action& close = editor.action(ActionId::Close);
     close.run = [e, previous = close.run] {
         publishClose(*e);
         if (previous) previous();

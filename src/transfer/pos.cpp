@@ -191,7 +191,7 @@ const char* posRefusalInSave(Editor& editor, db::Connection& c, const std::strin
 
 void installPos(Editor& editor) {
     Editor* e = &editor;
-    editor.action(kMenuEntry).run = [e] { posTransfer(*e); };
+    editor.action(ActionId::PosImport).run = [e] { posTransfer(*e); };
 }
 
 }  // namespace morvel::transfer

@@ -103,7 +103,7 @@ void batchResave(Editor& editor) {
 
 void installResave(Editor& editor) {
     Editor* e = &editor;
-    Action& a = editor.action(msg::kBatchResave);
+    Action& a = editor.action(ActionId::BatchResave);
     a.shortcut = "Ctrl+Alt+A";
     a.visible = false;
     a.run = [e] { batchResave(*e); };

@@ -75,7 +75,7 @@ void startUpload(Editor& editor, const std::string& billId) {
 void installSiblingMenus(Editor& editor) {
     Editor* e = &editor;
     for (const SiblingRow& row : kSiblings)
-        if (row.menuItem && row.run) editor.action(row.menuItem).run = [e, run = row.run] { run(*e); };
+        if (row.menuItem && row.run) editor.action(captionedAction(row.menuItem)).run = [e, run = row.run] { run(*e); };
 }
 
 }  // namespace morvel::transfer

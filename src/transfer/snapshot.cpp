@@ -9,7 +9,7 @@ BillSnapshot::BillSnapshot(Editor& editor)
       shared_(editor.shared),
       controls_(editor.controls.all()),
       lineState_(lines::lineState(editor)) {
-    for (const auto& [caption, action] : editor.actions()) enabled_[caption] = action.enabled;
+    for (const auto& [id, action] : editor.actions()) enabled_[id] = action.enabled;
 }
 
 void BillSnapshot::restore() {
@@ -20,7 +20,7 @@ void BillSnapshot::restore() {
         editor_.controls.at(name) = state;
         editor_.controls.notify(name);
     }
-    for (const auto& [caption, enabled] : enabled_) editor_.action(caption).enabled = enabled;
+    for (const auto& [id, enabled] : enabled_) editor_.action(id).enabled = enabled;
     lines::lineState(editor_) = lineState_;
 }
 

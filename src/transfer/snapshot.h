@@ -25,7 +25,7 @@ private:
     RecordSet::Snapshot lines_;
     SharedState shared_;
     std::map<std::string, ControlState> controls_;
-    std::map<std::string, bool> enabled_;
+    std::map<ActionId, bool> enabled_;
     lines::LineState lineState_;
 };
 

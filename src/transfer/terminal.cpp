@@ -147,7 +147,7 @@ void readTerminal(Editor& editor) {
 
 void installTerminal(Editor& editor) {
     Editor* e = &editor;
-    Action& a = editor.action(bill::kTerminalButton);
+    Action& a = editor.action(ActionId::TerminalRead);
     a.run = [e] { readTerminal(*e); };
     a.enabled = false;
 }

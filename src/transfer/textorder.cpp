@@ -125,7 +125,7 @@ void textOrderTransfer(Editor& editor) {
 
 void installTextOrder(Editor& editor) {
     Editor* e = &editor;
-    editor.action(kButton).run = [e] { textOrderTransfer(*e); };
+    editor.action(ActionId::TextOrder).run = [e] { textOrderTransfer(*e); };
 }
 
 }  // namespace morvel::transfer

@@ -102,8 +102,8 @@ void syncVoucherAfterSave(Editor& editor, const std::string& billId) {
 }
 
 void installVoucher(Editor& editor) {
-    editor.action(caption::PostVoucher).run = [&editor] { postVoucherButton(editor); };
-    editor.action(caption::OpenVoucher).run = [&editor] { openVoucherButton(editor); };
+    editor.action(ActionId::PostVoucher).run = [&editor] { postVoucherButton(editor); };
+    editor.action(ActionId::OpenVoucher).run = [&editor] { openVoucherButton(editor); };
     auto follow = [&editor](RecordSet&) { refreshVoucherBoxes(editor, currentBillId(editor)); };
     editor.CDS_SaleMaster.on(RecordSet::Event::AfterScroll, follow);
     editor.CDS_SaleMaster.on(RecordSet::Event::AfterOpen, follow);

@@ -168,8 +168,13 @@ QWidget* EditorWindow::radioBox(const char* title, const QStringList& captions, 
     return box;
 }
 
-QWidget* EditorWindow::fieldRadio(RecordSet& set, const char* field, const QStringList& captions,
-                                  const QStringList& values, int columns) {
+QWidget* EditorWindow::fieldRadio(RecordSet& set, const char* field, const ctl::BoundRadio& radio, int columns) {
+    QStringList captions;
+    QStringList values;
+    for (size_t i = 0; i < radio.captions.size() && radio.captions[i]; ++i) {
+        captions << qs(radio.captions[i]);
+        values << qs(radio.values[i]);
+    }
     QButtonGroup* group = nullptr;
     QWidget* box = radioBox(nullptr, captions, columns, group);
     box->setObjectName(fieldName(set, field));
@@ -253,8 +258,8 @@ void EditorWindow::onDoubleClick(QWidget* widget, const char* name) {
     widget->installEventFilter(this);
 }
 
-void EditorWindow::pressOnDoubleClick(QWidget* widget, const QString& caption) {
-    widget->setProperty("doubleClickAction", caption);
+void EditorWindow::pressOnDoubleClick(QWidget* widget, ActionId id) {
+    widget->setProperty("doubleClickAction", static_cast<int>(id));
     widget->installEventFilter(this);
 }
 

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "entry/BillFields.h"
 #include "entry/ControlNames.h"
 #include "entry/Editor.h"
 #include "entry/GridColumns.h"
@@ -73,8 +74,8 @@ SavedNote& savedNoteOf(Editor& e) {
     if (note.installed) return note;
     note.installed = true;
     Editor* ed = &e;
-    e.CDS_SaleMaster.on(RecordSet::Event::BeforePost, [ed](RecordSet& m) {
-        ed->part<SavedNote>().number = m.field("MASTERBILLID").text();
+    e.CDS_SaleMaster.on(RecordSet::Event::BeforePost, [ed](RecordSet&) {
+        ed->part<SavedNote>().number = billFields(*ed).master.MASTERBILLID.text();
     });
     e.CDS_SaleMaster.on(RecordSet::Event::AfterPost, [ed](RecordSet&) {
         SavedNote& n = ed->part<SavedNote>();
@@ -310,9 +311,9 @@ void EditorWindow::followFocus(const std::string& target) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
 }
 
-void EditorWindow::press(const QString& caption) {
+void EditorWindow::press(ActionId id) {
     commitFocused();
-    editor_.press(ss(caption));
+    editor_.press(id);
     refreshAll();
 }
 
@@ -333,10 +334,9 @@ void EditorWindow::runHandler(const std::string& name) {
 void EditorWindow::refreshAll() {
     if (refreshing_) return;
     refreshing_ = true;
-    for (auto& [caption, action] : actions_) {
-        const bool on = editor_.hasAction(caption) && editor_.actions().at(caption).enabled &&
-                        editor_.actions().at(caption).visible && editor_.actions().at(caption).run;
-        action->setEnabled(on);
+    for (auto& [id, item] : actions_) {
+        const auto a = editor_.actions().find(id);
+        item->setEnabled(a != editor_.actions().end() && a->second.enabled && a->second.visible && a->second.run);
     }
     for (auto& [name, button] : handlerButtons_) {
         button->setEnabled(editor_.controls.changeHandler(name) &&
@@ -385,13 +385,12 @@ void EditorWindow::installShortcuts() {
         connect(s, &QShortcut::activated, this, [this, name] { pressKey(name); });
     }
     // The bill list from the keyboard, as the toolbar's 首筆, 前筆, 次筆, 末筆 (the same guards).
-    const std::pair<const char*, const char*> moves[] = {
-        {"Alt+Home", toolbar::First}, {"Alt+PgUp", toolbar::Prior}, {"Alt+PgDown", toolbar::Next}, {"Alt+End", toolbar::Last}};
-    for (const auto& [key, caption] : moves) {
+    const std::pair<const char*, ActionId> moves[] = {
+        {"Alt+Home", ActionId::First}, {"Alt+PgUp", ActionId::Prior}, {"Alt+PgDown", ActionId::Next}, {"Alt+End", ActionId::Last}};
+    for (const auto& [key, id] : moves) {
         auto* s = new QShortcut(QKeySequence(QString::fromLatin1(key)), this);
         s->setContext(Qt::WindowShortcut);
-        const QString c = qs(caption);
-        connect(s, &QShortcut::activated, this, [this, c] { press(c); });
+        connect(s, &QShortcut::activated, this, [this, id = id] { press(id); });
     }
     // Alt+1, Alt+2, Alt+3: the lower pages 基本資料, 介面設定, 歷史資料.
     for (int page = 0; page < 3; ++page) {
@@ -410,9 +409,15 @@ QWidget* EditorWindow::findControl(const QString& name) const {
     return findChild<QWidget*>(name);
 }
 
+QAction* EditorWindow::actionFor(ActionId id) const {
+    for (auto& [itemId, a] : actions_)
+        if (itemId == id) return a;
+    return nullptr;
+}
+
 QAction* EditorWindow::actionFor(const QString& caption) const {
-    for (auto& [c, a] : actions_)
-        if (qs(c) == caption) return a;
+    for (auto& [id, a] : actions_)
+        if (qs(actionCaption(id)) == caption) return a;
     return nullptr;
 }
 
@@ -429,9 +434,9 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             runHandler(ss(handler.toString()));
             return true;
         }
-        const QVariant caption = watched->property("doubleClickAction");
-        if (caption.isValid()) {
-            press(caption.toString());
+        const QVariant action = watched->property("doubleClickAction");
+        if (action.isValid()) {
+            press(static_cast<ActionId>(action.toInt()));
             return true;
         }
     }
@@ -440,18 +445,19 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- top bar and menus --------------------------------------------------------------------------
 
-QAction* EditorWindow::captionAction(const QString& caption, QObject* owner) {
+QAction* EditorWindow::actionItem(ActionId id, QObject* owner) {
+    const QString caption = qs(actionCaption(id));
     auto* a = new QAction(caption, owner);
     a->setObjectName(caption);
-    connect(a, &QAction::triggered, this, [this, caption] { press(caption); });
-    actions_.emplace_back(ss(caption), a);
+    connect(a, &QAction::triggered, this, [this, id] { press(id); });
+    actions_.emplace_back(id, a);
     return a;
 }
 
-QToolButton* EditorWindow::captionButton(const QString& caption) {
+QToolButton* EditorWindow::actionButton(ActionId id) {
     auto* b = new QToolButton;
-    b->setObjectName(qs(toolbar::buttonName(ss(caption))));
-    b->setDefaultAction(captionAction(caption, b));
+    b->setObjectName(qs(toolbar::buttonName(id)));
+    b->setDefaultAction(actionItem(id, b));
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(false);
     b->setFocusPolicy(Qt::NoFocus);  // a toolbar click leaves the cursor where it was
@@ -459,28 +465,24 @@ QToolButton* EditorWindow::captionButton(const QString& caption) {
 }
 
 void EditorWindow::buildMenus() {
-    auto make = [this](Menu id, const QString& name, const QStringList& items) {
-        auto* m = new QMenu(this);
-        m->setObjectName(name);
-        for (const QString& item : items) {
-            if (item.isEmpty())
-                m->addSeparator();
-            else
-                m->addAction(captionAction(item, m));
-        }
-        menus_.emplace_back(id, m);
-    };
     for (const MenuLayout& layout : menuLayouts) {
-        QStringList items;
-        for (const char* item : layout.items)
-            if (item) items << qs(item);
-        make(layout.menu, qs(layout.objectName), items);
+        auto* m = new QMenu(this);
+        m->setObjectName(qs(layout.objectName));
+        for (const MenuEntry& item : layout.items) {
+            if (item)
+                m->addAction(actionItem(*item, m));
+            else
+                m->addSeparator();
+        }
+        menus_.emplace_back(layout.menu, m);
     }
     // A sibling's menu item that the menus above do not place goes at the end of "其他功能".
     QMenu* other = menu(Menu::OtherFunctions);
-    for (const transfer::SiblingRow& row : transfer::siblings())
-        if (row.menuItem && !actionFor(QString::fromUtf8(row.menuItem)))
-            other->addAction(captionAction(QString::fromUtf8(row.menuItem), other));
+    for (const transfer::SiblingRow& row : transfer::siblings()) {
+        if (!row.menuItem) continue;
+        const ActionId id = captionedAction(row.menuItem);
+        if (!actionFor(id)) other->addAction(actionItem(id, other));
+    }
     // The standard edit actions work on whichever box has the cursor.
     QMenu* edit = menu(Menu::Edit);
     enum class Op { Cut, Copy, Paste };
@@ -512,8 +514,7 @@ QWidget* EditorWindow::buildTopBar() {
     bar->setObjectName(QStringLiteral("TopBar"));
     auto* row = new FlowLayout(bar, 2);
     for (const toolbar::Button& b : toolbar::buttons()) {
-        const QString caption = qs(b.caption);
-        if (caption == qs(toolbar::Search)) {
+        if (b.action == ActionId::Search) {
             auto* searchMenu = new QToolButton;
             searchMenu->setObjectName(QStringLiteral("SearchMenuButton"));
             searchMenu->setText(QStringLiteral("▼"));
@@ -522,8 +523,8 @@ QWidget* EditorWindow::buildTopBar() {
             searchMenu->setFocusPolicy(Qt::NoFocus);
             row->addWidget(searchMenu);
         }
-        QToolButton* button = captionButton(caption);
-        if (caption == qs(toolbar::Approve)) {
+        QToolButton* button = actionButton(b.action);
+        if (b.action == ActionId::Approve) {
             button->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(button, &QWidget::customContextMenuRequested, this, [this, button](const QPoint& p) {
                 menu(Menu::Approve)->popup(button->mapToGlobal(p));

@@ -1,6 +1,6 @@
 #pragma once
 // The sales-bill editor window "銷售單據維護". It shows the Editor's record sets and named controls and
-// forwards the operator's input to the Editor: buttons and menu items by caption, shortcuts by key
+// forwards the operator's input to the Editor: buttons and menu items by their action, shortcuts by key
 // name, typed values into fields and controls. It holds no business rule of its own.
 #include <QDialog>
 #include <QPointer>
@@ -65,7 +65,8 @@ public:
 
     /// The widget of a named control or bound field ("Ed_BillDate", "CDS_SaleMaster.CUST_ID").
     QWidget* findControl(const QString& name) const;
-    /// The toolbar button or menu item of a caption.
+    /// The toolbar button or menu item of an action; of the caption shown on it.
+    QAction* actionFor(ActionId id) const;
     QAction* actionFor(const QString& caption) const;
     QTabWidget* mainPages() const { return mainPages_; }
     QTabWidget* lowerPages() const { return lowerPages_; }
@@ -114,8 +115,8 @@ private:
     QLineEdit* maskedDate(RecordSet& set, const char* field);
     QPlainTextEdit* fieldMemo(RecordSet& set, const char* field);
     QCheckBox* fieldCheck(RecordSet& set, const char* field, const char* caption);
-    QWidget* fieldRadio(RecordSet& set, const char* field, const QStringList& captions,
-                        const QStringList& values, int columns);
+    /// The radio group of a stored code, its buttons' captions and stored values from `radio`.
+    QWidget* fieldRadio(RecordSet& set, const char* field, const ctl::BoundRadio& radio, int columns);
     /// Radio buttons in `columns` columns: in a frame titled `title`, or bare without one.
     QWidget* radioBox(const char* title, const QStringList& captions, int columns, QButtonGroup*& group);
     QComboBox* fieldCombo(RecordSet& set, const char* field, const QStringList& items, bool editable,
@@ -136,22 +137,22 @@ private:
     QToolButton* handlerButton(const char* name, const QString& text, const QString& hint);
     /// Double-clicks on `widget` run editor.controls.onChange[name].
     void onDoubleClick(QWidget* widget, const char* name);
-    /// Double-clicks on `widget` press the editor's action of this caption.
-    void pressOnDoubleClick(QWidget* widget, const QString& caption);
+    /// Double-clicks on `widget` press the editor's action.
+    void pressOnDoubleClick(QWidget* widget, ActionId id);
     /// A calendar drop-down: the chosen date ("yyyy/mm/dd") becomes the control's text, then its
     /// onChange handler runs. Disabled while there is no handler.
     QToolButton* controlDatePicker(const char* name);
     /// A small "▾" button whose menu holds a calendar.
     QToolButton* calendarButton(QCalendarWidget*& calendar, QMenu*& menu);
     void fillUnitMenu();
-    /// A button or menu item pressing the editor's action of this caption.
-    QAction* captionAction(const QString& caption, QObject* owner);
-    QToolButton* captionButton(const QString& caption);
+    /// A button or menu item pressing the editor's action, shown with its caption.
+    QAction* actionItem(ActionId id, QObject* owner);
+    QToolButton* actionButton(ActionId id);
     QLabel* label(const QString& text);
     /// The width of one Chinese character in the window's face: the unit most boxes are measured in.
     int em() const;
 
-    void press(const QString& caption);
+    void press(ActionId id);
     void runHandler(const std::string& name);
     void applyWidth();
     void controlChanged(const std::string& name);
@@ -159,7 +160,7 @@ private:
     Editor& editor_;
     ControlLinks* controls_;
     std::vector<DataLink*> links_;
-    std::vector<std::pair<std::string, QAction*>> actions_;
+    std::vector<std::pair<ActionId, QAction*>> actions_;
     std::vector<std::pair<std::string, QAbstractButton*>> handlerButtons_;
     std::vector<std::pair<Menu, QMenu*>> menus_;
     LineGridModel* gridModel_ = nullptr;

@@ -148,7 +148,7 @@ QHBoxLayout* EditorWindow::buildBillRow() {
     r1->addWidget(billId, kFlexStretch);
     r1->addWidget(handlerButton(ctl::BillIdButton, QStringLiteral("…"), QStringLiteral("單據編號")));
     r1->addWidget(label(QStringLiteral("轉入單別")));
-    r1->addWidget(fieldRadio(m, "TRNIN_FLAG", {"訂", "揀", "網", "借"}, {"0", "1", "2", "3"}, 2));
+    r1->addWidget(fieldRadio(m, "TRNIN_FLAG", ctl::boundRadio(ctl::TrninFlag), 2));
     r1->addWidget(label(QStringLiteral("訂購單號")));
     QComboBox* source = flexible(fieldCombo(m, "SOURCEID", {}, true), 9 * em(), codeWidth(fontMetrics(), 20, true));
     // The list of the customer's orders shows every number whole.
@@ -156,7 +156,7 @@ QHBoxLayout* EditorWindow::buildBillRow() {
     source->view()->setMinimumWidth(codeWidth(fontMetrics(), 20) + 24);
     controls_->add(ctl::SourceId, source, ControlLinks::Kind::Bound);
     r1->addWidget(source, kFlexStretch);
-    r1->addWidget(captionButton(qs(toolbar::CopyBill)));
+    r1->addWidget(actionButton(ActionId::CopyBill));
     r1->addStretch(1);
     return r1;
 }
@@ -213,7 +213,7 @@ QHBoxLayout* EditorWindow::buildCustomerRow() {
     QComboBox* stock = fieldCombo(m, "STOCK_ID", {}, false, 5 * em());
     controls_->add(ctl::Stock, stock, ControlLinks::Kind::Bound);
     r2->addWidget(stock);
-    r2->addWidget(captionButton(qs(caption::TerminalRead)));
+    r2->addWidget(actionButton(ActionId::TerminalRead));
     r2->addStretch(1);
     return r2;
 }
@@ -265,7 +265,7 @@ QHBoxLayout* EditorWindow::buildSalesRows() {
         r34->addWidget(shipTo, 1);
     }
     r34->addWidget(label(QStringLiteral("稅別")));
-    r34->addWidget(fieldRadio(m, "TAX_KIND", {"外加", "內含", "免稅", "零稅率"}, {"0", "1", "2", "3"}, 2));
+    r34->addWidget(fieldRadio(m, "TAX_KIND", ctl::boundRadio(ctl::TaxKind), 2));
     return r34;
 }
 
@@ -274,7 +274,7 @@ QHBoxLayout* EditorWindow::buildDeliveryRow() {
     RecordSet& m = editor_.CDS_SaleMaster;
     auto* r5 = newRow();
     r5->addWidget(label(QStringLiteral("到貨方式")));
-    QWidget* delivery = fieldRadio(m, "FR_FLAG", {"自送", "郵寄", "自取"}, {"自送", "郵寄", "自取"}, 3);
+    QWidget* delivery = fieldRadio(m, "FR_FLAG", ctl::boundRadio(ctl::FrFlag), 3);
     controls_->add(ctl::FrFlag, delivery, ControlLinks::Kind::Bound);
     r5->addWidget(delivery);
     r5->addWidget(label(QStringLiteral("憑證號碼")));
@@ -289,16 +289,17 @@ QHBoxLayout* EditorWindow::buildInvoiceRow() {
     RecordSet& m = editor_.CDS_SaleMaster;
     auto* r6 = newRow();
     QLabel* invoiceLabel = label(qs(caption::InvoiceNumber));
-    pressOnDoubleClick(invoiceLabel, qs(caption::InvoiceNumber));
+    pressOnDoubleClick(invoiceLabel, ActionId::InvoiceNumber);
     r6->addWidget(invoiceLabel);
-    QComboBox* invoiceClass =
-        fieldCombo(m, "INVOICE_CLASS", {"0,不開", "1,折讓單", "2,二聯式", "3,三聯式", "6,電子式"}, true, 6 * em());
+    QStringList invoiceClasses;
+    for (const std::string& item : ctl::invoiceClassItems()) invoiceClasses << qs(item);
+    QComboBox* invoiceClass = fieldCombo(m, "INVOICE_CLASS", invoiceClasses, true, 6 * em());
     controls_->add(ctl::InvoiceClass, invoiceClass, ControlLinks::Kind::Bound);
     r6->addWidget(invoiceClass);
     QLineEdit* invoiceDate = maskedDate(m, "INVOICE_DATE");
     controls_->add(ctl::InvoiceDate, invoiceDate, ControlLinks::Kind::Bound);
     r6->addWidget(invoiceDate);
-    QToolButton* invoice = captionButton(qs(caption::TakeInvoiceNumber));
+    QToolButton* invoice = actionButton(ActionId::TakeInvoiceNumber);
     invoice->setText(QStringLiteral("…"));
     invoice->setToolTip(qs(caption::TakeInvoiceNumber));
     r6->addWidget(invoice);
@@ -336,7 +337,7 @@ QHBoxLayout* EditorWindow::buildProjectRow() {
     QLineEdit* depName = controlEdit(ctl::DepName, 7 * em());
     depName->setReadOnly(true);
     r7->addWidget(depName);
-    r7->addWidget(captionButton(qs(caption::TextOrder)));
+    r7->addWidget(actionButton(ActionId::TextOrder));
     r7->addStretch(1);
     return r7;
 }

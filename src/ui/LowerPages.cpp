@@ -186,13 +186,10 @@ QWidget* EditorWindow::buildPreferencesPage() {
     RecordSet& m = editor_.CDS_SaleMaster;
     auto* prefs = new QWidget;
     QHBoxLayout* row = pageRow(prefs);
-    row->addWidget(controlRadio(ctl::PidClass, "商品選擇", {"商品編號", "第二代碼", "國際條碼", "不分碼"}, 2));
-    row->addWidget(inGroup(QStringLiteral("價格取用"),
-                           fieldRadio(m, "PRICE_FLAG",
-                                      {"商品售價", "歷史售價", "參考折扣", "末次進價", "固定獲利", "一般價A",
-                                       "大批價B", "小批價C", "貸價D"},
-                                      {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, 3)),
-                   1);
+    QStringList selection;
+    for (const auto& mode : selectionModes) selection << qs(mode.caption);
+    row->addWidget(controlRadio(ctl::PidClass, "商品選擇", selection, 2));
+    row->addWidget(inGroup(QStringLiteral("價格取用"), fieldRadio(m, "PRICE_FLAG", ctl::boundRadio(ctl::PriceFlag), 3)), 1);
     row->addWidget(controlRadio(ctl::ViewMode, "輸入模式", {"一般", "生鮮"}, 1));
     auto* col = new QGridLayout;
     col->setVerticalSpacing(2);
@@ -251,8 +248,8 @@ QWidget* EditorWindow::buildVoucherPage() {
     g->addWidget(readOnly(ctl::VoucherDate), 3, 1);
     g->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(captionButton(qs(caption::PostVoucher)));
-    buttons->addWidget(captionButton(qs(caption::OpenVoucher)));
+    buttons->addWidget(actionButton(ActionId::PostVoucher));
+    buttons->addWidget(actionButton(ActionId::OpenVoucher));
     buttons->addStretch(1);
     g->addLayout(buttons, 4, 0, 1, 2);
     outer->addWidget(box);

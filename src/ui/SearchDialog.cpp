@@ -58,6 +58,26 @@ QPushButton* SearchDialog::addButton(QBoxLayout* row, const char* caption, const
 }
 
 void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
+    buildSearchRow(top);
+    buildGrid(top, gridRow);
+    buildNavigationRow(top);
+    forwardInput();
+    followWindow();
+    // Tabbing into the match mode from either side lands on the mode chosen; Tab from there leaves it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!modeButtons_.contains(now) || modeButtons_.contains(old)) return;
+        QAbstractButton* chosen = mode_->checkedButton();
+        if (chosen && chosen != now) chosen->setFocus(Qt::OtherFocusReason);
+    });
+    // The operator sees where the cursor is, and starts in the search text.
+    setStyleSheet(QStringLiteral("QLineEdit:focus, QComboBox:focus { background-color: #fff4b8; border: 2px solid #2f6fd0; }"
+                                 "QRadioButton:focus, QPushButton:focus { background-color: #fff4b8; }"
+                                 "QTableView:focus { border: 2px solid #2f6fd0; }"));
+    text_->setFocus(Qt::OtherFocusReason);
+}
+
+// The column choice, the match modes, the text and the search buttons.
+void SearchDialog::buildSearchRow(QBoxLayout* top) {
     auto* searchRow = new QHBoxLayout;
     auto* label = new QLabel(qs(lmsg::ColumnLabel), this);
     label->setObjectName("Label1");
@@ -68,6 +88,18 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
     column_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     column_->installEventFilter(this);
     searchRow->addWidget(column_);
+    searchRow->addWidget(buildModeBox());
+    text_ = new QLineEdit(this);
+    text_->setObjectName(lctl::Text);
+    text_->setMinimumWidth(120);
+    searchRow->addWidget(text_, 1);
+    addButton(searchRow, lmsg::Search);
+    addButton(searchRow, lmsg::Reset, lmsg::ResetHint);
+    top->addLayout(searchRow);
+}
+
+// One radio button per match mode the window offers, in its order.
+QWidget* SearchDialog::buildModeBox() {
     mode_ = new QButtonGroup(this);
     auto* modeBox = new QWidget(this);
     modeBox->setObjectName(lctl::Mode);
@@ -81,15 +113,10 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
         r->installEventFilter(this);
         modeButtons_.append(r);
     }
-    searchRow->addWidget(modeBox);
-    text_ = new QLineEdit(this);
-    text_->setObjectName(lctl::Text);
-    text_->setMinimumWidth(120);
-    searchRow->addWidget(text_, 1);
-    addButton(searchRow, lmsg::Search);
-    addButton(searchRow, lmsg::Reset, lmsg::ResetHint);
-    top->addLayout(searchRow);
+    return modeBox;
+}
 
+void SearchDialog::buildGrid(QBoxLayout* top, QBoxLayout* gridRow) {
     grid_ = new QTableView(this);
     grid_->setObjectName(lctl::Grid);
     model_ = new RecordSetModel(this);
@@ -105,7 +132,10 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
     grid_->installEventFilter(this);
     gridRow->insertWidget(0, grid_, 1);
     top->addLayout(gridRow, 1);
+}
 
+// The record buttons and the incremental search; accept and cancel go at its end.
+void SearchDialog::buildNavigationRow(QBoxLayout* top) {
     auto* navRow = new QHBoxLayout;
     addButton(navRow, lmsg::First, lmsg::FirstHint);
     addButton(navRow, lmsg::Prior, lmsg::PriorHint);
@@ -118,8 +148,10 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
     navRow->addWidget(incremental_, 1);
     top->addLayout(navRow);
     bottom_ = navRow;
+}
 
-    // The operator's input goes to the window.
+// The operator's input goes to the window.
+void SearchDialog::forwardInput() {
     connect(column_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (syncing_) return;
         auto& c = window_.controls.at(lctl::Column);
@@ -141,8 +173,10 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
             grid_->setCurrentIndex(model_->index(row, std::max(0, grid_->currentIndex().column())));
         refreshNavigation();
     });
+}
 
-    // The window's changes reach the widgets.
+// The window's changes reach the widgets, and the widgets start as the window stands.
+void SearchDialog::followWindow() {
     window_.controls.changed = [this](const std::string& name) { controlChanged(name); };
     window_.rowsChanged = [this] { bindRows(); };
     window_.closeView = [this] { done(window_.accepted() ? QDialog::Accepted : QDialog::Rejected); };
@@ -156,17 +190,6 @@ void SearchDialog::build(QBoxLayout* top, QBoxLayout* gridRow) {
     };
     for (const char* c : {lctl::Column, lctl::Mode, lctl::Text}) controlChanged(c);
     bindRows();
-    // Tabbing into the match mode from either side lands on the mode chosen; Tab from there leaves it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (!modeButtons_.contains(now) || modeButtons_.contains(old)) return;
-        QAbstractButton* chosen = mode_->checkedButton();
-        if (chosen && chosen != now) chosen->setFocus(Qt::OtherFocusReason);
-    });
-    // The operator sees where the cursor is, and starts in the search text.
-    setStyleSheet(QStringLiteral("QLineEdit:focus, QComboBox:focus { background-color: #fff4b8; border: 2px solid #2f6fd0; }"
-                                 "QRadioButton:focus, QPushButton:focus { background-color: #fff4b8; }"
-                                 "QTableView:focus { border: 2px solid #2f6fd0; }"));
-    text_->setFocus(Qt::OtherFocusReason);
 }
 
 void SearchDialog::bindRows() {

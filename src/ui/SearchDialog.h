@@ -67,6 +67,15 @@ protected:
     QBoxLayout* bottom_ = nullptr;  // the navigation row: accept and cancel go at its end
     std::map<std::string, QPushButton*> buttons_;
     bool syncing_ = false;
+
+private:
+    // The steps of build(), in its order: the widgets in tab order, then the wiring both ways.
+    void buildSearchRow(QBoxLayout* top);
+    QWidget* buildModeBox();
+    void buildGrid(QBoxLayout* top, QBoxLayout* gridRow);
+    void buildNavigationRow(QBoxLayout* top);
+    void forwardInput();
+    void followWindow();
 };
 
 }  // namespace morvel::ui

@@ -53,9 +53,33 @@ void showWindow(Window& window, QWidget* parent) {
 WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), window_(window) {
     setWindowTitle(qs(window.caption()));
     auto* top = new QVBoxLayout(this);
+    addControls(top);
+    addGrids(top);
+    stepWhenIdle();
+    addButtons(top);
+    for (const auto& [keyName, handler] : window.keys) {
+        auto* sc = new QShortcut(QKeySequence(qs(keyName)), this);
+        const std::string k = keyName;
+        connect(sc, &QShortcut::activated, this, [this, k] { window_.key(k); });
+    }
+    window.closeView = [this] { done(window_.accepted() ? QDialog::Accepted : QDialog::Rejected); };
+    resize(640, 420);
+    if (window.working()) {
+        // A progress window: its texts follow the work, one step per turn of the event loop so
+        // that its cancel button is heard between two steps.
+        window.controls.changed = [this](const std::string& name) {
+            if (auto* l = findChild<QLabel*>(qs(name))) l->setText(qs(window_.controls.at(name).text));
+        };
+        QTimer::singleShot(0, this, [this] { workStep(); });
+    }
+}
+
+// Each shown control as a box under its name: a list as a drop-down, a read-only one as a label,
+// any other as a text box; a box hands what is typed to the window when it is left.
+void WindowDialog::addControls(QVBoxLayout* top) {
     auto* form = new QFormLayout;
     top->addLayout(form);
-    for (const auto& [name, state] : window.controls.all()) {
+    for (const auto& [name, state] : window_.controls.all()) {
         if (!state.visible) continue;
         QWidget* w = nullptr;
         const std::string key = name;
@@ -76,17 +100,27 @@ WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), w
         w->setEnabled(state.enabled);
         form->addRow(qs(name), w);
     }
-    if (RecordSet* rows = window.rows()) {
-        auto* model = new RecordSetModel(this);
-        model->setRecordSet(rows);
-        auto* grid = new QTableView(this);
-        grid->setObjectName(qs(window.gridName));
-        grid->setModel(model);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setSelectionMode(window.multiSelect ? QAbstractItemView::ExtendedSelection
-                                                  : QAbstractItemView::SingleSelection);
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        model->applyWidths(*grid);
+}
+
+QTableView* WindowDialog::rowGrid(RecordSet* rows, const std::string& name) {
+    auto* model = new RecordSetModel(this);
+    model->setRecordSet(rows);
+    auto* grid = new QTableView(this);
+    grid->setObjectName(qs(name));
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model->applyWidths(*grid);
+    return grid;
+}
+
+// The window's rows, the current one following the grid's cursor and a double-click accepting it;
+// under them the detail rows, when the window has them.
+void WindowDialog::addGrids(QVBoxLayout* top) {
+    if (RecordSet* rows = window_.rows()) {
+        QTableView* grid = rowGrid(rows, window_.gridName);
+        grid->setSelectionMode(window_.multiSelect ? QAbstractItemView::ExtendedSelection
+                                                   : QAbstractItemView::SingleSelection);
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [rows](const QModelIndex& cur) {
                     if (cur.isValid() && cur.row() + 1 != rows->recNo()) rows->setRecNo(cur.row() + 1);
@@ -94,19 +128,12 @@ WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), w
         connect(grid, &QTableView::doubleClicked, this, [this] { window_.run([this] { window_.accept(); }); });
         top->addWidget(grid, 1);
     }
-    if (RecordSet* detail = window.detailRows()) {
-        auto* model = new RecordSetModel(this);
-        model->setRecordSet(detail);
-        auto* grid = new QTableView(this);
-        grid->setObjectName(qs(window.detailGridName));
-        grid->setModel(model);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        model->applyWidths(*grid);
-        top->addWidget(grid, 1);
-    }
-    // A window that works by itself (a progress window) takes one step each time the event loop is
-    // idle, so its cancel button is heard between steps.
+    if (RecordSet* detail = window_.detailRows()) top->addWidget(rowGrid(detail, window_.detailGridName), 1);
+}
+
+// A window that works by itself (a progress window) takes one step each time the event loop is
+// idle, so its cancel button is heard between steps.
+void WindowDialog::stepWhenIdle() {
     auto* idle = new QTimer(this);
     idle->setInterval(0);
     connect(idle, &QTimer::timeout, this, [this, idle] {
@@ -115,8 +142,12 @@ WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), w
         if (!more) idle->stop();
     });
     idle->start();
+}
+
+// The window's buttons by caption, then OK and Cancel.
+void WindowDialog::addButtons(QVBoxLayout* top) {
     auto* buttonRow = new QHBoxLayout;
-    for (auto& [caption, action] : window.buttons) {
+    for (auto& [caption, action] : window_.buttons) {
         auto* b = new QPushButton(qs(caption), this);
         b->setEnabled(action.enabled);
         b->setVisible(action.visible);
@@ -130,21 +161,6 @@ WindowDialog::WindowDialog(Window& window, QWidget* parent) : QDialog(parent), w
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     buttonRow->addWidget(box);
     top->addLayout(buttonRow);
-    for (const auto& [keyName, handler] : window.keys) {
-        auto* sc = new QShortcut(QKeySequence(qs(keyName)), this);
-        const std::string k = keyName;
-        connect(sc, &QShortcut::activated, this, [this, k] { window_.key(k); });
-    }
-    window.closeView = [this] { done(window_.accepted() ? QDialog::Accepted : QDialog::Rejected); };
-    resize(640, 420);
-    if (window.working()) {
-        // A progress window: its texts follow the work, one step per turn of the event loop so
-        // that its cancel button is heard between two steps.
-        window.controls.changed = [this](const std::string& name) {
-            if (auto* l = findChild<QLabel*>(qs(name))) l->setText(qs(window_.controls.at(name).text));
-        };
-        QTimer::singleShot(0, this, [this] { workStep(); });
-    }
 }
 
 void WindowDialog::workStep() {

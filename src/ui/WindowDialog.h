@@ -6,7 +6,11 @@
 #include <functional>
 #include <string>
 
+class QTableView;
+class QVBoxLayout;
+
 namespace morvel {
+class RecordSet;
 class Window;
 enum class WindowKind;
 }
@@ -32,6 +36,13 @@ protected:
     void reject() override;
 
 private:
+    // The constructor's steps, top to bottom.
+    void addControls(QVBoxLayout* top);
+    void addGrids(QVBoxLayout* top);
+    void stepWhenIdle();
+    void addButtons(QVBoxLayout* top);
+    /// A read-only grid of `rows` named `name` that selects whole rows.
+    QTableView* rowGrid(RecordSet* rows, const std::string& name);
     void workStep();
     Window& window_;
 };

@@ -335,12 +335,12 @@ void installGrid(Editor& editor) {
         pickForCodeCell(*e, typed);
     };
 
-    editor.action(caption::NewLine).run = [e] { insertLine(*e); };
-    editor.action(caption::DeleteLine).run = [e] { deleteLine(*e, msg::DeleteLineQuestion); };
-    editor.action(caption::CancelLine).run = [e] { cancelLine(*e); };
-    editor.action(caption::SingleSearch).run = [e] { singleProductSearch(*e); };
-    editor.action(caption::PackageSearch).run = [e] { packageSearch(*e); };
-    editor.action(caption::ProductHistory).run = [e] {
+    editor.action(ActionId::NewLine).run = [e] { insertLine(*e); };
+    editor.action(ActionId::DeleteLine).run = [e] { deleteLine(*e, msg::DeleteLineQuestion); };
+    editor.action(ActionId::CancelLine).run = [e] { cancelLine(*e); };
+    editor.action(ActionId::SingleSearch).run = [e] { singleProductSearch(*e); };
+    editor.action(ActionId::PackageSearch).run = [e] { packageSearch(*e); };
+    editor.action(ActionId::ProductHistory).run = [e] {
         if (auto& history = gridState(*e).productHistory) history(*e);
     };
 

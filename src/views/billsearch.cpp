@@ -80,9 +80,9 @@ void installBillSearch(Editor& editor) {
     editor.controls.onChange[ctl::BillIdEdit] = [&editor] { numberSearch(editor, false); };
     editor.controls.onChange[ctl::BillIdButton] = [&editor] { numberSearch(editor, true); };
     editor.toolbarHooks.search = [&editor] { lookupSearch(editor, LookupSearch::Toolbar); };
-    editor.action(caption::HeaderSearch).run = [&editor] { lookupSearch(editor, LookupSearch::Header); };
-    editor.action(caption::LineSearch).run = [&editor] { lookupSearch(editor, LookupSearch::Lines); };
-    editor.action(caption::FilterSearch).run = [&editor] { lookupSearch(editor, LookupSearch::Filter); };
+    editor.action(ActionId::HeaderSearch).run = [&editor] { lookupSearch(editor, LookupSearch::Header); };
+    editor.action(ActionId::LineSearch).run = [&editor] { lookupSearch(editor, LookupSearch::Lines); };
+    editor.action(ActionId::FilterSearch).run = [&editor] { lookupSearch(editor, LookupSearch::Filter); };
 }
 
 }  // namespace morvel::views

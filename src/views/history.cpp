@@ -331,7 +331,7 @@ void installHistory(Editor& editor) {
         if (recentSales(*e).pageShown) refreshRecentSales(*e);
     });
     editor.part<HistoryParts>().customerWatch = std::make_unique<CustomerWatch>(editor);
-    editor.action(msg::kTradeHistory).run = [e] { openTradeHistory(*e); };
+    editor.action(ActionId::PriceHistory).run = [e] { openTradeHistory(*e); };
     gridState(editor).productHistory = [](Editor& ed) { historyProducts(ed); };
 }
 

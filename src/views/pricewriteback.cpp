@@ -115,7 +115,7 @@ void openPriceWriteBack(Editor& editor) {
 
 void installPriceWriteBack(Editor& editor) {
     Editor* e = &editor;
-    Action& a = editor.action(msg::kPriceWriteBack);
+    Action& a = editor.action(ActionId::PriceWriteBack);
     a.shortcut = "Ctrl+W";
     a.visible = false;
     a.run = [e] { openPriceWriteBack(*e); };

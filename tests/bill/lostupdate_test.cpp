@@ -137,7 +137,7 @@ TEST_F(LostUpdate, UploadMarkTheSaveDoesNotKeepIsNoChangeOfAnotherWorkstation) {
     // The upload program marked the bill; this editor's edit saves it without the mark (the save
     // writes every header column but UPLOAD), and the screen keeps the mark it was loaded with.
     fx.sql().execute("UPDATE SAL_MASTER SET UPLOAD = 'Y' WHERE MASTERBILLID = :ID", p);
-    ASSERT_TRUE(ed().run([this] { ed().action(toolbar::Refresh).run(); }));
+    ASSERT_TRUE(ed().run([this] { ed().action(ActionId::Refresh).run(); }));
     ASSERT_TRUE(master().locate("MASTERBILLID", Value(id)));
     ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
     master().field("NOTE").setText("edited");

@@ -183,14 +183,14 @@ TEST(EditorRun, ActionsByCaptionAndShortcut) {
     f.open();
     Editor& e = f.ed();
     int runs = 0;
-    e.action("測試F3").run = [&] { ++runs; };
-    e.action("測試F3").shortcut = "F3";
-    e.action("測試F3").enabled = false;
-    EXPECT_TRUE(e.press("測試F3"));
+    e.action(ActionId::CopyNote).run = [&] { ++runs; };
+    e.action(ActionId::CopyNote).shortcut = "F3";
+    e.action(ActionId::CopyNote).enabled = false;
+    EXPECT_TRUE(e.press(ActionId::CopyNote));
     EXPECT_EQ(runs, 0) << "a disabled button cannot be clicked";
     EXPECT_TRUE(e.key("F3"));
     EXPECT_EQ(runs, 1) << "its shortcut still acts";
-    EXPECT_FALSE(e.press("沒有"));
+    EXPECT_FALSE(actionNamed("沒有")) << "no action has that caption";
     EXPECT_FALSE(e.key("Ctrl+F12"));
 }
 

@@ -142,7 +142,7 @@ TEST_F(WorkstationUser, TakesAnInvoiceNumberAndSavesIt) {
         ed.CDS_SaleMaster.field("INVOICE_CLASS").setText("6,電子式");
         ed.CDS_SaleMaster.field("INVOICE_DATE").setText("2008/02/27");
     })) << shown();
-    ASSERT_TRUE(ed.press("取得發票號碼")) << shown();
+    ASSERT_TRUE(ed.press(ActionId::TakeInvoiceNumber)) << shown();
     EXPECT_EQ(ed.CDS_SaleMaster.field("INVOICE_NUM").text(), "AB00001234") << shown();
     ASSERT_TRUE(ed.run([&] {
         addLine(ed, {"P001", 2, 100});

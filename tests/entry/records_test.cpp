@@ -208,7 +208,7 @@ TEST_P(LongBillList, LastReadsTheEndAndTheListStaysOne) {
     for (m.last(); !m.bof(); m.prior()) back.push_back(m.field("MASTERBILLID").text());
     EXPECT_EQ(back, std::vector<std::string>(mine.rbegin(), mine.rend()));
 
-    f.ed().action(toolbar::Refresh).run();  // the list read again from the start
+    f.ed().action(ActionId::Refresh).run();  // the list read again from the start
     m.last();
     std::vector<std::string> forward;
     for (m.first(); !m.eof(); m.next()) forward.push_back(m.field("MASTERBILLID").text());

@@ -142,14 +142,14 @@ TEST(ScriptRunner, CommandsThatNameNothingStopTheScript) {
 TEST(ScriptRunner, PromptsErrorsAndLaunchesArePrintedAsTheyHappen) {
     ScriptRun s;
     s.start();
-    s.ed().action("試").run = [&] {
+    s.ed().action(ActionId::CopyNote).run = [&] {
         s.ed().prompter.warning("注意");
         s.ed().launcher.startProgram("Ledvora.exe", {"S1", "", "G"});
         s.prompter.queue("No");
         s.ed().prompter.question("確定?");
         throw std::runtime_error("壞了");
     };
-    EXPECT_EQ(s.run(R"({"button":"試"})"),
+    EXPECT_EQ(s.run(R"({"button":"複製"})"),
               "{\"prompt\":\"warning\",\"text\":\"注意\"}\n"
               "{\"launch\":\"Ledvora.exe\",\"args\":[\"S1\",\"\",\"G\"]}\n"
               "{\"prompt\":\"question\",\"text\":\"確定?\"}\n"

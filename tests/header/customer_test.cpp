@@ -49,7 +49,7 @@ public:
     bool choose(const std::string& code) {
         return ed().run([&] { master().field("CUST_ID").setText(code); });
     }
-    bool terminalEnabled() { return ed().action(bill::kTerminalButton).enabled; }
+    bool terminalEnabled() { return ed().action(ActionId::TerminalRead).enabled; }
     /// The header as text, field by field.
     std::map<std::string, std::string> header() {
         std::map<std::string, std::string> out;
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CustomerEntry, UnknownCustomerDisablesTheTerminalButtonUntilOneIsChosen) {
-    ed().action(bill::kTerminalButton);  // the terminal import's button, as its folder registers it
+    ed().action(ActionId::TerminalRead);  // the terminal import's button, as its folder registers it
     ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
     EXPECT_FALSE(choose("NOPE"));
     EXPECT_FALSE(terminalEnabled());

@@ -175,11 +175,11 @@ TEST_F(HeaderFields, MailDeliveryTicksTheConsigneeGroup) {
 TEST_F(HeaderFields, NoteClipboardCopiesTheSelectionAndPastesItAsANewLine) {
     newBill();
     ed().controls.at(ctl::Note).text = "月底前付款";
-    ASSERT_TRUE(ed().press("複製"));
+    ASSERT_TRUE(ed().press(ActionId::CopyNote));
     ed().controls.at(ctl::Note).text = "";
-    ASSERT_TRUE(ed().press("貼上"));
+    ASSERT_TRUE(ed().press(ActionId::PasteNote));
     EXPECT_EQ(text("NOTE"), "月底前付款");
-    ASSERT_TRUE(ed().press("貼上"));
+    ASSERT_TRUE(ed().press(ActionId::PasteNote));
     EXPECT_EQ(text("NOTE"), "月底前付款\n月底前付款");
 }
 

@@ -24,7 +24,7 @@ protected:
         master().field("INVOICE_DATE").setText(invoiceDate);
     }
     /// Presses the button; a refusal ends the press quietly after its message.
-    void take() { ASSERT_TRUE(ed().press("取得發票號碼")); }
+    void take() { ASSERT_TRUE(ed().press(ActionId::TakeInvoiceNumber)); }
 };
 
 TEST_F(InvoiceNumbers, TakingLocksTheRangeAndTheSaveAdvancesAndFreesIt) {
@@ -106,7 +106,7 @@ TEST_F(InvoiceNumbers, CorrectingAStoredNumberPassesTheGuardsAndReloads) {
     const std::string id = saveNewBill();
     auto correct = [this](const char* answer) {
         fx.prompter.queue(answer);
-        ASSERT_TRUE(ed().press("發票號碼"));
+        ASSERT_TRUE(ed().press(ActionId::InvoiceNumber));
     };
     correct("  ");
     EXPECT_EQ(one("SELECT COALESCE(INVOICE_NUM, '') FROM SAL_MASTER"), "");

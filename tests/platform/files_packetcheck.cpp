@@ -192,7 +192,7 @@ protected:
             s.post();
         })) << fx.prompter.shown.size();
         fx.prompter.queue("bill");
-        ASSERT_TRUE(ed().press(caption::ExportBill));
+        ASSERT_TRUE(ed().press(ActionId::ExportBill));
         ASSERT_TRUE(std::filesystem::exists(fx.file("bill.cds")));
         RecordSet exported("exported");
         loadDataPacket(exported, fx.file("bill.cds"));

@@ -218,7 +218,7 @@ TEST_F(ServerEditor, ActionsWhileTheServerIsAwayLeaveTheListOpenAndTheFirstAfter
     startBill(1);
     ASSERT_TRUE(save()) << shown();
     const std::string current = master().field("MASTERBILLID").text();
-    auto refresh = [this] { return ed().run([this] { ed().action(toolbar::Refresh).run(); }); };
+    auto refresh = [this] { return ed().run([this] { ed().action(ActionId::Refresh).run(); }); };
     auto onTheSameBill = [&](const char* after) {
         SCOPED_TRACE(after);
         EXPECT_TRUE(master().active());

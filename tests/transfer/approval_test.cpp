@@ -31,7 +31,7 @@ protected:
         p.field(right).setInteger(value);
         p.post();
     }
-    void approve() { ASSERT_TRUE(ed().press(toolbar::Approve)); }
+    void approve() { ASSERT_TRUE(ed().press(ActionId::Approve)); }
 };
 
 struct ToggleCase {
@@ -49,7 +49,7 @@ TEST_P(ApprovalRule, TogglesTheStoredMarkAndTheScreenFollows) {
     const ToggleCase& c = GetParam();
     ed().settings.SALCHKUD = c.salchkud;
     fx.sql().execute("UPDATE SAL_MASTER SET ACC_DATE = '2008/02/27' WHERE MASTERBILLID = :ID", {{"ID", id}});
-    ed().action(toolbar::Refresh).run();
+    ed().action(ActionId::Refresh).run();
     fx.clock.set(DateTime{2008, 3, 5, 9, 0, 0, 0});
 
     approve();
@@ -82,7 +82,7 @@ TEST_F(Approval, WithoutTheRightNothingChanges) {
 
     // The batch approval asks for the same right as the button.
     fx.prompter.take();
-    ASSERT_TRUE(ed().press(transfer::msg::kBatchApprove));
+    ASSERT_TRUE(ed().press(ActionId::BatchApprove));
     EXPECT_TRUE(saw(msg::NoRight));
     EXPECT_TRUE(fx.launcher.launches.empty());
 }
@@ -128,14 +128,14 @@ TEST_F(Approval, ClosedPeriodStillAllowsApproval) {
 }
 
 TEST_F(Approval, BatchApprovalStartsTheApprovalProgramOnce) {
-    ASSERT_TRUE(ed().press(transfer::msg::kBatchApprove));
+    ASSERT_TRUE(ed().press(ActionId::BatchApprove));
     ASSERT_EQ(fx.launcher.launches.size(), 1u);
     EXPECT_EQ(fx.launcher.launches[0].name, "OKAVEL.EXE");
     EXPECT_EQ(fx.launcher.launches[0].args, (std::vector<std::string>{"1", text("STOCK_ID")}));
     EXPECT_EQ(text("STOCK_ID"), "01");
 
     fx.launcher.running.push_back("OKAVEL.EXE");
-    ASSERT_TRUE(ed().press(transfer::msg::kBatchApprove));
+    ASSERT_TRUE(ed().press(ActionId::BatchApprove));
     EXPECT_EQ(fx.launcher.launches.size(), 1u);
 }
 

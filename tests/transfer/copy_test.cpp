@@ -48,7 +48,7 @@ protected:
 
 TEST_F(BillCopy, CopyIsANewUnsavedBillClaimingNothingOfTheOriginal) {
     master().field("AGREE").value();  // the loaded bill
-    ASSERT_TRUE(ed().press("單據覆製")) << shownTexts();
+    ASSERT_TRUE(ed().press(ActionId::CopyBill)) << shownTexts();
     EXPECT_EQ(master().state(), DataSetState::Insert);
     EXPECT_EQ(text("MASTERBILLID"), "WAIT");
     EXPECT_EQ(text("CUST_ID"), "K1");
@@ -68,7 +68,7 @@ TEST_F(BillCopy, CopyIsANewUnsavedBillClaimingNothingOfTheOriginal) {
 
 TEST_F(BillCopy, CopyCancelledLeavesTheBillsAsTheyWere) {
     const std::string before = billText();
-    ASSERT_TRUE(ed().press("單據覆製"));
+    ASSERT_TRUE(ed().press(ActionId::CopyBill));
     ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
     EXPECT_EQ(text("MASTERBILLID"), source);
     EXPECT_EQ(lines().recordCount(), 2);
@@ -83,7 +83,7 @@ TEST_F(BillCopy, BatchCopyMakesOneSavedBillPerMarkedCustomer) {
     pick.several = true;
     pick.keys = {{{"", Value("K2")}}, {{"", Value("K3")}}};
     script.queueChoice(pick);
-    ASSERT_TRUE(ed().press("批次複製")) << shownTexts();
+    ASSERT_TRUE(ed().press(ActionId::BatchCopy)) << shownTexts();
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 3) << shownTexts();
     auto q = fx.sql().query("SELECT CUST_ID, BILL_DATE, NOTE, AGREE, SAL_NO, INVOICE_NUM FROM SAL_MASTER "
@@ -142,11 +142,11 @@ TEST_F(BillCopy, ExportWritesTheLinesAsTheyStand) {
     for (const Name& n : {Name{"day1", "day1.cds"}, Name{"day1.CDS", "day1.CDS.cds"}, Name{"cds_day1.txt", "cds_day1.txt"}})
         EXPECT_EQ(transfer::exportFileName(n.typed), n.written) << n.typed;
 
-    ASSERT_TRUE(ed().press("單據覆製"));
+    ASSERT_TRUE(ed().press(ActionId::CopyBill));
     lines().append();
     lines().field("TEMPPRODID").setText("P001");  // typed, not yet posted
     fx.prompter.queue("day1");
-    ASSERT_TRUE(ed().press("匯出單據")) << shownTexts();
+    ASSERT_TRUE(ed().press(ActionId::ExportBill)) << shownTexts();
     RecordSet back("back");
     loadDataPacket(back, fx.file("day1.cds"));
     ASSERT_EQ(back.recordCount(), 3);
@@ -164,7 +164,7 @@ TEST_F(BillCopy, CountOrderPickShowsTheChosenNumber) {
     pick.keys = {{{"", Value("C0002")}}};
     script.queueChoice(pick);
     const std::string before = billText();
-    ASSERT_TRUE(ed().press("盤點訂購匯入"));
+    ASSERT_TRUE(ed().press(ActionId::CountOrderImport));
     EXPECT_EQ(texts(), std::vector<std::string>{"C0002"});
     EXPECT_EQ(billText(), before);
 }
@@ -176,7 +176,7 @@ TEST_F(BillCopy, CopyOfABillWithAnAmountBeyondTheRangeIsRefused) {
                      {{"ID", source}});
     loadLines(ed());
     fx.prompter.take();
-    ASSERT_TRUE(ed().press("單據覆製"));
+    ASSERT_TRUE(ed().press(ActionId::CopyBill));
     EXPECT_EQ(texts(), std::vector<std::string>{lines::msg::kOutOfRange});
     EXPECT_EQ(master().state(), DataSetState::Browse);
     EXPECT_EQ(text("MASTERBILLID"), source);

@@ -73,7 +73,7 @@ protected:
         fx.sql().execute("UPDATE SAL_SUB SET " + assignments + " WHERE MASTERBILLID = :ID AND KEYINTIME = :K",
                          {{"ID", id}, {"K", key}});
     }
-    void reload() { ed().action(toolbar::Refresh).run(); }
+    void reload() { ed().action(ActionId::Refresh).run(); }
 };
 
 }  // namespace
@@ -165,7 +165,8 @@ class HostProgram : public HostPrograms, public ::testing::WithParamInterface<Pr
 
 TEST_P(HostProgram, StartsFromTheHostFolderWithItsArguments) {
     const ProgramCase& c = GetParam();
-    ASSERT_TRUE(editor->press(c.action) || editor->key(c.action)) << c.action;
+    const auto button = actionNamed(c.action);
+    ASSERT_TRUE((button && editor->press(*button)) || editor->key(c.action)) << c.action;
     std::string want;
     for (const auto& a : c.args) want += (a == kThisBill ? id : a) + "\n";
     EXPECT_EQ(waitForFile(fx.dir + "/" + c.program + ".argv"), want) << c.action;
@@ -238,7 +239,7 @@ TEST_F(Links, PublicationFollowsTheCustomerAndProductAndSaysCloseLast) {
     EXPECT_EQ(published(file).substr(0, 6), "C001\r\n");
 
     fx.prompter.queue("Yes");
-    ASSERT_TRUE(ed().press(toolbar::Close));
+    ASSERT_TRUE(ed().press(ActionId::Close));
     EXPECT_EQ(published(file), "close\r\n");
 }
 

@@ -182,13 +182,13 @@ TEST_F(PosImport, MenuEntryImportsTheChosenTransaction) {
     WindowScript script;
     script.attach(fx.prompter);
     script.queueChoice({WindowChoice::Kind::Cancel});
-    ASSERT_TRUE(ed().press("前台轉入"));
+    ASSERT_TRUE(ed().press(ActionId::PosImport));
     EXPECT_EQ(lines().recordCount(), 0);
     WindowChoice pick;
     pick.kind = WindowChoice::Kind::Rows;
     pick.keys.push_back({{"SAL_DATE", Value("2008/02/27")}, {"SAL_NO", Value("0002")}});
     script.queueChoice(pick);
-    ASSERT_TRUE(ed().press("前台轉入"));
+    ASSERT_TRUE(ed().press(ActionId::PosImport));
     ASSERT_EQ(lines().recordCount(), 1);
     EXPECT_EQ(lineText(0, "PROD_ID"), "P002");
     EXPECT_EQ(text("SAL_NO"), "0002");

@@ -50,13 +50,13 @@ protected:
         fx.launcher.writeDir = fx.dir;
         fx.launcher.libraryWrites["PT600Dll.dll"]["temppdt.dat"] = packet(items);
     }
-    bool read() { return ed().press(bill::kTerminalButton); }
+    bool read() { return ed().press(ActionId::TerminalRead); }
 };
 
 TEST_F(TerminalImport, ButtonFollowsTheBillsState) {
-    EXPECT_FALSE(ed().action(bill::kTerminalButton).enabled);
+    EXPECT_FALSE(ed().action(ActionId::TerminalRead).enabled);
     startBill();
-    EXPECT_FALSE(ed().action(bill::kTerminalButton).enabled);
+    EXPECT_FALSE(ed().action(ActionId::TerminalRead).enabled);
 }
 
 TEST_F(TerminalImport, RecordsMergeByCodeAndUnitAndAddNewLines) {

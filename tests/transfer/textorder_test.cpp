@@ -219,10 +219,10 @@ TEST_F(TextOrderImport, CodesTheImportFoundResolveWhateverTheSelectionMode) {
 TEST_F(TextOrderImport, ButtonAsksForTheFileAndACancelDoesNothing) {
     startBill();
     const std::string before = billText();
-    ASSERT_TRUE(ed().press("TxtTran"));
+    ASSERT_TRUE(ed().press(ActionId::TextOrder));
     EXPECT_EQ(billText(), before);
     write(detail("P001", "1", "100") + "\n");
     fx.prompter.queue("order.txt");  // relative to the working folder
-    ASSERT_TRUE(ed().press("TxtTran"));
+    ASSERT_TRUE(ed().press(ActionId::TextOrder));
     EXPECT_EQ(lines().recordCount(), 1);
 }

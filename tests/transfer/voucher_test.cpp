@@ -27,14 +27,14 @@ protected:
 
 TEST_F(VoucherLink, PostButtonAsksOnlyWhenAVoucherExists) {
     link(true);
-    ASSERT_TRUE(ed().press("傳票拋轉"));
+    ASSERT_TRUE(ed().press(ActionId::PostVoucher));
     EXPECT_FALSE(saw(transfer::msg::kRepostVoucher));
     ASSERT_EQ(fx.launcher.launches.size(), 1u);
     EXPECT_EQ(fx.launcher.launches[0].args, (std::vector<std::string>{id, "G"}));
 
     addVoucher();
     fx.launcher.launches.clear();
-    ASSERT_TRUE(ed().press("傳票拋轉"));  // nothing queued: No
+    ASSERT_TRUE(ed().press(ActionId::PostVoucher));  // nothing queued: No
     EXPECT_TRUE(saw(transfer::msg::kRepostVoucher));
     EXPECT_TRUE(fx.launcher.launches.empty());
     EXPECT_EQ(ed().controls.at(ctl::VoucherId).text, "V1");
@@ -43,14 +43,14 @@ TEST_F(VoucherLink, PostButtonAsksOnlyWhenAVoucherExists) {
     EXPECT_EQ(ed().controls.at(ctl::VoucherDate).text, "2008/02/28");
 
     fx.prompter.queue("Yes");
-    ASSERT_TRUE(ed().press("傳票拋轉"));
+    ASSERT_TRUE(ed().press(ActionId::PostVoucher));
     EXPECT_EQ(fx.launcher.launches.size(), 1u);
 }
 
 TEST_F(VoucherLink, PostButtonWithoutTheLinkRemovesTheVoucher) {
     link(false);
     addVoucher();
-    ASSERT_TRUE(ed().press("傳票拋轉"));
+    ASSERT_TRUE(ed().press(ActionId::PostVoucher));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ACC_MAIN"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ACC_MAST"), 0);
     EXPECT_EQ(ed().controls.at(ctl::VoucherId).text, "");
@@ -59,7 +59,7 @@ TEST_F(VoucherLink, PostButtonWithoutTheLinkRemovesTheVoucher) {
 
 TEST_F(VoucherLink, OpenButtonHandsTheBoxNumberToTheLibrary) {
     ed().controls.at(ctl::VoucherId).text = "";
-    ASSERT_TRUE(ed().press("傳票開啟"));
+    ASSERT_TRUE(ed().press(ActionId::OpenVoucher));
     EXPECT_TRUE(IniFile(fx.file("public.ini")).hasKey("ACCBILL", "MASTERBILLID"));
     EXPECT_EQ(IniFile(fx.file("public.ini")).readString("ACCBILL", "MASTERBILLID", "?"), "");
     ASSERT_EQ(fx.launcher.launches.size(), 1u);

@@ -161,9 +161,9 @@ private slots:
         emit note->customContextMenuRequested(QPoint(2, 2));
         w.window->menu(Menu::Note)->close();
         w.window->commitFocused();
-        QVERIFY(w.ed().press("複製"));
+        QVERIFY(w.ed().press(ActionId::CopyNote));
         QVERIFY(w.ed().run([&] { w.ed().CDS_SaleMaster.field("NOTE").setText("第一行"); }));
-        QVERIFY(w.ed().press("貼上"));
+        QVERIFY(w.ed().press(ActionId::PasteNote));
         QCOMPARE(note->toPlainText(), QStringLiteral("第一行\n月底前付款"));
     }
 };

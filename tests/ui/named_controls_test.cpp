@@ -25,9 +25,9 @@ private slots:
             for (const auto& b : toolbar::namedButtons()) {
                 auto* button = w.window->findChild<QToolButton*>(qs(b.control));
                 QVERIFY2(button, b.control);
-                QCOMPARE(button->defaultAction()->text(), qs(b.caption));
-                const bool editorSays = w.ed().hasAction(b.caption) && w.ed().actions().at(b.caption).enabled &&
-                                        w.ed().actions().at(b.caption).run;
+                QCOMPARE(button->defaultAction()->text(), qs(b.caption()));
+                const bool editorSays = w.ed().hasAction(b.action) && w.ed().actions().at(b.action).enabled &&
+                                        w.ed().actions().at(b.action).run;
                 QVERIFY2(button->isEnabled() == editorSays, b.control);
             }
         }

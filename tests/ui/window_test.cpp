@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(menuCaptions(win.menu(Menu::Edit)), QStringList({"剪下(&T)", "複製(&C) ", "貼上(&P)"}));
         // Menu items whose work no folder has registered are shown disabled.
         for (QAction* a : win.menu(Menu::OtherFunctions)->actions())
-            if (!a->isSeparator() && !w.ed().hasAction(a->text().toStdString())) QVERIFY(!a->isEnabled());
+            if (!a->isSeparator() && !w.ed().hasAction(captionedAction(a->text().toStdString()))) QVERIFY(!a->isEnabled());
     }
 
     void freshGoodsBoxAddsALineOnEnterOnly() {

@@ -100,7 +100,7 @@ TEST_F(LookupSearches, AcceptedBillIsShownAndTheFilterKeepsOnlyTheFound) {
         w.accept();
         return true;
     };
-    ASSERT_TRUE(ed().run([this] { ed().press("主檔查詢"); }));
+    ASSERT_TRUE(ed().run([this] { ed().press(ActionId::HeaderSearch); }));
     EXPECT_EQ(text("MASTERBILLID"), "S200801010003");
     // The filter search accepted without searching keeps the loaded bills.
     fx.prompter.onWindow = [&](Window& w) {
@@ -109,7 +109,7 @@ TEST_F(LookupSearches, AcceptedBillIsShownAndTheFilterKeepsOnlyTheFound) {
         return true;
     };
     const auto before = loaded();
-    ASSERT_TRUE(ed().run([this] { ed().press("篩選查詢"); }));
+    ASSERT_TRUE(ed().run([this] { ed().press(ActionId::FilterSearch); }));
     EXPECT_EQ(text("MASTERBILLID"), "S200801010001");
     EXPECT_EQ(loaded(), before);
 }
@@ -124,7 +124,7 @@ TEST_F(LookupSearches, EveryLookupSearchIsRefusedWhileABillIsEntered) {
     for (const char* caption : {"主檔查詢", "子檔查詢", "篩選查詢"}) {
         SCOPED_TRACE(caption);
         fx.prompter.shown.clear();
-        ed().press(caption);
+        ed().press(captionedAction(caption));
         EXPECT_TRUE(saw(views::msg::kNotBrowsing));
         EXPECT_EQ(master().state(), DataSetState::Insert);
     }

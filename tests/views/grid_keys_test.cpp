@@ -259,7 +259,7 @@ TEST_F(GridKeys, InsertDeleteAndCancelPassTheirQuestions) {
     EXPECT_EQ(lines().recordCount(), 2);
 
     fx.prompter.queue("Yes");
-    ed().press(caption::DeleteLine);
+    ed().press(ActionId::DeleteLine);
     EXPECT_TRUE(fx.prompter.sawText(views::msg::DeleteLineQuestion));
     EXPECT_EQ(lines().recordCount(), 1);
 
@@ -270,7 +270,7 @@ TEST_F(GridKeys, InsertDeleteAndCancelPassTheirQuestions) {
     EXPECT_EQ(lines().recordCount(), 1);
 
     ed().run([&] { lines().edit(); lines().field("V_QTY").setNumber(9); });
-    ed().press(caption::CancelLine);
+    ed().press(ActionId::CancelLine);
     EXPECT_EQ(lines().field("V_QTY").number(), 2);
 }
 

@@ -204,7 +204,7 @@ protected:
             ASSERT_TRUE(w.click(views::msg::kHistorySearch));
             check(h);
         });
-        ASSERT_TRUE(ed().press(views::msg::kTradeHistory));
+        ASSERT_TRUE(ed().press(ActionId::PriceHistory));
     }
 };
 
@@ -224,7 +224,7 @@ TEST_F(TradeHistory, OpensOnTheBillsCustomerAndTheLinesCode) {
         ASSERT_TRUE(w.click(views::msg::kHistoryLeave));
         EXPECT_FALSE(w.isOpen());
     });
-    ASSERT_TRUE(ed().press(views::msg::kTradeHistory));
+    ASSERT_TRUE(ed().press(ActionId::PriceHistory));
     EXPECT_TRUE(opened);
 }
 
@@ -284,7 +284,7 @@ TEST_F(History, HistoryProductsAddTheChosenRowsAsLinesInFileOrder) {
     openBill();
     fx.launcher.writeDir = fx.dir;
     fx.launcher.libraryWrites["Tradlog.dll"]["STORYSALE.CDS"] = kStorySale;
-    ASSERT_TRUE(ed().press(caption::ProductHistory));
+    ASSERT_TRUE(ed().press(ActionId::ProductHistory));
 
     EXPECT_EQ(IniFile(fx.file("FormTradlog.ini")).readString("PUB", "CUST_ID"), "C001");
     ASSERT_EQ(fx.launcher.launches.size(), 1u);
@@ -299,7 +299,7 @@ TEST_F(History, HistoryProductsAddTheChosenRowsAsLinesInFileOrder) {
 TEST_F(History, HistoryProductsNeverReadAFileLeftFromAnEarlierCall) {
     openBill();
     { std::ofstream(fx.file("STORYSALE.CDS")) << kStorySale; }
-    ASSERT_TRUE(ed().press(caption::ProductHistory));  // the library writes nothing this time
+    ASSERT_TRUE(ed().press(ActionId::ProductHistory));  // the library writes nothing this time
     EXPECT_FALSE(std::filesystem::exists(fx.file("STORYSALE.CDS")));
     EXPECT_EQ(sub().recordCount(), 0);
     EXPECT_TRUE(shown().empty());
@@ -310,7 +310,7 @@ TEST_F(History, HistoryProductsWithoutTheLibraryAddNothing) {
     fx.launcher.missing.push_back("Tradlog.dll");
     fx.launcher.writeDir = fx.dir;
     fx.launcher.libraryWrites["Tradlog.dll"]["STORYSALE.CDS"] = kStorySale;
-    ASSERT_TRUE(ed().press(caption::ProductHistory));
+    ASSERT_TRUE(ed().press(ActionId::ProductHistory));
     EXPECT_EQ(shown(), Texts({"Unable to Load DLL"}));
     EXPECT_EQ(sub().recordCount(), 0);
 }
