@@ -23,11 +23,12 @@ TEST_F(Pricing, BillDiscountGateWorkedExample) {
         {"P1", 95, 190, "Y"}, {"P2", 100, 200, "Y"}, {"P3", 100, 200, "N"},
     };
     for (auto c : cases) {
-        ASSERT_TRUE(scan(c.code));
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), 200) << c.code;
-        EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis) << c.code;
-        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vPrice) << c.code;
-        EXPECT_EQ(state().secondDiscount, c.second) << c.code;
+        SCOPED_TRACE(c.code);
+        EXPECT_TRUE(scan(c.code));
+        EXPECT_DOUBLE_EQ(num("B_PRICE"), 200);
+        EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis);
+        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vPrice);
+        EXPECT_EQ(state().secondDiscount, c.second);
         sub().cancel();
     }
 }
@@ -60,11 +61,12 @@ TEST_F(Pricing, EachRuleInCodeSchemeZero) {
         {"P1", "8", 210, 100},
     };
     for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " rule '" << c.rule << "'");
         setHead("PRICE_FLAG", c.rule);
-        ASSERT_TRUE(scan(c.code)) << c.code << " rule " << c.rule;
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice) << c.code << " rule '" << c.rule << "'";
-        EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis) << c.code << " rule '" << c.rule << "'";
-        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.bPrice * c.uDis / 100) << c.code << " rule '" << c.rule << "'";
+        EXPECT_TRUE(scan(c.code));
+        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice);
+        EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis);
+        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.bPrice * c.uDis / 100);
         EXPECT_TRUE(shown().empty());
         sub().cancel();
     }
@@ -199,8 +201,8 @@ TEST_F(Pricing, EmptyPriceOrDiscountInAQuotationOrPromotionNeverMakesGoodsFree) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        ASSERT_TRUE(scan(c.code));
-        ASSERT_TRUE(set("V_QTY", 2.0));
+        EXPECT_TRUE(scan(c.code));
+        EXPECT_TRUE(set("V_QTY", 2.0));
         EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price);
         EXPECT_DOUBLE_EQ(num("U_DIS"), c.discount);
         EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vprice);

@@ -22,9 +22,10 @@ TEST_F(CodeResolution, SelectionModeDecidesWhichCodeMatches) {
         {7, "P1", "P1"}, {7, "4710001", ""}, {-1, "P1", "P1"}, {-1, "SECOND", ""},
     };
     for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " code " << c.code);
         ed().prefs.PID_CLASS = c.mode;
-        ASSERT_TRUE(scan(c.code));
-        EXPECT_EQ(text("PROD_ID"), c.want) << "mode " << c.mode << " code " << c.code;
+        EXPECT_TRUE(scan(c.code));
+        EXPECT_EQ(text("PROD_ID"), c.want);
         EXPECT_EQ(text("TEMPPRODID"), c.code);
         auto texts = shown();
         if (*c.want) EXPECT_TRUE(texts.empty());
@@ -53,11 +54,12 @@ TEST_F(CodeResolution, PackBarcodeSellsInPackUnit) {
         {"IN1", "5", "P1", "盒", 48},    // price A 4
     };
     for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " rule " << c.rule);
         setHead("PRICE_FLAG", c.rule);
-        ASSERT_TRUE(scan(c.code));
-        EXPECT_EQ(text("PROD_ID"), c.product) << c.code;
-        EXPECT_EQ(text("V_UNIT"), c.unit) << c.code;
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price) << c.code << " rule " << c.rule;
+        EXPECT_TRUE(scan(c.code));
+        EXPECT_EQ(text("PROD_ID"), c.product);
+        EXPECT_EQ(text("V_UNIT"), c.unit);
+        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price);
         EXPECT_TRUE(shown().empty());
         sub().cancel();
     }
@@ -145,8 +147,9 @@ TEST_F(CodeResolution, SaleBarcodeSchemeSellsThePack) {
         {"0", 38}, {"1", 40}, {"2", 40}, {"3", 38}, {"4", 40}, {"5", 40}, {"6", 38}, {"7", 39}, {"8", 40},
     };
     for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << c.rule);
         setHead("PRICE_FLAG", c.rule);
-        ASSERT_TRUE(scan("SB6"));
+        EXPECT_TRUE(scan("SB6"));
         EXPECT_EQ(text("PROD_ID"), "P2");
         EXPECT_DOUBLE_EQ(num("PACK_QTY"), 6);
         EXPECT_EQ(text("V_NAME"), "六入");
