@@ -56,14 +56,17 @@ TEST_P(DbParams, ValuesBindByNameIntoEveryColumnKind) {
     };
     int id = 0;
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
         ++id;
         db::Params p = k.params;
         p.emplace_back("ID", id);
-        EXPECT_EQ(1, c->execute("insert into DBT_P (ID, TXT, QTY, AMT, R) values (:ID, :TXT, :QTY, :AMT, :R)", p))
-            << k.what;
+        EXPECT_EQ(1, c->execute("insert into DBT_P (ID, TXT, QTY, AMT, R) values (:ID, :TXT, :QTY, :AMT, :R)", p));
         auto q = c->query("select TXT, QTY, AMT, R from DBT_P where ID = :ID", {{"ID", id}});
-        ASSERT_FALSE(q->eof()) << k.what;
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(k.row[i], q->value(i)) << k.what << " column " << i;
+        if (q->eof()) {
+            ADD_FAILURE() << "the row was not stored";
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(k.row[i], q->value(i)) << " column " << i;
     }
 }
 
@@ -92,12 +95,16 @@ TEST_P(DbParams, ParametersInStatementOrderOrNotAndTheFirstOfTwoAlike) {
     };
     int id = 0;
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
         ++id;
         c->execute("insert into DBT_P (ID, A, B) values (:ID, :A, :B)", k.params);
         auto q = c->query("select A, B from DBT_P where ID = :ID", {{"ID", id}});
-        ASSERT_FALSE(q->eof()) << k.what;
-        EXPECT_EQ(k.a, q->text("A")) << k.what;
-        EXPECT_EQ(k.b, q->text("B")) << k.what;
+        if (q->eof()) {
+            ADD_FAILURE() << "the row was not stored";
+            continue;
+        }
+        EXPECT_EQ(k.a, q->text("A"));
+        EXPECT_EQ(k.b, q->text("B"));
     }
 }
 
