@@ -6,32 +6,41 @@ using morvel::test::DbBackendTest;
 
 namespace {
 
-TEST(DbPlaceholders, NamesOutsideStringsCommentsAndBodiesBecomePositional) {
-    struct Case {
-        const char* sql;
-        const char* positional;
-        std::vector<std::string> names;
-    };
-    const Case cases[] = {
-        {"select * from T where A = :A and B = :B_2", "select * from T where A = ? and B = ?", {"A", "B_2"}},
-        {"update T set X = :V where Y = :V", "update T set X = ? where Y = ?", {"V", "V"}},
-        {"select 'a:B' from T where C = :C", "select 'a:B' from T where C = ?", {"C"}},
-        {"select 'it''s :X' || :Y from T", "select 'it''s :X' || ? from T", {"Y"}},
-        {"select \"A:B\" from T -- :C\nwhere D = :D", "select \"A:B\" from T -- :C\nwhere D = ?", {"D"}},
-        {"select /* :C */ 1 from T where E=:E", "select /* :C */ 1 from T where E=?", {"E"}},
-        {"select '10:30' from T", "select '10:30' from T", {}},
-        {"select 'open", "select 'open", {}},
-        {"create procedure P returns (Y integer) as begin select 1 from T into :Y; end",
-         "create procedure P returns (Y integer) as begin select 1 from T into :Y; end", {}},
-        {"execute block (A integer = :A) returns (B integer) as begin B = :A; suspend; end",
-         "execute block (A integer = ?) returns (B integer) as begin B = :A; suspend; end", {"A"}},
-    };
-    for (const Case& c : cases) {
-        auto p = db::toPositional(c.sql);
-        EXPECT_EQ(c.positional, p.sql) << c.sql;
-        EXPECT_EQ(c.names, p.names) << c.sql;
-    }
+struct PlaceholderCase {
+    const char* name;
+    const char* sql;
+    const char* positional;
+    std::vector<std::string> names;
+};
+
+void PrintTo(const PlaceholderCase& c, std::ostream* os) { *os << c.sql; }
+
+class DbPlaceholders : public ::testing::TestWithParam<PlaceholderCase> {};
+
+TEST_P(DbPlaceholders, NamesOutsideStringsCommentsAndBodiesBecomePositional) {
+    auto p = db::toPositional(GetParam().sql);
+    EXPECT_EQ(GetParam().positional, p.sql);
+    EXPECT_EQ(GetParam().names, p.names);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SqlText, DbPlaceholders,
+    ::testing::Values(
+        PlaceholderCase{"TwoNames", "select * from T where A = :A and B = :B_2", "select * from T where A = ? and B = ?", {"A", "B_2"}},
+        PlaceholderCase{"ANameTwice", "update T set X = :V where Y = :V", "update T set X = ? where Y = ?", {"V", "V"}},
+        PlaceholderCase{"ColonInText", "select 'a:B' from T where C = :C", "select 'a:B' from T where C = ?", {"C"}},
+        PlaceholderCase{"ColonInTextWithAQuote", "select 'it''s :X' || :Y from T", "select 'it''s :X' || ? from T", {"Y"}},
+        PlaceholderCase{"ColonInAQuotedNameAndALineComment", "select \"A:B\" from T -- :C\nwhere D = :D",
+                        "select \"A:B\" from T -- :C\nwhere D = ?", {"D"}},
+        PlaceholderCase{"ColonInABlockComment", "select /* :C */ 1 from T where E=:E", "select /* :C */ 1 from T where E=?", {"E"}},
+        PlaceholderCase{"TimeInText", "select '10:30' from T", "select '10:30' from T", {}},
+        PlaceholderCase{"UnclosedText", "select 'open", "select 'open", {}},
+        PlaceholderCase{"ProcedureBody", "create procedure P returns (Y integer) as begin select 1 from T into :Y; end",
+                        "create procedure P returns (Y integer) as begin select 1 from T into :Y; end", {}},
+        PlaceholderCase{"BlockInputsOnly",
+                        "execute block (A integer = :A) returns (B integer) as begin B = :A; suspend; end",
+                        "execute block (A integer = ?) returns (B integer) as begin B = :A; suspend; end", {"A"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using DbParams = DbBackendTest;
 MORVEL_ON_EVERY_BACKEND(DbParams);
