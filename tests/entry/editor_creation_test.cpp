@@ -156,6 +156,7 @@ TEST(EditorCreation, IniValueLongerThanItsColumnIsNamed) {
     for (int i = 0; i < 11; ++i) wide += "銷";
     for (const Case& c : {Case{"userid", std::string(10000, 'A')}, Case{"storeid", "S0123456789"},
                           Case{"stockid", wide}, Case{"PD_DEPID", "D0123456789"}}) {
+        SCOPED_TRACE(c.key);
         EditorFixture f;
         IniFile ini(f.file("Quorvan.ini"));
         ini.writeString("privite", c.key, c.value);
@@ -167,6 +168,7 @@ TEST(EditorCreation, IniValueLongerThanItsColumnIsNamed) {
     }
     // The same for the texts of Quorvan.dat that go into a bill.
     for (const Case& c : {Case{"DEP_NO", "AC012345678"}, Case{"ACC_SALIN", std::string(21, '4')}}) {
+        SCOPED_TRACE(c.key);
         EditorFixture f;
         rewritePacket(f.file("Quorvan.dat"), {{c.key, c.value}});
         const std::string err = creationError(f);
