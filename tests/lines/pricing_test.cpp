@@ -69,10 +69,7 @@ TEST_P(RuleInCodeSchemeZero, PricesTheLine) {
     const SchemeZeroCase& c = GetParam();
     setHead("PRICE_FLAG", c.rule);
     ASSERT_TRUE(scan(c.code));
-    EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice);
-    EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis);
-    EXPECT_DOUBLE_EQ(num("V_PRICE"), c.bPrice * c.uDis / 100);
-    EXPECT_TRUE(shown().empty());
+    expectPriced(c.bPrice, c.uDis);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,10 +317,7 @@ TEST_P(ClassRuleByTypedCode, PricesTheLineFromItsOwnCodeOnly) {
     }
     ASSERT_TRUE(scan(c.code));
     EXPECT_EQ(text("PROD_ID"), "P1");
-    EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice);
-    EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis);
-    EXPECT_DOUBLE_EQ(num("V_PRICE"), c.bPrice * c.uDis / 100);
-    EXPECT_TRUE(shown().empty());
+    expectPriced(c.bPrice, c.uDis);
 }
 
 // The same code gives the same price on the first line, on a later line and after the product was
