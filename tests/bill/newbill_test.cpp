@@ -70,12 +70,15 @@ TEST_F(NewBill, SalesClosedTodayInsertsNothing) {
 TEST_F(NewBill, LinesChangeOnlyWhileTheHeaderIsEdited) {
     saveNewBill({{"P001", 1, 10}, {"P002", 2, 10}});
     fx.prompter.take();
-    for (auto act : std::vector<std::function<void()>>{[this] { lines().append(); }, [this] { lines().edit(); },
-                                                        [this] { lines().deleteRecord(); }}) {
+    const std::pair<const char*, std::function<void()>> acts[] = {{"append", [this] { lines().append(); }},
+                                                                  {"edit", [this] { lines().edit(); }},
+                                                                  {"delete", [this] { lines().deleteRecord(); }}};
+    for (const auto& [name, act] : acts) {
+        SCOPED_TRACE(name);
         EXPECT_FALSE(ed().run(act));
         const auto shown = fx.prompter.take();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, bill::msg::kPressEditOrNew);
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) EXPECT_EQ(shown[0].text, bill::msg::kPressEditOrNew);
     }
     EXPECT_EQ(lines().recordCount(), 2);
     EXPECT_EQ(lines().state(), DataSetState::Browse);
@@ -126,13 +129,13 @@ TEST_F(NewBillOnAPacketedList, CancelGivesBackTheBillShownBefore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(master().locate("MASTERBILLID", billId(c.bill)));
+        EXPECT_TRUE(master().locate("MASTERBILLID", billId(c.bill)));
         const auto before = shownBill();
-        ASSERT_EQ(before, std::make_pair(billId(c.bill), static_cast<double>(c.bill)));
-        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); })) << shownTexts();
+        EXPECT_EQ(before, std::make_pair(billId(c.bill), static_cast<double>(c.bill)));
+        EXPECT_TRUE(ed().run([this] { bill::newBill(ed()); })) << shownTexts();
         fillHeader();
-        ASSERT_TRUE(ed().run([this] { addLine({"P002", 9, 50}); })) << shownTexts();
-        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); })) << shownTexts();
+        EXPECT_TRUE(ed().run([this] { addLine({"P002", 9, 50}); })) << shownTexts();
+        EXPECT_TRUE(ed().run([this] { bill::cancelBill(ed()); })) << shownTexts();
         EXPECT_EQ(master().state(), DataSetState::Browse);
         EXPECT_EQ(shownBill(), before);
         EXPECT_EQ(lines().recordCount(), 1);

@@ -5,24 +5,33 @@
 using namespace morvel;
 using namespace morvel::test;
 
-TEST(BillNumberFormat, FourFormatsPadAndOverflow) {
-    struct Case {
-        int salId;
-        const char* word;
-        int64_t n;
-        const char* stock;
-        const char* expected;
-    } cases[] = {
-        {0, "S", 1, "01", "S200802270001"},
-        {0, "", 12, "01", "200802270012"},
-        {0, "S", 12345, "01", "S2008022712345"},  // outgrows the width with all its digits
-        {1, "S", 7, "01", "S200802000007"},
-        {2, "SA", 7, "01", "SA200800000007"},
-        {3, "S", 3, "W2", "S200802270003-W2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(bill::formatBillNumber(c.salId, c.word, "2008/02/27", c.n, c.stock).value_or("?"), c.expected)
-            << c.salId << " " << c.n;
+struct NumberCase {
+    const char* name;
+    int salId;
+    const char* word;
+    int64_t n;
+    const char* stock;
+    const char* expected;
+};
+
+class BillNumberFormats : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(BillNumberFormats, FourFormatsPadAndOverflow) {
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(bill::formatBillNumber(c.salId, c.word, "2008/02/27", c.n, c.stock).value_or("?"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BillNumberFormat, BillNumberFormats,
+    ::testing::Values(NumberCase{"ByDay", 0, "S", 1, "01", "S200802270001"},
+                      NumberCase{"ByDayWithoutAWord", 0, "", 12, "01", "200802270012"},
+                      NumberCase{"ByDayOutgrowsTheWidthWithAllItsDigits", 0, "S", 12345, "01", "S2008022712345"},
+                      NumberCase{"ByMonth", 1, "S", 7, "01", "S200802000007"},
+                      NumberCase{"ByYear", 2, "SA", 7, "01", "SA200800000007"},
+                      NumberCase{"ByDayAndWarehouse", 3, "S", 3, "W2", "S200802270003-W2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BillNumberFormat, UnknownFormatsGiveNoNumber) {
     EXPECT_FALSE(bill::formatBillNumber(4, "S", "2008/02/27", 1, "01"));
     EXPECT_FALSE(bill::formatBillNumber(-1, "S", "2008/02/27", 1, "01"));
 }

@@ -45,17 +45,17 @@ TEST_F(BillPost, RefusalsKeepTheBillInInsertStateAndSpendNoNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+        EXPECT_TRUE(ed().run([this] { bill::newBill(ed()); }));
         fillHeader();
         addLine({});
         fx.prompter.take();
-        ASSERT_TRUE(ed().run([&] { c.spoil(*this); })) << shownTexts() << lines().field("PROD_ID").text();
+        EXPECT_TRUE(ed().run([&] { c.spoil(*this); })) << shownTexts() << lines().field("PROD_ID").text();
         EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
         EXPECT_TRUE(saw(c.message)) << shownTexts();
         EXPECT_EQ(master().state(), DataSetState::Insert);
         EXPECT_EQ(text("MASTERBILLID"), "WAIT");
         EXPECT_FALSE(morvel::lines::headerPosting(ed()));
-        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+        EXPECT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
     }
     EXPECT_EQ(one("SELECT LAST_ID FROM TEMP_SALID WHERE BILL_DATE = '2008/02/27'"), "1");
     EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), 0);
@@ -178,12 +178,12 @@ TEST_F(BillPost, SavedLineSharesFollowTheLinesOwnAmounts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+        EXPECT_TRUE(ed().run([this] { bill::newBill(ed()); }));
         fillHeader();
         master().field("TAX_KIND").setText(c.taxKind);
         for (const auto& l : c.lines) addLine(l);
         master().field("TOTAL_DISCOUNT").setNumber(c.discount);
-        ASSERT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
+        EXPECT_TRUE(ed().run([this] { bill::saveBill(ed()); })) << shownTexts();
         const db::Params id{{"ID", text("MASTERBILLID")}};
         auto column = [&](const char* col) {
             Shares out;
@@ -225,13 +225,13 @@ TEST_F(BillPost, CostClosingAtThePostOnlyForADateTheBoxDidNotPass) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fx.prompter.take();
-        ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+        EXPECT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
         master().field("NOTE").setText(c.name);
         box.text = c.typed;
         EXPECT_EQ(ed().run([this] { bill::saveBill(ed()); }), c.saves) << shownTexts();
         EXPECT_EQ(saw(bill::msg::kCostClosedEntry), !c.saves) << shownTexts();
         EXPECT_EQ(one("SELECT NOTE FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", id}}) == c.name, c.saves);
-        if (!c.saves) ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+        if (!c.saves) EXPECT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
     }
     EXPECT_EQ(one("SELECT BILL_DATE FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", id}}), "2008/02/28");
 }
@@ -322,9 +322,9 @@ TEST_F(BillPost, PendingLineIsSavedWithoutItsStockAndCostChecks) {
         SCOPED_TRACE(c.name);
         ed().settings.LOWER_QTY = c.lowerQty;
         ed().settings.LOWER_COST = c.lowerCost;
-        ASSERT_TRUE(ed().run([this] { bill::newBill(ed()); }));
+        EXPECT_TRUE(ed().run([this] { bill::newBill(ed()); }));
         fillHeader();
-        ASSERT_TRUE(ed().run([&] {
+        EXPECT_TRUE(ed().run([&] {
             lines().append();
             lines().field("TEMPPRODID").setText("P001");
             lines().field("V_QTY").setNumber(c.qty);
@@ -337,13 +337,13 @@ TEST_F(BillPost, PendingLineIsSavedWithoutItsStockAndCostChecks) {
         EXPECT_EQ(ed().run([this] { bill::saveBill(ed()); }), c.saved) << shownTexts();
         auto shown = fx.prompter.take();
         if (c.give > 9999) {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].kind, PromptKind::Question);
+            EXPECT_EQ(shown.size(), 1u);
+            if (!shown.empty()) EXPECT_EQ(shown[0].kind, PromptKind::Question);
             EXPECT_EQ(lines().state(), DataSetState::Insert);
         } else {
             EXPECT_TRUE(shown.empty()) << shown[0].text;
         }
         EXPECT_EQ(count("SELECT COUNT(*) FROM SAL_MASTER"), before + (c.saved ? 1 : 0));
-        if (!c.saved) ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+        if (!c.saved) EXPECT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
     }
 }

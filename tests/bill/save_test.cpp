@@ -124,14 +124,14 @@ TEST_F(BillSave, EditRefusedWhenAnotherWorkstationChangedOrDeletedTheBill) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
+        EXPECT_TRUE(ed().run([this] { bill::editBill(ed()); })) << shownTexts();
         master().field("NOTE").setText("mine");
         fx.sql().execute(c.sql, p);
         EXPECT_FALSE(ed().run([this] { bill::saveBill(ed()); }));
         EXPECT_TRUE(saw(c.message)) << shownTexts();
         EXPECT_EQ(master().state(), DataSetState::Edit);
         EXPECT_NE(one("SELECT NOTE FROM SAL_MASTER WHERE MASTERBILLID = :ID", p), "mine");
-        ASSERT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
+        EXPECT_TRUE(ed().run([this] { bill::cancelBill(ed()); }));
         fx.sql().execute("UPDATE SAL_MASTER SET NOTE = NULL, AGREE = 'N' WHERE MASTERBILLID = :ID", p);
     }
 }

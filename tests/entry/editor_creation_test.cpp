@@ -156,6 +156,7 @@ TEST(EditorCreation, IniValueLongerThanItsColumnIsNamed) {
     for (int i = 0; i < 11; ++i) wide += "銷";
     for (const Case& c : {Case{"userid", std::string(10000, 'A')}, Case{"storeid", "S0123456789"},
                           Case{"stockid", wide}, Case{"PD_DEPID", "D0123456789"}}) {
+        SCOPED_TRACE(c.key);
         EditorFixture f;
         IniFile ini(f.file("Quorvan.ini"));
         ini.writeString("privite", c.key, c.value);
@@ -167,6 +168,7 @@ TEST(EditorCreation, IniValueLongerThanItsColumnIsNamed) {
     }
     // The same for the texts of Quorvan.dat that go into a bill.
     for (const Case& c : {Case{"DEP_NO", "AC012345678"}, Case{"ACC_SALIN", std::string(21, '4')}}) {
+        SCOPED_TRACE(c.key);
         EditorFixture f;
         rewritePacket(f.file("Quorvan.dat"), {{c.key, c.value}});
         const std::string err = creationError(f);
@@ -355,6 +357,7 @@ TEST(EditorCreation, BoxAndItemCountColumnsFollowTheirSwitches) {
     f.sql().execute("insert into PROD_UNIT (UNIT_ID) values ('箱X')");
     f.sql().execute("insert into PROD_UNIT (UNIT_ID) values ('AA')");
     for (const Case& c : {Case{"0", "1", true, false}, Case{"1", "", false, false}, Case{"2", "0", true, true}}) {
+        SCOPED_TRACE(testing::Message() << "BOX_SHOW " << c.boxShow << ", ITEMCOUNT_SHOW '" << c.itemCountShow << "'");
         rewritePacket(f.file("Quorvan.dat"), {{"BOX_SHOW", c.boxShow}, {"ITEMCOUNT_SHOW", c.itemCountShow}});
         f.create();
         const auto& cols = f.ed().gridColumns;
@@ -363,8 +366,8 @@ TEST(EditorCreation, BoxAndItemCountColumnsFollowTheirSwitches) {
         EXPECT_EQ(cols[5].visible, c.items) << c.itemCountShow;
         EXPECT_EQ(cols[6].visible, c.items) << c.itemCountShow;
         if (c.items) {
-            ASSERT_GE(cols[6].pickList.size(), 2u);
-            EXPECT_EQ(cols[6].pickList.front(), "AA");
+            EXPECT_GE(cols[6].pickList.size(), 2u);
+            if (!cols[6].pickList.empty()) EXPECT_EQ(cols[6].pickList.front(), "AA");
             EXPECT_TRUE(std::is_sorted(cols[6].pickList.begin(), cols[6].pickList.end()));
         } else {
             EXPECT_TRUE(cols[6].pickList.empty());

@@ -98,11 +98,14 @@ TEST(EditorShow, StopEntryColumnSelectsStoredIndexOrTheLast) {
         if (c.stored) bill.writeString("FormMorvel", "SUBGRID_INDEX", c.stored);
         bill.save();
         f.open();
+        SCOPED_TRACE(c.stored ? c.stored : "missing");
         const auto& box = f.ed().controls.at(ctl::SubGridIndex);
-        ASSERT_EQ(box.items.size(), 21u);
-        EXPECT_EQ(box.items.front(), "序");
-        EXPECT_EQ(box.items.back(), "商品序號");
-        EXPECT_EQ(box.index, c.selected) << (c.stored ? c.stored : "missing");
+        EXPECT_EQ(box.items.size(), 21u);
+        if (!box.items.empty()) {
+            EXPECT_EQ(box.items.front(), "序");
+            EXPECT_EQ(box.items.back(), "商品序號");
+        }
+        EXPECT_EQ(box.index, c.selected);
     }
 }
 

@@ -152,8 +152,9 @@ TEST_F(Journal, SaveCancelAndCloseLeaveNoJournal) {
          }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         enterBill(2);
-        ASSERT_TRUE(fs::exists(journalPath())) << c.name;
+        EXPECT_TRUE(fs::exists(journalPath())) << c.name;
         c.end();
         EXPECT_FALSE(fs::exists(journalPath())) << c.name;
         fx.prompter.take();

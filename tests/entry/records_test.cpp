@@ -68,7 +68,10 @@ TEST(BillRecords, EveryFieldMatchesItsTableColumn) {
                 "from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
                 "where r.RDB$RELATION_NAME = :T and r.RDB$FIELD_NAME = :F",
                 {{"T", Value(table)}, {"F", Value(fld->name())}});
-            ASSERT_FALSE(q->eof()) << table << "." << fld->name() << " is no column";
+            if (q->eof()) {
+                ADD_FAILURE() << table << "." << fld->name() << " is no column";
+                continue;
+            }
             const int64_t type = q->value(0).toInteger(), chars = q->value(1).toInteger(), scale = q->value(2).toInteger();
             const bool text = type == 14 || type == 37;                  // CHAR, VARCHAR
             const bool whole = (type == 7 || type == 8 || type == 16) && scale == 0;  // SMALLINT, INTEGER, BIGINT

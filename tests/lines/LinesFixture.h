@@ -100,6 +100,14 @@ protected:
     bool post() {
         return ed().run([&] { sub().post(); });
     }
+    /// The line's prices as a rule made them: the base price, the discount, the net price they give,
+    /// and no message shown.
+    void expectPriced(double bPrice, double uDis) {
+        EXPECT_DOUBLE_EQ(num("B_PRICE"), bPrice);
+        EXPECT_DOUBLE_EQ(num("U_DIS"), uDis);
+        EXPECT_DOUBLE_EQ(num("V_PRICE"), bPrice * uDis / 100);
+        EXPECT_TRUE(shown().empty());
+    }
     /// The texts shown since the last call.
     std::vector<std::string> shown() {
         std::vector<std::string> out;

@@ -8,16 +8,32 @@
 #include <string>
 
 #include "lines/Lines.h"
+#include "support/RowNames.h"
 
 using namespace morvel::lines;
+using morvel::test::ByName;
 
-TEST(Rounding, IntegerHalfAwayFromZeroIn64Bits) {
-    struct Case { double x; int64_t want; } cases[] = {
-        {2.5, 3}, {-2.5, -3}, {0.5, 1}, {-0.5, -1}, {0.49999999999999994, 0}, {1.4999, 1},
-        {3000000000.0, 3000000000LL}, {-3000000000.4, -3000000000LL}, {0, 0}, {99.5, 100},
-    };
-    for (auto c : cases) EXPECT_EQ(roundInt(c.x), c.want) << c.x;
+struct IntegerCase {
+    const char* name;
+    double x;
+    int64_t want;
+};
+
+class RoundingToInteger : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(RoundingToInteger, IntegerHalfAwayFromZeroIn64Bits) {
+    EXPECT_EQ(roundInt(GetParam().x), GetParam().want) << GetParam().x;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounding, RoundingToInteger,
+                         ::testing::Values(IntegerCase{"Half", 2.5, 3}, IntegerCase{"NegativeHalf", -2.5, -3},
+                                           IntegerCase{"HalfOfOne", 0.5, 1}, IntegerCase{"NegativeHalfOfOne", -0.5, -1},
+                                           IntegerCase{"JustBelowAHalf", 0.49999999999999994, 0},
+                                           IntegerCase{"BelowTheHalf", 1.4999, 1},
+                                           IntegerCase{"Beyond32Bits", 3000000000.0, 3000000000LL},
+                                           IntegerCase{"NegativeBeyond32Bits", -3000000000.4, -3000000000LL},
+                                           IntegerCase{"Zero", 0, 0}, IntegerCase{"HalfToAHundred", 99.5, 100}),
+                         ByName());
 
 // A value no rounding can hold reaches it only through a fault upstream: it throws, naming the
 // value, instead of passing on as a 0 amount.
@@ -42,21 +58,33 @@ TEST(Rounding, ImpossibleValuesThrowNamingThem) {
     EXPECT_EQ(roundInt(9.1e18), 9100000000000000000LL);  // the largest still held
 }
 
-TEST(Rounding, DecimalsFollowTheDecimalExpansion) {
-    struct Case { double x; int n; double want; } cases[] = {
-        {1.005, 2, 1.00},      // stored just below 1.005
-        {10.125, 2, 10.13},    // exactly representable: away from zero
-        {-10.125, 2, -10.13},
-        {10.124999, 2, 10.12},
-        {2.5, 0, 3},
-        {1.23456, 4, 1.235},   // counts outside 0..3 round to three decimals
-        {1.23456, -1, 1.235},
-        {0.05, 1, 0.1},
-        {999.95, 1, 1000.0},
-        {0.0004, 3, 0.0},
-    };
-    for (auto c : cases) EXPECT_DOUBLE_EQ(roundTo(c.x, c.n), c.want) << c.x << " to " << c.n;
+struct DecimalsCase {
+    const char* name;
+    double x;
+    int n;
+    double want;
+};
+
+class RoundingToDecimals : public ::testing::TestWithParam<DecimalsCase> {};
+
+TEST_P(RoundingToDecimals, DecimalsFollowTheDecimalExpansion) {
+    const DecimalsCase& c = GetParam();
+    EXPECT_DOUBLE_EQ(roundTo(c.x, c.n), c.want) << c.x << " to " << c.n;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, RoundingToDecimals,
+    ::testing::Values(DecimalsCase{"StoredJustBelowAHalf", 1.005, 2, 1.00},
+                      DecimalsCase{"ExactHalfAwayFromZero", 10.125, 2, 10.13},
+                      DecimalsCase{"NegativeExactHalfAwayFromZero", -10.125, 2, -10.13},
+                      DecimalsCase{"BelowTheHalf", 10.124999, 2, 10.12},
+                      DecimalsCase{"NoDecimals", 2.5, 0, 3},
+                      DecimalsCase{"CountAboveThreeAsThree", 1.23456, 4, 1.235},  // outside 0..3: three decimals
+                      DecimalsCase{"CountBelowZeroAsThree", 1.23456, -1, 1.235},
+                      DecimalsCase{"OneDecimal", 0.05, 1, 0.1},
+                      DecimalsCase{"CarriesIntoTheThousand", 999.95, 1, 1000.0},
+                      DecimalsCase{"BelowTheLastDecimal", 0.0004, 3, 0.0}),
+    ByName());
 
 TEST(Rounding, TotalDecimalsClampToTheirRange) {
     EXPECT_DOUBLE_EQ(roundTotalDot(2, 10.125), 10.13);
@@ -66,30 +94,34 @@ TEST(Rounding, TotalDecimalsClampToTheirRange) {
     EXPECT_DOUBLE_EQ(roundTotalDot(7, 1.23456), 1.235);    // above the range: as 3
 }
 
-TEST(ChineseNumerals, WorkedExamples) {
-    struct Case { double x; const char* want; } cases[] = {
-        {0, "零"},
-        {10, "壹拾"},
-        {105, "壹佰零伍"},
-        {1010, "壹仟零壹拾"},
-        {10005, "壹萬零伍"},
-        {20000, "貳萬"},
-        {100500, "壹拾萬零伍佰"},
-        {1000010, "壹佰萬零壹拾"},
-        {10000100, "壹仟萬零壹佰"},
-        {100001234, "壹億零壹仟貳佰參拾肆"},
-        {100010000, "壹億零壹萬"},
-        {12.34, "壹拾貳點參肆"},
-        {0.5, "零點伍"},
-        {-12.5, "負壹拾貳點伍"},
-        {100000005, "壹億零伍"},
-        {1000000, "壹佰萬"},
-        {1000000000000, "壹兆"},
-        {1050, "壹仟零伍拾"},
-        {123456789012, "壹仟貳佰參拾肆億伍仟陸佰柒拾捌萬玖仟零壹拾貳"},
-    };
-    for (auto c : cases) EXPECT_EQ(chineseMoney(c.x), c.want) << c.x;
-}
+struct NumeralCase {
+    const char* name;
+    double x;
+    const char* want;
+};
+
+class ChineseNumerals : public ::testing::TestWithParam<NumeralCase> {};
+
+TEST_P(ChineseNumerals, WorkedExamples) { EXPECT_EQ(chineseMoney(GetParam().x), GetParam().want) << GetParam().x; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Money, ChineseNumerals,
+    ::testing::Values(NumeralCase{"Zero", 0, "零"}, NumeralCase{"Ten", 10, "壹拾"},
+                      NumeralCase{"ZeroBetweenHundredsAndUnits", 105, "壹佰零伍"},
+                      NumeralCase{"ZeroBetweenThousandsAndTens", 1010, "壹仟零壹拾"},
+                      NumeralCase{"ZeroAfterTenThousand", 10005, "壹萬零伍"}, NumeralCase{"WholeTenThousands", 20000, "貳萬"},
+                      NumeralCase{"ZeroAfterAGroupOfTenThousands", 100500, "壹拾萬零伍佰"},
+                      NumeralCase{"ZeroAfterAMillion", 1000010, "壹佰萬零壹拾"},
+                      NumeralCase{"ZeroAfterTenMillion", 10000100, "壹仟萬零壹佰"},
+                      NumeralCase{"ZeroAfterAHundredMillion", 100001234, "壹億零壹仟貳佰參拾肆"},
+                      NumeralCase{"ZeroBeforeTenThousand", 100010000, "壹億零壹萬"},
+                      NumeralCase{"Decimals", 12.34, "壹拾貳點參肆"}, NumeralCase{"BelowOne", 0.5, "零點伍"},
+                      NumeralCase{"Negative", -12.5, "負壹拾貳點伍"},
+                      NumeralCase{"OneZeroForManyAfterAHundredMillion", 100000005, "壹億零伍"},
+                      NumeralCase{"WholeMillion", 1000000, "壹佰萬"}, NumeralCase{"Trillion", 1000000000000, "壹兆"},
+                      NumeralCase{"ZeroBetweenThousandsAndFifty", 1050, "壹仟零伍拾"},
+                      NumeralCase{"TwelveDigits", 123456789012, "壹仟貳佰參拾肆億伍仟陸佰柒拾捌萬玖仟零壹拾貳"}),
+    ByName());
 
 TEST(LineTexts, MarginAndPackRemark) {
     EXPECT_EQ(marginText(45, 60), "75%");
@@ -103,18 +135,27 @@ TEST(LineTexts, MarginAndPackRemark) {
     EXPECT_EQ(packBreakdown(5, 12, "箱", "個"), "");
 }
 
-TEST(ExactDecimal, ReadsADoubleAsTheDecimalItStandsFor) {
-    struct Case { const char* name; double x; const char* want; } cases[] = {
-        {"a tenth", 0.1, "0.1"},
-        {"a typed price", 102.07, "102.07"},
-        {"negative", -12.5, "-12.5"},
-        {"large", 2147483647.0, "2147483647"},
-        {"below the twelfth decimal rounds away", 1e-13, "0"},
-        {"a half at the twelfth decimal", 5e-13, "0.000000000001"},
-        {"not a number", std::numeric_limits<double>::quiet_NaN(), "0"},
-    };
-    for (auto c : cases) EXPECT_EQ(Decimal::of(c.x).text(), c.want) << c.name;
+struct ExactCase {
+    const char* name;
+    double x;
+    const char* want;
+};
+
+class ExactDecimalOf : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactDecimalOf, ReadsADoubleAsTheDecimalItStandsFor) {
+    EXPECT_EQ(Decimal::of(GetParam().x).text(), GetParam().want);
 }
+
+INSTANTIATE_TEST_SUITE_P(ExactDecimal, ExactDecimalOf,
+                         ::testing::Values(ExactCase{"a tenth", 0.1, "0.1"},
+                                           ExactCase{"a typed price", 102.07, "102.07"},
+                                           ExactCase{"negative", -12.5, "-12.5"},
+                                           ExactCase{"large", 2147483647.0, "2147483647"},
+                                           ExactCase{"below the twelfth decimal rounds away", 1e-13, "0"},
+                                           ExactCase{"a half at the twelfth decimal", 5e-13, "0.000000000001"},
+                                           ExactCase{"not a number", std::numeric_limits<double>::quiet_NaN(), "0"}),
+                         ByName());
 
 TEST(ExactDecimal, ProductsSumsAndRoundingAreExact) {
     EXPECT_EQ(Decimal::product(3, 0.1).text(), "0.3");
@@ -122,11 +163,6 @@ TEST(ExactDecimal, ProductsSumsAndRoundingAreExact) {
     EXPECT_EQ(Decimal::product(0.7, 321).text(), "224.7");
     // 204.14 + 198.51 + 18.15 + 224.7 in binary is 645.4999… in some orders.
     EXPECT_EQ((Decimal::of(18.15) + Decimal::of(224.7) + Decimal::of(204.14) + Decimal::of(198.51)).text(), "645.5");
-    struct Case { const char* name; double x; int decimals; const char* want; } rounding[] = {
-        {"half up", 645.5, 0, "646"}, {"half down", -2.5, 0, "-3"}, {"two decimals", 10.125, 2, "10.13"},
-        {"1.005 is taken as typed", 1.005, 2, "1.01"}, {"below the half", 10.124999, 2, "10.12"},
-    };
-    for (auto c : rounding) EXPECT_EQ(Decimal::of(c.x).rounded(c.decimals).text(), c.want) << c.name;
     EXPECT_EQ(Decimal::of(1050).dividedBy(Decimal::of(1.05), 0).text(), "1000");
     EXPECT_EQ(Decimal::of(100).dividedBy(Decimal::of(1.05), 0).text(), "95");
     EXPECT_EQ(Decimal::of(1).dividedBy(Decimal(), 2).text(), "0");
@@ -135,6 +171,28 @@ TEST(ExactDecimal, ProductsSumsAndRoundingAreExact) {
     EXPECT_LT(Decimal::product(-1e300, 1e300), -Decimal::ofWhole(kAmountLimit));
     EXPECT_GT(Decimal::of(1e30) * Decimal::of(1e30), Decimal::ofWhole(kAmountLimit));
 }
+
+struct ExactRoundingCase {
+    const char* name;
+    double x;
+    int decimals;
+    const char* want;
+};
+
+class ExactDecimalRounding : public ::testing::TestWithParam<ExactRoundingCase> {};
+
+TEST_P(ExactDecimalRounding, RoundsAsTheDecimalItStandsFor) {
+    const ExactRoundingCase& c = GetParam();
+    EXPECT_EQ(Decimal::of(c.x).rounded(c.decimals).text(), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExactDecimal, ExactDecimalRounding,
+                         ::testing::Values(ExactRoundingCase{"half up", 645.5, 0, "646"},
+                                           ExactRoundingCase{"half down", -2.5, 0, "-3"},
+                                           ExactRoundingCase{"two decimals", 10.125, 2, "10.13"},
+                                           ExactRoundingCase{"1.005 is taken as typed", 1.005, 2, "1.01"},
+                                           ExactRoundingCase{"below the half", 10.124999, 2, "10.12"}),
+                         ByName());
 
 TEST(ExactDecimal, BillTotalsByTaxKind) {
     BillSums sums{Decimal::of(645.5), Decimal(), Decimal::of(645.5), Decimal()};

@@ -8,7 +8,18 @@ namespace msg = morvel::lines::msg;
 
 using Pricing = LinesTest;
 
-TEST_F(Pricing, BillDiscountGateWorkedExample) {
+struct DiscountGateCase {
+    const char* code;
+    double uDis;
+    double vPrice;
+    const char* second;
+};
+
+void PrintTo(const DiscountGateCase& c, std::ostream* os) { *os << c.code; }
+
+class BillDiscountGate : public LinesTest, public ::testing::WithParamInterface<DiscountGateCase> {};
+
+TEST_P(BillDiscountGate, WorkedExample) {
     product("P1", {{"PSALE_PRICE", 200.0}});
     product("P2", {{"PSALE_PRICE", 200.0}, {"MEM_DISCOUNT", "N"}});
     product("P3", {{"PSALE_PRICE", 200.0}});
@@ -19,20 +30,33 @@ TEST_F(Pricing, BillDiscountGateWorkedExample) {
                       {"INI_DATE", "2008/01/01"}, {"END_DATE", "2008/01/31"}});
     openBill();
     setHead("U_DIS", 95.0);
-    struct Case { const char* code; double uDis; double vPrice; const char* second; } cases[] = {
-        {"P1", 95, 190, "Y"}, {"P2", 100, 200, "Y"}, {"P3", 100, 200, "N"},
-    };
-    for (auto c : cases) {
-        ASSERT_TRUE(scan(c.code));
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), 200) << c.code;
-        EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis) << c.code;
-        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vPrice) << c.code;
-        EXPECT_EQ(state().secondDiscount, c.second) << c.code;
-        sub().cancel();
-    }
+    const DiscountGateCase& c = GetParam();
+    ASSERT_TRUE(scan(c.code));
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), 200);
+    EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis);
+    EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vPrice);
+    EXPECT_EQ(state().secondDiscount, c.second);
 }
 
-TEST_F(Pricing, EachRuleInCodeSchemeZero) {
+INSTANTIATE_TEST_SUITE_P(Pricing, BillDiscountGate,
+                         ::testing::Values(DiscountGateCase{"P1", 95, 190, "Y"},  // its promotion has expired
+                                           DiscountGateCase{"P2", 100, 200, "Y"},  // refuses the member discount
+                                           DiscountGateCase{"P3", 100, 200, "N"}),  // today's promotion
+                         [](const auto& info) { return std::string(info.param.code); });
+
+struct SchemeZeroCase {
+    const char* name;
+    const char* code;
+    const char* rule;
+    double bPrice;
+    double uDis;
+};
+
+void PrintTo(const SchemeZeroCase& c, std::ostream* os) { *os << c.code << " rule '" << c.rule << "'"; }
+
+class RuleInCodeSchemeZero : public LinesTest, public ::testing::WithParamInterface<SchemeZeroCase> {};
+
+TEST_P(RuleInCodeSchemeZero, PricesTheLine) {
     product("P1", {{"PROD_BARCODE", "BC1"}, {"PSALE_PRICE", 200.0}, {"P_PRICE", 150.0}, {"P_PRICE2", 140.0},
                    {"N_PRICE", 180.0}, {"CR_PRICE", 210.0}, {"P_LTCOST", 120.0}, {"STD_COST", 80.0},
                    {"PD_CLASSID", "A"}});
@@ -42,33 +66,32 @@ TEST_F(Pricing, EachRuleInCodeSchemeZero) {
                       {"U_DIS", 95.0}, {"SALE_PRICE", 230.0}});
     openBill();
     ed().prefs.PID_CLASS = 3;
-    struct Case { const char* code; const char* rule; double bPrice; double uDis; } cases[] = {
-        {"P1", "0", 200, 100},
-        {"P1", "", 200, 100},     // an empty or unreadable rule counts as rule 0
-        {"P1", "x", 200, 100},
-        {"P1", "1", 190, 95},     // the customer's last price and discount
-        {"P2", "1", 200, 100},    // no history: the starting store price
-        {"P1", "2", 200, 85},     // the customer's discount for the product's class
-        {"BC1", "2", 200, 100},   // the class is found by the code as typed only
-        {"P1", "3", 120, 100},    // last purchase cost
-        {"P2", "3", 150, 100},    // no last cost: the purchase price stays
-        {"P1", "4", 100, 100},    // 125 % of the standard cost 80
-        {"BC1", "4", 0, 100},     // by a barcode no class is found, and the rule starts no unit price
-        {"P1", "5", 180, 100},    // rules 5 to 8 keep their own column through the unit pass
-        {"P1", "6", 150, 100},
-        {"P1", "7", 140, 100},
-        {"P1", "8", 210, 100},
-    };
-    for (auto c : cases) {
-        setHead("PRICE_FLAG", c.rule);
-        ASSERT_TRUE(scan(c.code)) << c.code << " rule " << c.rule;
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice) << c.code << " rule '" << c.rule << "'";
-        EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis) << c.code << " rule '" << c.rule << "'";
-        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.bPrice * c.uDis / 100) << c.code << " rule '" << c.rule << "'";
-        EXPECT_TRUE(shown().empty());
-        sub().cancel();
-    }
+    const SchemeZeroCase& c = GetParam();
+    setHead("PRICE_FLAG", c.rule);
+    ASSERT_TRUE(scan(c.code));
+    expectPriced(c.bPrice, c.uDis);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pricing, RuleInCodeSchemeZero,
+    ::testing::Values(SchemeZeroCase{"StorePrice", "P1", "0", 200, 100},
+                      // An empty or unreadable rule counts as rule 0.
+                      SchemeZeroCase{"EmptyRuleAsStorePrice", "P1", "", 200, 100},
+                      SchemeZeroCase{"UnreadableRuleAsStorePrice", "P1", "x", 200, 100},
+                      SchemeZeroCase{"CustomersLastPriceAndDiscount", "P1", "1", 190, 95},
+                      SchemeZeroCase{"NoHistoryStartingStorePrice", "P2", "1", 200, 100},
+                      SchemeZeroCase{"CustomersDiscountForTheClass", "P1", "2", 200, 85},
+                      // The class is found by the code as typed only.
+                      SchemeZeroCase{"ClassByTheTypedCodeOnly", "BC1", "2", 200, 100},
+                      SchemeZeroCase{"LastPurchaseCost", "P1", "3", 120, 100},
+                      SchemeZeroCase{"NoLastCostThePurchasePriceStays", "P2", "3", 150, 100},
+                      SchemeZeroCase{"ProfitOnTheStandardCost", "P1", "4", 100, 100},  // 125 % of 80
+                      // By a barcode no class is found, and the rule starts no unit price.
+                      SchemeZeroCase{"ProfitWithoutAClass", "BC1", "4", 0, 100},
+                      // Rules 5 to 8 keep their own column through the unit pass.
+                      SchemeZeroCase{"PriceA", "P1", "5", 180, 100}, SchemeZeroCase{"PriceB", "P1", "6", 150, 100},
+                      SchemeZeroCase{"PriceC", "P1", "7", 140, 100}, SchemeZeroCase{"PriceD", "P1", "8", 210, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pricing, PackLinePriceHistoryMatchesTheTypedCode) {
     product("P1", {{"PSALE_PRICE", 10.0}});
@@ -163,7 +186,18 @@ TEST_F(Pricing, PromotionsGeneralCustomerAndClass) {
     EXPECT_FALSE(state().promotionApplied);
 }
 
-TEST_F(Pricing, EmptyPriceOrDiscountInAQuotationOrPromotionNeverMakesGoodsFree) {
+// An empty price or discount in a quotation or promotion never makes goods free.
+struct EmptyQuoteCase {
+    const char* code;
+    double price, discount, vprice;
+    bool quotationApplied, promotionApplied;
+};
+
+void PrintTo(const EmptyQuoteCase& c, std::ostream* os) { *os << c.code; }
+
+class EmptyQuotedPrice : public LinesTest, public ::testing::WithParamInterface<EmptyQuoteCase> {};
+
+TEST_P(EmptyQuotedPrice, NeverMakesGoodsFree) {
     for (const char* p : {"P1", "P2", "P3", "P4"}) product(p, {{"PSALE_PRICE", 200.0}});
     // P1: the customer's latest quotation has no price; an older one has. P2: the customer's only
     // quotation has no price; the class has one. P3: a priced quotation without a discount.
@@ -187,29 +221,23 @@ TEST_F(Pricing, EmptyPriceOrDiscountInAQuotationOrPromotionNeverMakesGoodsFree) 
     openBill();
     ed().shared.quotationSwitch = 0;
     ed().shared.promotionSwitch = 0;
-    struct Case {
-        const char* code;
-        double price, discount, vprice;
-        bool quotationApplied, promotionApplied;
-    } cases[] = {
-        {"P1", 160, 95, 152, true, false},
-        {"P2", 77, 100, 77, false, false},
-        {"P3", 150, 100, 150, true, false},
-        {"P4", 111, 100, 111, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        ASSERT_TRUE(scan(c.code));
-        ASSERT_TRUE(set("V_QTY", 2.0));
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price);
-        EXPECT_DOUBLE_EQ(num("U_DIS"), c.discount);
-        EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vprice);
-        EXPECT_DOUBLE_EQ(num("AMT"), 2 * c.vprice);
-        EXPECT_EQ(state().quotationApplied, c.quotationApplied);
-        EXPECT_EQ(state().promotionApplied, c.promotionApplied);
-        sub().cancel();
-    }
+    const EmptyQuoteCase& c = GetParam();
+    ASSERT_TRUE(scan(c.code));
+    ASSERT_TRUE(set("V_QTY", 2.0));
+    EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price);
+    EXPECT_DOUBLE_EQ(num("U_DIS"), c.discount);
+    EXPECT_DOUBLE_EQ(num("V_PRICE"), c.vprice);
+    EXPECT_DOUBLE_EQ(num("AMT"), 2 * c.vprice);
+    EXPECT_EQ(state().quotationApplied, c.quotationApplied);
+    EXPECT_EQ(state().promotionApplied, c.promotionApplied);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pricing, EmptyQuotedPrice,
+                         ::testing::Values(EmptyQuoteCase{"P1", 160, 95, 152, true, false},
+                                           EmptyQuoteCase{"P2", 77, 100, 77, false, false},
+                                           EmptyQuoteCase{"P3", 150, 100, 150, true, false},
+                                           EmptyQuoteCase{"P4", 111, 100, 111, false, false}),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 // ---- The sale-barcode scheme: a code found in the product table, by rule.
 
@@ -289,10 +317,7 @@ TEST_P(ClassRuleByTypedCode, PricesTheLineFromItsOwnCodeOnly) {
     }
     ASSERT_TRUE(scan(c.code));
     EXPECT_EQ(text("PROD_ID"), "P1");
-    EXPECT_DOUBLE_EQ(num("B_PRICE"), c.bPrice);
-    EXPECT_DOUBLE_EQ(num("U_DIS"), c.uDis);
-    EXPECT_DOUBLE_EQ(num("V_PRICE"), c.bPrice * c.uDis / 100);
-    EXPECT_TRUE(shown().empty());
+    expectPriced(c.bPrice, c.uDis);
 }
 
 // The same code gives the same price on the first line, on a later line and after the product was

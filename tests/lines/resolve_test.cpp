@@ -12,26 +12,47 @@ using CodeResolution = LinesTest;
 using LineFill = LinesTest;
 using FreshCode = LinesTest;
 
-TEST_F(CodeResolution, SelectionModeDecidesWhichCodeMatches) {
+struct SelectionCase {
+    const char* name;
+    int mode;
+    const char* code;
+    const char* want;  // the product found; empty: the code is refused
+};
+
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << "mode " << c.mode << " code " << c.code; }
+
+class SelectionMode : public LinesTest, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(SelectionMode, DecidesWhichCodeMatches) {
     product("P1", {{"PROD_ID2", "SECOND"}, {"PROD_BARCODE", "4710001"}});
     openBill();
-    struct Case { int mode; const char* code; const char* want; } cases[] = {
-        {0, "P1", "P1"}, {0, "SECOND", ""}, {1, "SECOND", "P1"}, {1, "P1", ""},
-        {2, "4710001", "P1"}, {2, "SECOND", ""}, {3, "P1", "P1"}, {3, "SECOND", "P1"}, {3, "4710001", "P1"},
-        // A hand-edited Bill.ini's mode outside 0 to 3 reads as the product code.
-        {7, "P1", "P1"}, {7, "4710001", ""}, {-1, "P1", "P1"}, {-1, "SECOND", ""},
-    };
-    for (auto c : cases) {
-        ed().prefs.PID_CLASS = c.mode;
-        ASSERT_TRUE(scan(c.code));
-        EXPECT_EQ(text("PROD_ID"), c.want) << "mode " << c.mode << " code " << c.code;
-        EXPECT_EQ(text("TEMPPRODID"), c.code);
-        auto texts = shown();
-        if (*c.want) EXPECT_TRUE(texts.empty());
-        else EXPECT_EQ(texts, std::vector<std::string>{msg::kWrongProductCode});
-        sub().cancel();
-    }
+    const SelectionCase& c = GetParam();
+    ed().prefs.PID_CLASS = c.mode;
+    ASSERT_TRUE(scan(c.code));
+    EXPECT_EQ(text("PROD_ID"), c.want);
+    EXPECT_EQ(text("TEMPPRODID"), c.code);
+    auto texts = shown();
+    if (*c.want) EXPECT_TRUE(texts.empty());
+    else EXPECT_EQ(texts, std::vector<std::string>{msg::kWrongProductCode});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CodeResolution, SelectionMode,
+    ::testing::Values(SelectionCase{"ProductCodeByCode", 0, "P1", "P1"},
+                      SelectionCase{"ProductCodeRefusesTheSecondCode", 0, "SECOND", ""},
+                      SelectionCase{"SecondCodeBySecondCode", 1, "SECOND", "P1"},
+                      SelectionCase{"SecondCodeRefusesTheProductCode", 1, "P1", ""},
+                      SelectionCase{"BarcodeByBarcode", 2, "4710001", "P1"},
+                      SelectionCase{"BarcodeRefusesTheSecondCode", 2, "SECOND", ""},
+                      SelectionCase{"AnyCodeByProductCode", 3, "P1", "P1"},
+                      SelectionCase{"AnyCodeBySecondCode", 3, "SECOND", "P1"},
+                      SelectionCase{"AnyCodeByBarcode", 3, "4710001", "P1"},
+                      // A hand-edited Bill.ini's mode outside 0 to 3 reads as the product code.
+                      SelectionCase{"ModeAboveTheRangeByProductCode", 7, "P1", "P1"},
+                      SelectionCase{"ModeAboveTheRangeRefusesTheBarcode", 7, "4710001", ""},
+                      SelectionCase{"ModeBelowTheRangeByProductCode", -1, "P1", "P1"},
+                      SelectionCase{"ModeBelowTheRangeRefusesTheSecondCode", -1, "SECOND", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CodeResolution, PackBarcodeSellsInPackUnit) {
     product("P1", {{"PACK1_BARCODE", "IN1"}, {"PACK2_BARCODE", "OUT1"}, {"N_PRICE", 4.0}, {"P_PRICE", 3.0},
@@ -53,11 +74,12 @@ TEST_F(CodeResolution, PackBarcodeSellsInPackUnit) {
         {"IN1", "5", "P1", "盒", 48},    // price A 4
     };
     for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " rule " << c.rule);
         setHead("PRICE_FLAG", c.rule);
-        ASSERT_TRUE(scan(c.code));
-        EXPECT_EQ(text("PROD_ID"), c.product) << c.code;
-        EXPECT_EQ(text("V_UNIT"), c.unit) << c.code;
-        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price) << c.code << " rule " << c.rule;
+        EXPECT_TRUE(scan(c.code));
+        EXPECT_EQ(text("PROD_ID"), c.product);
+        EXPECT_EQ(text("V_UNIT"), c.unit);
+        EXPECT_DOUBLE_EQ(num("B_PRICE"), c.price);
         EXPECT_TRUE(shown().empty());
         sub().cancel();
     }
@@ -145,8 +167,9 @@ TEST_F(CodeResolution, SaleBarcodeSchemeSellsThePack) {
         {"0", 38}, {"1", 40}, {"2", 40}, {"3", 38}, {"4", 40}, {"5", 40}, {"6", 38}, {"7", 39}, {"8", 40},
     };
     for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << c.rule);
         setHead("PRICE_FLAG", c.rule);
-        ASSERT_TRUE(scan("SB6"));
+        EXPECT_TRUE(scan("SB6"));
         EXPECT_EQ(text("PROD_ID"), "P2");
         EXPECT_DOUBLE_EQ(num("PACK_QTY"), 6);
         EXPECT_EQ(text("V_NAME"), "六入");

@@ -189,16 +189,26 @@ TEST(DbScript, FailingStatementRollsBackTheWholeScript) {
     EXPECT_TRUE(t.rows("select ID from DBT_A").empty());
 }
 
-TEST(DbScript, SplitsOnTerminatorsOutsideTextAndComments) {
-    using V = std::vector<std::string>;
-    const std::pair<const char*, V> cases[] = {
-        {"a; b ;\n\n;c", V{"a", "b", "c"}},
-        {"insert 'x;y';", V{"insert 'x;y'"}},
-        {"-- only a comment; here\nselect 1;", V{"select 1"}},
-        {"select 1 /* ; */;", V{"select 1 /* ; */"}},
-        {"SET TERM !! ;\nexecute block as begin end!!\nSET TERM ; !!\nx;", V{"execute block as begin end", "x"}},
-    };
-    for (auto& [script, expected] : cases) EXPECT_EQ(expected, db::splitScript(script)) << script;
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> statements;
+};
+
+class DbScriptSplit : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(DbScriptSplit, SplitsOnTerminatorsOutsideTextAndComments) {
+    EXPECT_EQ(GetParam().statements, db::splitScript(GetParam().script)) << GetParam().script;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DbScript, DbScriptSplit,
+    ::testing::Values(ScriptCase{"EmptyStatementsDropped", "a; b ;\n\n;c", {"a", "b", "c"}},
+                      ScriptCase{"TerminatorInText", "insert 'x;y';", {"insert 'x;y'"}},
+                      ScriptCase{"TerminatorInALineComment", "-- only a comment; here\nselect 1;", {"select 1"}},
+                      ScriptCase{"TerminatorInABlockComment", "select 1 /* ; */;", {"select 1 /* ; */"}},
+                      ScriptCase{"SetTerm", "SET TERM !! ;\nexecute block as begin end!!\nSET TERM ; !!\nx;",
+                                 {"execute block as begin end", "x"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "support/FbServer.h"
+#include "support/RowNames.h"
 #include "support/TestDb.h"
 
 using namespace morvel;
@@ -68,43 +69,53 @@ TEST_F(DbNamedConnection, ReadsEveryKeyOfItsSection) {
     EXPECT_EQ(7, c.lockTimeoutSeconds);
 }
 
-TEST_F(DbNamedConnection, PasswordComesFromTheEnvironmentOrAPrivateFile) {
-    struct Case {
-        const char* what;
-        const char* database;
-        const char* filePassword;
-        mode_t mode;
-        const char* envUser;
-        const char* envPassword;
-        const char* user;      // expected
-        const char* password;  // expected; nullptr: refused
-    };
-    const Case cases[] = {
-        {"embedded needs none", "/data/a.fdb", "", 0644, nullptr, nullptr, "SYSDBA", ""},
-        {"embedded ignores a readable file's password", "/data/a.fdb", "secret", 0644, nullptr, nullptr, "SYSDBA", ""},
-        {"private file", "srv/3050:/data/a.fdb", "secret", 0600, nullptr, nullptr, "SYSDBA", "secret"},
-        {"owner may also write and run", "srv:/data/a.fdb", "secret", 0700, nullptr, nullptr, "SYSDBA", "secret"},
-        {"group may read", "srv:/data/a.fdb", "secret", 0640, nullptr, nullptr, "SYSDBA", nullptr},
-        {"anyone may read", "srv:/data/a.fdb", "secret", 0604, nullptr, nullptr, "SYSDBA", nullptr},
-        {"no password at all", "srv:/data/a.fdb", "", 0600, nullptr, nullptr, "SYSDBA", nullptr},
-        {"environment wins", "srv:/data/a.fdb", "secret", 0644, "JOHN", "fromenv", "JOHN", "fromenv"},
-        {"environment password, file user", "srv:/data/a.fdb", "", 0644, nullptr, "fromenv", "SYSDBA", "fromenv"},
-    };
-    for (const Case& k : cases) {
-        EnvVar user("ISC_USER", k.envUser);
-        EnvVar password("ISC_PASSWORD", k.envPassword);
-        write(std::string("[Tarvik]\nDatabase=") + k.database + "\nUser_Name=SYSDBA\nPassword=" + k.filePassword + "\n",
-              k.mode);
-        if (!k.password) {
-            std::string error = errorOf();
-            EXPECT_NE(std::string::npos, error.find(host + "/Tarvik")) << k.what << ": " << error;
-            continue;
-        }
-        auto c = db::readNamedConnection(host);
-        EXPECT_EQ(k.user, c.user) << k.what;
-        EXPECT_EQ(k.password, c.password) << k.what;
+struct PasswordCase {
+    const char* what;
+    const char* database;
+    const char* filePassword;
+    mode_t mode;
+    const char* envUser;
+    const char* envPassword;
+    const char* user;      // expected
+    const char* password;  // expected; nullptr: refused
+};
+
+void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.what; }
+
+class NamedConnectionPassword : public DbNamedConnection, public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(NamedConnectionPassword, ComesFromTheEnvironmentOrAPrivateFile) {
+    const PasswordCase& k = GetParam();
+    EnvVar user("ISC_USER", k.envUser);
+    EnvVar password("ISC_PASSWORD", k.envPassword);
+    write(std::string("[Tarvik]\nDatabase=") + k.database + "\nUser_Name=SYSDBA\nPassword=" + k.filePassword + "\n",
+          k.mode);
+    if (!k.password) {
+        std::string error = errorOf();
+        EXPECT_NE(std::string::npos, error.find(host + "/Tarvik")) << error;
+        return;
     }
+    auto c = db::readNamedConnection(host);
+    EXPECT_EQ(k.user, c.user);
+    EXPECT_EQ(k.password, c.password);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DbNamedConnection, NamedConnectionPassword,
+    ::testing::Values(
+        PasswordCase{"embedded needs none", "/data/a.fdb", "", 0644, nullptr, nullptr, "SYSDBA", ""},
+        PasswordCase{"embedded ignores a readable file's password", "/data/a.fdb", "secret", 0644, nullptr, nullptr,
+                     "SYSDBA", ""},
+        PasswordCase{"private file", "srv/3050:/data/a.fdb", "secret", 0600, nullptr, nullptr, "SYSDBA", "secret"},
+        PasswordCase{"owner may also write and run", "srv:/data/a.fdb", "secret", 0700, nullptr, nullptr, "SYSDBA",
+                     "secret"},
+        PasswordCase{"group may read", "srv:/data/a.fdb", "secret", 0640, nullptr, nullptr, "SYSDBA", nullptr},
+        PasswordCase{"anyone may read", "srv:/data/a.fdb", "secret", 0604, nullptr, nullptr, "SYSDBA", nullptr},
+        PasswordCase{"no password at all", "srv:/data/a.fdb", "", 0600, nullptr, nullptr, "SYSDBA", nullptr},
+        PasswordCase{"environment wins", "srv:/data/a.fdb", "secret", 0644, "JOHN", "fromenv", "JOHN", "fromenv"},
+        PasswordCase{"environment password, file user", "srv:/data/a.fdb", "", 0644, nullptr, "fromenv", "SYSDBA",
+                     "fromenv"}),
+    [](const auto& info) { return morvel::test::rowName(info.param.what); });
 
 TEST_F(DbNamedConnection, MissingOrBrokenFileIsNamed) {
     EXPECT_NE(std::string::npos, errorOf().find(host + "/Tarvik"));
@@ -114,23 +125,36 @@ TEST_F(DbNamedConnection, MissingOrBrokenFileIsNamed) {
     EXPECT_NE(std::string::npos, errorOf().find("LockTimeout"));
 }
 
-TEST_F(DbNamedConnection, LockTimeoutIsAWholeNumberOfSeconds) {
-    struct Case {
-        const char* text;
-        int seconds;  // -1: refused
-    };
-    for (const Case& c : {Case{"-5", -1}, Case{"10abc", -1}, Case{"1.5", -1}, Case{"99999", -1}, Case{" 7 ", 7},
-                          Case{"0", 0}}) {
-        write(std::string("[Tarvik]\nDatabase=/a.fdb\nLockTimeout=") + c.text + "\n", 0600);
-        if (c.seconds < 0) {
-            const std::string err = errorOf();
-            EXPECT_NE(std::string::npos, err.find(host + "/Tarvik")) << c.text << ": " << err;
-            EXPECT_NE(std::string::npos, err.find("LockTimeout")) << c.text << ": " << err;
-        } else {
-            EXPECT_EQ(db::readNamedConnection(host).lockTimeoutSeconds, c.seconds) << c.text;
-        }
+struct LockTimeoutCase {
+    const char* name;
+    const char* text;
+    int seconds;  // -1: refused
+};
+
+void PrintTo(const LockTimeoutCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class NamedConnectionLockTimeout : public DbNamedConnection,
+                                   public ::testing::WithParamInterface<LockTimeoutCase> {};
+
+TEST_P(NamedConnectionLockTimeout, IsAWholeNumberOfSeconds) {
+    const LockTimeoutCase& c = GetParam();
+    write(std::string("[Tarvik]\nDatabase=/a.fdb\nLockTimeout=") + c.text + "\n", 0600);
+    if (c.seconds < 0) {
+        const std::string err = errorOf();
+        EXPECT_NE(std::string::npos, err.find(host + "/Tarvik")) << err;
+        EXPECT_NE(std::string::npos, err.find("LockTimeout")) << err;
+    } else {
+        EXPECT_EQ(db::readNamedConnection(host).lockTimeoutSeconds, c.seconds);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DbNamedConnection, NamedConnectionLockTimeout,
+                         ::testing::Values(LockTimeoutCase{"Negative", "-5", -1},
+                                           LockTimeoutCase{"TrailingLetters", "10abc", -1},
+                                           LockTimeoutCase{"Fraction", "1.5", -1},
+                                           LockTimeoutCase{"TooLong", "99999", -1},
+                                           LockTimeoutCase{"BlanksAround", " 7 ", 7}, LockTimeoutCase{"Zero", "0", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DbNamedConnection, AFolderNamedTarvikIsReportedAsAFolder) {
     fs::create_directory(host + "/Tarvik");

@@ -6,32 +6,41 @@ using morvel::test::DbBackendTest;
 
 namespace {
 
-TEST(DbPlaceholders, NamesOutsideStringsCommentsAndBodiesBecomePositional) {
-    struct Case {
-        const char* sql;
-        const char* positional;
-        std::vector<std::string> names;
-    };
-    const Case cases[] = {
-        {"select * from T where A = :A and B = :B_2", "select * from T where A = ? and B = ?", {"A", "B_2"}},
-        {"update T set X = :V where Y = :V", "update T set X = ? where Y = ?", {"V", "V"}},
-        {"select 'a:B' from T where C = :C", "select 'a:B' from T where C = ?", {"C"}},
-        {"select 'it''s :X' || :Y from T", "select 'it''s :X' || ? from T", {"Y"}},
-        {"select \"A:B\" from T -- :C\nwhere D = :D", "select \"A:B\" from T -- :C\nwhere D = ?", {"D"}},
-        {"select /* :C */ 1 from T where E=:E", "select /* :C */ 1 from T where E=?", {"E"}},
-        {"select '10:30' from T", "select '10:30' from T", {}},
-        {"select 'open", "select 'open", {}},
-        {"create procedure P returns (Y integer) as begin select 1 from T into :Y; end",
-         "create procedure P returns (Y integer) as begin select 1 from T into :Y; end", {}},
-        {"execute block (A integer = :A) returns (B integer) as begin B = :A; suspend; end",
-         "execute block (A integer = ?) returns (B integer) as begin B = :A; suspend; end", {"A"}},
-    };
-    for (const Case& c : cases) {
-        auto p = db::toPositional(c.sql);
-        EXPECT_EQ(c.positional, p.sql) << c.sql;
-        EXPECT_EQ(c.names, p.names) << c.sql;
-    }
+struct PlaceholderCase {
+    const char* name;
+    const char* sql;
+    const char* positional;
+    std::vector<std::string> names;
+};
+
+void PrintTo(const PlaceholderCase& c, std::ostream* os) { *os << c.sql; }
+
+class DbPlaceholders : public ::testing::TestWithParam<PlaceholderCase> {};
+
+TEST_P(DbPlaceholders, NamesOutsideStringsCommentsAndBodiesBecomePositional) {
+    auto p = db::toPositional(GetParam().sql);
+    EXPECT_EQ(GetParam().positional, p.sql);
+    EXPECT_EQ(GetParam().names, p.names);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SqlText, DbPlaceholders,
+    ::testing::Values(
+        PlaceholderCase{"TwoNames", "select * from T where A = :A and B = :B_2", "select * from T where A = ? and B = ?", {"A", "B_2"}},
+        PlaceholderCase{"ANameTwice", "update T set X = :V where Y = :V", "update T set X = ? where Y = ?", {"V", "V"}},
+        PlaceholderCase{"ColonInText", "select 'a:B' from T where C = :C", "select 'a:B' from T where C = ?", {"C"}},
+        PlaceholderCase{"ColonInTextWithAQuote", "select 'it''s :X' || :Y from T", "select 'it''s :X' || ? from T", {"Y"}},
+        PlaceholderCase{"ColonInAQuotedNameAndALineComment", "select \"A:B\" from T -- :C\nwhere D = :D",
+                        "select \"A:B\" from T -- :C\nwhere D = ?", {"D"}},
+        PlaceholderCase{"ColonInABlockComment", "select /* :C */ 1 from T where E=:E", "select /* :C */ 1 from T where E=?", {"E"}},
+        PlaceholderCase{"TimeInText", "select '10:30' from T", "select '10:30' from T", {}},
+        PlaceholderCase{"UnclosedText", "select 'open", "select 'open", {}},
+        PlaceholderCase{"ProcedureBody", "create procedure P returns (Y integer) as begin select 1 from T into :Y; end",
+                        "create procedure P returns (Y integer) as begin select 1 from T into :Y; end", {}},
+        PlaceholderCase{"BlockInputsOnly",
+                        "execute block (A integer = :A) returns (B integer) as begin B = :A; suspend; end",
+                        "execute block (A integer = ?) returns (B integer) as begin B = :A; suspend; end", {"A"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using DbParams = DbBackendTest;
 MORVEL_ON_EVERY_BACKEND(DbParams);
@@ -56,14 +65,17 @@ TEST_P(DbParams, ValuesBindByNameIntoEveryColumnKind) {
     };
     int id = 0;
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
         ++id;
         db::Params p = k.params;
         p.emplace_back("ID", id);
-        EXPECT_EQ(1, c->execute("insert into DBT_P (ID, TXT, QTY, AMT, R) values (:ID, :TXT, :QTY, :AMT, :R)", p))
-            << k.what;
+        EXPECT_EQ(1, c->execute("insert into DBT_P (ID, TXT, QTY, AMT, R) values (:ID, :TXT, :QTY, :AMT, :R)", p));
         auto q = c->query("select TXT, QTY, AMT, R from DBT_P where ID = :ID", {{"ID", id}});
-        ASSERT_FALSE(q->eof()) << k.what;
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(k.row[i], q->value(i)) << k.what << " column " << i;
+        if (q->eof()) {
+            ADD_FAILURE() << "the row was not stored";
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(k.row[i], q->value(i)) << " column " << i;
     }
 }
 
@@ -92,12 +104,16 @@ TEST_P(DbParams, ParametersInStatementOrderOrNotAndTheFirstOfTwoAlike) {
     };
     int id = 0;
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
         ++id;
         c->execute("insert into DBT_P (ID, A, B) values (:ID, :A, :B)", k.params);
         auto q = c->query("select A, B from DBT_P where ID = :ID", {{"ID", id}});
-        ASSERT_FALSE(q->eof()) << k.what;
-        EXPECT_EQ(k.a, q->text("A")) << k.what;
-        EXPECT_EQ(k.b, q->text("B")) << k.what;
+        if (q->eof()) {
+            ADD_FAILURE() << "the row was not stored";
+            continue;
+        }
+        EXPECT_EQ(k.a, q->text("A"));
+        EXPECT_EQ(k.b, q->text("B"));
     }
 }
 

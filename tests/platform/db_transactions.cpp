@@ -85,6 +85,7 @@ TEST_P(DbTransactions, FailingStatementLeavesEarlierOnesCommitted) {
 
 TEST_P(DbTransactions, ExplicitTransactionIsSeenByOthersOnlyAfterCommit) {
     for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
         auto writer = connect();
         auto reader = connect();
         writer->startTransaction();
@@ -236,6 +237,7 @@ TEST_P(DbTransactions, FailingStatementLeavesNoTransactionOpen) {
         {"converting a text to a number", [&] { c->execute("update DBT_ROW set QTY = 'many' where ID = 1"); }},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         for (int i = 0; i < 3; ++i) EXPECT_THROW(k.run(), db::DatabaseError) << k.name;
         EXPECT_EQ(before, transactions()) << k.name;
     }

@@ -2,6 +2,7 @@
 
 #include "TempDir.h"
 #include "platform/files/DataPacket.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using morvel::testing::TempDir;
@@ -120,35 +121,49 @@ TEST(DataPacketFile, FillsPredefinedFieldsByNameIgnoringCase) {
     EXPECT_EQ(at(set, 1, "S_INSERT"), Value(int64_t(0)));
 }
 
-TEST(DataPacketFile, MalformedFilesNameTheFileAndWhatIsWrong) {
-    const std::string fields = R"(<FIELD attrname="N" fieldtype="i4"/><FIELD attrname="T" fieldtype="string" WIDTH="5"/></FIELDS></METADATA>)";
-    struct Case { const char* name; std::string content; const char* expected; } cases[] = {
-        {"empty", "", "no root element"},
-        {"not xml", "S_INSERT=1\n", "text before the root element"},
-        {"truncated", std::string(kHead) + fields + "<ROWDATA><ROW N=\"1\"/>", "line 1, column"},
-        {"unclosed value", std::string(kHead) + fields + "<ROWDATA><ROW N=\"1/></ROWDATA></DATAPACKET>", "'<' in the value of N"},
-        {"mismatched end", std::string(kHead) + fields + "<ROWDATA></ROW></DATAPACKET>", "</ROW> closes <ROWDATA>"},
-        {"unknown entity", std::string(kHead) + fields + "<ROWDATA><ROW T=\"&nbsp;\"/></ROWDATA></DATAPACKET>", "unknown entity &nbsp;"},
-        {"repeated attribute", std::string(kHead) + fields + "<ROWDATA><ROW N=\"1\" N=\"2\"/></ROWDATA></DATAPACKET>", "attribute N repeated"},
-        {"wrong root", "<?xml version=\"1.0\"?>\n<PACKET/>", "line 2, column 1: the root element is <PACKET>"},
-        {"no fields", std::string("<DATAPACKET><ROWDATA/></DATAPACKET>"), "no METADATA/FIELDS"},
-        {"field without type", std::string(kHead) + "<FIELD attrname=\"N\"/></FIELDS></METADATA></DATAPACKET>", "without fieldtype"},
-        {"unsupported type", std::string(kHead) + "<FIELD attrname=\"P\" fieldtype=\"nested\"/></FIELDS></METADATA></DATAPACKET>", "unsupported fieldtype \"nested\""},
-        {"not a number", std::string(kHead) + fields + "<ROWDATA>\n<ROW N=\"1x\"/></ROWDATA></DATAPACKET>", "line 2, column 1: field N: \"1x\" is not a whole number"},
-        {"unknown column", std::string(kHead) + fields + "<ROWDATA><ROW Q=\"1\"/></ROWDATA></DATAPACKET>", "attribute Q, which is no field"},
-        {"invalid utf-8", std::string(kHead) + fields + "<ROWDATA><ROW T=\"\xB2\xCE\"/></ROWDATA></DATAPACKET>", "invalid UTF-8"},
-        {"other encoding", "<?xml version=\"1.0\" encoding=\"big5\"?><DATAPACKET/>", "unsupported encoding \"big5\""},
-        {"doctype", "<!DOCTYPE x [<!ENTITY a \"b\">]><DATAPACKET/>", "document type declarations are not supported"},
-        {"trailing content", "<DATAPACKET/><DATAPACKET/>", "content after the root element"},
-    };
+// A malformed file names the file and what is wrong with it.
+struct BadFile {
+    const char* name;
+    std::string content;
+    const char* expected;
+};
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+
+const std::string kTwoFields =
+    R"(<FIELD attrname="N" fieldtype="i4"/><FIELD attrname="T" fieldtype="string" WIDTH="5"/></FIELDS></METADATA>)";
+
+class MalformedDataPacket : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(MalformedDataPacket, NamesTheFileAndWhatIsWrong) {
     TempDir dir;
-    for (const auto& c : cases) {
-        const auto path = dir.write("bad.dat", c.content);
-        const std::string error = errorOf(path);
-        EXPECT_NE(error.find(path + ": "), std::string::npos) << c.name << ": " << error;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
-    }
+    const auto path = dir.write("bad.dat", GetParam().content);
+    const std::string error = errorOf(path);
+    EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DataPacketFile, MalformedDataPacket,
+    ::testing::Values(
+        BadFile{"empty", "", "no root element"},
+        BadFile{"not xml", "S_INSERT=1\n", "text before the root element"},
+        BadFile{"truncated", std::string(kHead) + kTwoFields + "<ROWDATA><ROW N=\"1\"/>", "line 1, column"},
+        BadFile{"unclosed value", std::string(kHead) + kTwoFields + "<ROWDATA><ROW N=\"1/></ROWDATA></DATAPACKET>", "'<' in the value of N"},
+        BadFile{"mismatched end", std::string(kHead) + kTwoFields + "<ROWDATA></ROW></DATAPACKET>", "</ROW> closes <ROWDATA>"},
+        BadFile{"unknown entity", std::string(kHead) + kTwoFields + "<ROWDATA><ROW T=\"&nbsp;\"/></ROWDATA></DATAPACKET>", "unknown entity &nbsp;"},
+        BadFile{"repeated attribute", std::string(kHead) + kTwoFields + "<ROWDATA><ROW N=\"1\" N=\"2\"/></ROWDATA></DATAPACKET>", "attribute N repeated"},
+        BadFile{"wrong root", "<?xml version=\"1.0\"?>\n<PACKET/>", "line 2, column 1: the root element is <PACKET>"},
+        BadFile{"no fields", std::string("<DATAPACKET><ROWDATA/></DATAPACKET>"), "no METADATA/FIELDS"},
+        BadFile{"field without type", std::string(kHead) + "<FIELD attrname=\"N\"/></FIELDS></METADATA></DATAPACKET>", "without fieldtype"},
+        BadFile{"unsupported type", std::string(kHead) + "<FIELD attrname=\"P\" fieldtype=\"nested\"/></FIELDS></METADATA></DATAPACKET>", "unsupported fieldtype \"nested\""},
+        BadFile{"not a number", std::string(kHead) + kTwoFields + "<ROWDATA>\n<ROW N=\"1x\"/></ROWDATA></DATAPACKET>", "line 2, column 1: field N: \"1x\" is not a whole number"},
+        BadFile{"unknown column", std::string(kHead) + kTwoFields + "<ROWDATA><ROW Q=\"1\"/></ROWDATA></DATAPACKET>", "attribute Q, which is no field"},
+        BadFile{"invalid utf-8", std::string(kHead) + kTwoFields + "<ROWDATA><ROW T=\"\xB2\xCE\"/></ROWDATA></DATAPACKET>", "invalid UTF-8"},
+        BadFile{"other encoding", "<?xml version=\"1.0\" encoding=\"big5\"?><DATAPACKET/>", "unsupported encoding \"big5\""},
+        BadFile{"doctype", "<!DOCTYPE x [<!ENTITY a \"b\">]><DATAPACKET/>", "document type declarations are not supported"},
+        BadFile{"trailing content", "<DATAPACKET/><DATAPACKET/>", "content after the root element"}),
+    [](const auto& info) { return morvel::test::rowName(info.param.name); });
 
 TEST(DataPacketFile, BadFileLeavesTheSetAsItWas) {
     TempDir dir;
@@ -334,18 +349,32 @@ TEST(DataPacketFile, ReadsEveryFieldTypeWithAttributesInAnyCaseAndOrder) {
     EXPECT_EQ(set.field("W").size(), 4);
 }
 
-TEST(DataPacketFile, TypeItCannotReadNamesTheFileAndTheField) {
-    struct Case { const char* field; const char* expected; } cases[] = {
-        {R"(<FIELD attrname="PIC" fieldtype="bin.hex" SUBTYPE="Graphics"/>)", "field PIC: unsupported fieldtype \"bin.hex\" with SUBTYPE \"Graphics\""},
-        {R"(<FIELD attrname="RAW" fieldtype="bin.hex"/>)", "field RAW: unsupported fieldtype \"bin.hex\""},
-        {R"(<FIELD attrname="SUBS" fieldtype="nested"/>)", "field SUBS: unsupported fieldtype \"nested\""},
-        {R"(<FIELD fieldname="Q" fieldtype="i4"/><FIELD attrname="q" fieldtype="i4"/>)", "field q defined twice"},
-    };
+struct UnreadableField {
+    const char* name;
+    const char* field;
+    const char* expected;
+};
+
+void PrintTo(const UnreadableField& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableFieldType : public ::testing::TestWithParam<UnreadableField> {};
+
+TEST_P(UnreadableFieldType, NamesTheFileAndTheField) {
     TempDir dir;
-    for (const auto& c : cases) {
-        const auto path = dir.write("Quorvan.dat", std::string(kHead) + c.field + "</FIELDS></METADATA></DATAPACKET>");
-        const std::string error = errorOf(path);
-        EXPECT_NE(error.find(path + ": line 1, column "), std::string::npos) << error;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
-    }
+    const auto path = dir.write("Quorvan.dat", std::string(kHead) + GetParam().field + "</FIELDS></METADATA></DATAPACKET>");
+    const std::string error = errorOf(path);
+    EXPECT_NE(error.find(path + ": line 1, column "), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DataPacketFile, UnreadableFieldType,
+    ::testing::Values(UnreadableField{"BinaryGraphics", R"(<FIELD attrname="PIC" fieldtype="bin.hex" SUBTYPE="Graphics"/>)",
+                                      "field PIC: unsupported fieldtype \"bin.hex\" with SUBTYPE \"Graphics\""},
+                      UnreadableField{"Binary", R"(<FIELD attrname="RAW" fieldtype="bin.hex"/>)",
+                                      "field RAW: unsupported fieldtype \"bin.hex\""},
+                      UnreadableField{"Nested", R"(<FIELD attrname="SUBS" fieldtype="nested"/>)",
+                                      "field SUBS: unsupported fieldtype \"nested\""},
+                      UnreadableField{"DefinedTwice", R"(<FIELD fieldname="Q" fieldtype="i4"/><FIELD attrname="q" fieldtype="i4"/>)",
+                                      "field q defined twice"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 
 #include "TempDir.h"
 #include "platform/files/Ini.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using morvel::testing::TempDir;
@@ -143,29 +144,35 @@ TEST(IniRead, StrayCarriageReturnIsNoPartOfTheValue) {
 }
 
 // A file saved without changes reads back with the same sections, keys and values.
-TEST(IniWrite, UnchangedFileRewrittenReadsTheSame) {
-    struct Case {
-        const char* name;
-        const char* text;
-    };
-    const Case cases[] = {
-        // The rewrite has CR LF line ends (the file has one), so the CR would become a line end.
-        {"value ending in a CR before a tab", "[s]\nk=v\r\t\nx=1\r\n"},
-        // Blanks before the key are dropped, so the key's U+FEFF would start the file as its mark.
-        {"first key starting with U+FEFF", " \xEF\xBB\xBF[x]=1\n[y]\nk=2\n"},
-        {"bare CRs inside lines", "a=1\rb=2\n[s\r]\r\n\rk=\r3\n"},
-    };
-    for (const auto& c : cases) {
-        TempDir dir;
-        const auto path = dir.write("x.ini", c.text);
-        IniFile before(path);
-        before.save();
-        IniFile after(path);
-        EXPECT_EQ(after.sections(), before.sections()) << c.name;
-        for (const auto& section : before.sections()) {
-            EXPECT_EQ(after.keys(section), before.keys(section)) << c.name;
-            for (const auto& key : before.keys(section))
-                EXPECT_EQ(after.readString(section, key, "(none)"), before.readString(section, key)) << c.name;
-        }
+struct UnchangedIni {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const UnchangedIni& c, std::ostream* os) { *os << c.name; }
+
+class IniRewrite : public ::testing::TestWithParam<UnchangedIni> {};
+
+TEST_P(IniRewrite, UnchangedFileRewrittenReadsTheSame) {
+    TempDir dir;
+    const auto path = dir.write("x.ini", GetParam().text);
+    IniFile before(path);
+    before.save();
+    IniFile after(path);
+    EXPECT_EQ(after.sections(), before.sections());
+    for (const auto& section : before.sections()) {
+        EXPECT_EQ(after.keys(section), before.keys(section)) << section;
+        for (const auto& key : before.keys(section))
+            EXPECT_EQ(after.readString(section, key, "(none)"), before.readString(section, key)) << section << "." << key;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    IniWrite, IniRewrite,
+    ::testing::Values(
+        // The rewrite has CR LF line ends (the file has one), so the CR would become a line end.
+        UnchangedIni{"value ending in a CR before a tab", "[s]\nk=v\r\t\nx=1\r\n"},
+        // Blanks before the key are dropped, so the key's U+FEFF would start the file as its mark.
+        UnchangedIni{"first key starting with U+FEFF", " \xEF\xBB\xBF[x]=1\n[y]\nk=2\n"},
+        UnchangedIni{"bare CRs inside lines", "a=1\rb=2\n[s\r]\r\n\rk=\r3\n"}),
+    [](const auto& info) { return morvel::test::rowName(info.param.name); });

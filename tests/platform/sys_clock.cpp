@@ -1,42 +1,66 @@
 #include <gtest/gtest.h>
 
 #include "platform/sys/Clock.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
+using morvel::test::rowName;
 
 namespace {
 const DateTime kMoment{2008, 2, 7, 9, 5, 3, 45};
 }
 
-TEST(ClockFormat, TokensAndLiterals) {
-    struct Case { const char* format; const char* expected; } cases[] = {
-        {"yyyy/mm/dd", "2008/02/07"},
-        {"YYYY/MM/DD", "2008/02/07"},
-        {"YYYYMMDD-hhnnss", "20080207-090503"},
-        {"yymmdd-hhnnss zzz", "080207-090503 045"},
-        {"hh:nn:ss.zz", "09:05:03.45"},
-        {"d/m/yy h:n:s z", "7/2/08 9:5:3 45"},
-        {"'S'yy\"yy\"x", "S08yyx"},
-        {"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(formatDateTime(kMoment, c.format), c.expected) << c.format;
+struct FormatCase {
+    const char* format;
+    const char* expected;
+};
+
+class ClockFormatTokens : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ClockFormatTokens, TokensAndLiterals) {
+    EXPECT_EQ(formatDateTime(kMoment, GetParam().format), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(ClockFormat, ClockFormatTokens,
+                         ::testing::Values(FormatCase{"yyyy/mm/dd", "2008/02/07"},
+                                           FormatCase{"YYYY/MM/DD", "2008/02/07"},
+                                           FormatCase{"YYYYMMDD-hhnnss", "20080207-090503"},
+                                           FormatCase{"yymmdd-hhnnss zzz", "080207-090503 045"},
+                                           FormatCase{"hh:nn:ss.zz", "09:05:03.45"},
+                                           FormatCase{"d/m/yy h:n:s z", "7/2/08 9:5:3 45"},
+                                           FormatCase{"'S'yy\"yy\"x", "S08yyx"},
+                                           FormatCase{"", ""}),
+                         [](const auto& info) { return rowName(info.param.format); });
 
 TEST(ClockFormat, TodayIsTheClocksDate) {
     FixedClock clock(kMoment);
     EXPECT_EQ(clock.today(), "2008/02/07");
 }
 
-TEST(DateText, ValidityTable) {
-    struct Case { const char* text; bool valid; } cases[] = {
-        {"2008/02/29", true},  {"2007/02/29", false}, {"1900/02/29", false}, {"2000/02/29", true},
-        {"2008/02/30", false}, {"2008/04/31", false}, {"2008/12/31", true},  {"2008/13/01", false},
-        {"2008/00/10", false}, {"2008/01/00", false}, {"0000/01/01", false}, {"2008/1/01", false},
-        {"2008-01-01", false}, {"2008/01/01 ", false}, {" 2008/01/01", false}, {"2008/0a/01", false},
-        {"", false},           {"____/__/__", false}, {"9999/12/31", true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(isValidDateText(c.text), c.valid) << c.text;
+struct DateTextCase {
+    const char* text;
+    bool valid;
+};
 
+class DateTextValidity : public ::testing::TestWithParam<DateTextCase> {};
+
+TEST_P(DateTextValidity, ValidityTable) { EXPECT_EQ(isValidDateText(GetParam().text), GetParam().valid); }
+
+INSTANTIATE_TEST_SUITE_P(
+    DateText, DateTextValidity,
+    ::testing::Values(DateTextCase{"2008/02/29", true}, DateTextCase{"2007/02/29", false},
+                      DateTextCase{"1900/02/29", false}, DateTextCase{"2000/02/29", true},
+                      DateTextCase{"2008/02/30", false}, DateTextCase{"2008/04/31", false},
+                      DateTextCase{"2008/12/31", true}, DateTextCase{"2008/13/01", false},
+                      DateTextCase{"2008/00/10", false}, DateTextCase{"2008/01/00", false},
+                      DateTextCase{"0000/01/01", false}, DateTextCase{"2008/1/01", false},
+                      DateTextCase{"2008-01-01", false}, DateTextCase{"2008/01/01 ", false},
+                      DateTextCase{" 2008/01/01", false}, DateTextCase{"2008/0a/01", false},
+                      DateTextCase{"", false}, DateTextCase{"____/__/__", false},
+                      DateTextCase{"9999/12/31", true}),
+    [](const auto& info) { return rowName(info.param.text); });
+
+TEST(DateText, ParsedIntoItsParts) {
     DateTime t;
     ASSERT_TRUE(parseDateText("2008/02/29", t));
     EXPECT_EQ(t.year, 2008);

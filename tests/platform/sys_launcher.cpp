@@ -111,6 +111,7 @@ TEST(HostLauncherPrograms, MissingProgramIsFalseAndUnstartableOneThrows) {
         {"NoInterpreter", "#!/nonexistent/interpreter\n", 0755},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const auto path = dir.write(c.name, c.content);
         ::chmod(path.c_str(), c.mode);
         if (c.mode == 0644 && ::access(path.c_str(), X_OK) == 0) continue;  // rights that ignore modes

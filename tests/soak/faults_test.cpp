@@ -169,6 +169,7 @@ TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeou
          [this] { return ed().run([this] { bill::deleteBill(ed()); }); }, bill::msg::kDeleteFailed + timedOut},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         c.begin();
         const bool editing = master().isEditing();
         const auto started = std::chrono::steady_clock::now();
@@ -178,8 +179,8 @@ TEST_F(ServerEditor, RowHeldByAnotherWorkstationGivesAMessageWithinTheLockTimeou
         // a second wait of its own would take 4 s or more.
         EXPECT_LT(waited, std::chrono::milliseconds(3900)) << c.name << ": waited past the lock timeout";
         const auto said = fx.prompter.take();
-        ASSERT_FALSE(said.empty()) << c.name;
-        EXPECT_EQ(said.back().text, c.said) << c.name << " after " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms\n" << shown();
+        EXPECT_FALSE(said.empty()) << c.name;
+        if (!said.empty()) EXPECT_EQ(said.back().text, c.said) << c.name << " after " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms\n" << shown();
         EXPECT_EQ(master().isEditing(), editing) << c.name << ": the bill stays as it was for another try";
         EXPECT_EQ(master().state() == DataSetState::Browse ? master().field("MASTERBILLID").text() : id, id) << c.name;
     }

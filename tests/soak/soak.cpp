@@ -105,44 +105,69 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
-int runSoak(int seconds, int workers, int kills, bool keep) {
-    test::FbServer server;
-    ::setenv("ISC_USER", server.user().c_str(), 1);
-    ::setenv("ISC_PASSWORD", server.password().c_str(), 1);
-    const std::string base = test::makeTestDir("soak");
-    const std::string dir = base + "/host";
-    const std::string dbPath = server.dir() + "/soak.fdb";
+/// What happened (counts) and what must not happen (faults, with the first details), gathered over
+/// the run and printed at its end.
+struct Findings {
+    std::map<std::string, int64_t> counts;
+    std::map<std::string, int64_t> faults;
+    std::vector<std::string> details;
+
+    void fault(const std::string& what, const std::string& detail) {
+        ++faults[what];
+        note(what + ": " + detail);
+    }
+    void note(const std::string& detail) {
+        if (details.size() < 40) details.push_back(detail);
+    }
+    int64_t faultCount() const {
+        int64_t n = 0;
+        for (const auto& [what, count] : faults) n += count;
+        return n;
+    }
+};
+
+/// What the workstations say they did, from their report files.
+struct Reports {
+    std::map<std::string, std::vector<Save>> saves;
+    std::set<std::string> deleted;
+    std::map<std::string, std::vector<std::string>> approvals;  // bill -> the version each approval saw
+    std::map<std::string, int> newNumbers;
+    std::vector<double> latencies;
+    std::map<int64_t, int64_t> perMinute;
+    std::vector<std::vector<int64_t>> savedAt;  // wall-clock ms of each worker's saves
+};
+
+using StoredBills = std::map<std::string, StoredBill>;
+
+int64_t countOf(db::Connection& check, const std::string& sql) {
+    auto q = check.query(sql);
+    return q->eof() ? int64_t(0) : q->value(0).toInteger();
+}
+
+constexpr const char* kOthersTransactions =
+    "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION";
+
+/// A demo work folder on the server's database, registered as by an earlier start so the
+/// workstations meet on the bills from the first moment.
+InitOptions prepareHost(const test::FbServer& server, const std::string& dbPath, const std::string& dir) {
     InitOptions o;
     o.demo = true;
     o.demoLoader = &loadDemoData;
     o.server = server.address(dbPath);
     initWorkFolder(dir, o);
+    return o;
+}
 
-    db::Connection check("Check", server.config(dbPath));
-    check.open();
-    auto one = [&](const std::string& sql) {
-        auto q = check.query(sql);
-        return q->eof() ? int64_t(0) : q->value(0).toInteger();
-    };
-    const char* othersTransactions =
-        "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION";
-    const int64_t transactionsBefore = one(othersTransactions);
-    // Registered as by an earlier start, so the workstations meet on the bills from the first moment.
+void registerForm(db::Connection& check) {
     check.execute("INSERT INTO SYS_FORMDATA (FORM_NAME, FORM_CAPTION, MASTER_TABLE) "
                   "SELECT 'FormMorvel', '銷售單據維護', 'SAL_MASTER' FROM RDB$DATABASE WHERE NOT EXISTS "
                   "(SELECT 1 FROM SYS_FORMDATA WHERE FORM_NAME = 'FormMorvel')");
+}
 
-    std::cout << "soak: " << workers << " workstations for " << seconds << " s on " << o.server << "\n" << std::flush;
-    std::vector<pid_t> pids;
-    std::vector<std::string> reports;
-    const int64_t startedMs = wallMs();
-    for (int i = 0; i < workers; ++i) {
-        reports.push_back(base + "/worker" + std::to_string(i) + ".tsv");
-        pids.push_back(startWorker(dir, i, seconds, reports.back()));
-    }
-    // The server killed and started again, evenly over the run (none in its last tenth, so every
-    // workstation has time to come back before it ends).
-    std::vector<int64_t> restarts;  // wall-clock ms when the server listened again
+/// Kills the server and starts it again, evenly over the run (none in its last tenth, so every
+/// workstation has time to come back before it ends); the wall-clock ms when it listened again.
+std::vector<int64_t> killServerEvenly(test::FbServer& server, int64_t startedMs, int seconds, int kills) {
+    std::vector<int64_t> restarts;
     for (int k = 1; k <= kills; ++k) {
         const int64_t at = startedMs + static_cast<int64_t>(seconds) * 1000 * k / (kills + 1) * 9 / 10;
         while (wallMs() < at) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -154,61 +179,61 @@ int runSoak(int seconds, int workers, int kills, bool keep) {
                   << restarts.back() - killed << " ms\n"
                   << std::flush;
     }
-    std::map<std::string, int64_t> counts;  // what happened
-    std::map<std::string, int64_t> faults;  // what must not happen
-    std::vector<std::string> details;
-    auto fault = [&](const std::string& what, const std::string& detail) {
-        ++faults[what];
-        if (details.size() < 40) details.push_back(what + ": " + detail);
-    };
+    return restarts;
+}
+
+void waitForWorkers(const std::vector<pid_t>& pids, Findings& found) {
     for (size_t i = 0; i < pids.size(); ++i)
-        if (int rc = waitExit(pids[i]); rc != 0) fault("workstations that failed", "worker " + std::to_string(i) + " exit " + std::to_string(rc));
+        if (int rc = waitExit(pids[i]); rc != 0)
+            found.fault("workstations that failed", "worker " + std::to_string(i) + " exit " + std::to_string(rc));
+}
 
-    // What the workstations say.
-    std::map<std::string, std::vector<Save>> saves;
-    std::set<std::string> deleted;
-    std::map<std::string, std::vector<std::string>> approvals;  // bill -> the version each approval saw
-    std::map<std::string, int> newNumbers;
-    std::vector<double> latencies;
-    std::map<int64_t, int64_t> perMinute;
-    std::vector<std::vector<int64_t>> savedAt(reports.size());  // wall-clock ms of each worker's saves
-    for (size_t w = 0; w < reports.size(); ++w) {
-        std::ifstream in(reports[w]);
-        std::string line;
-        while (std::getline(in, line)) {
-            auto f = split(line, '\t');
-            if (f.empty()) continue;
-            if (f[0] == "saved" && f.size() >= 10) {
-                Save s{f[1], f[3], f[8], f[9], f[4], f[5], f[6], f[7]};
-                if (s.kind != "edit") ++newNumbers[f[2]];
-                saves[f[2]].push_back(s);
-            } else if (f[0] == "timing" && f.size() >= 4) {
-                const int64_t at = std::atoll(f[2].c_str());
-                latencies.push_back(std::atof(f[3].c_str()));
-                ++perMinute[(at - startedMs) / 60000];
-                savedAt[w].push_back(at);
-            } else if (f[0] == "wrongbill" && f.size() >= 3) {
-                fault("edits saved on another bill", "worker " + std::to_string(w) + " saved " + f[1] + " for " + f[2]);
-            } else if (f[0] == "deleted" && f.size() >= 2) {
-                deleted.insert(f[1]);
-            } else if (f[0] == "approved" && f.size() >= 3) {
-                approvals[f[1]].push_back(f[2]);
-            } else if (f[0] == "count" && f.size() >= 3) {
-                counts[f[1]] += std::atoll(f[2].c_str());
-            } else if (f[0] == "transactions" && f.size() >= 3) {
-                if (f[1] != f[2])
-                    fault("workstations that leaked a transaction",
-                          "worker " + std::to_string(w) + " " + f[1] + " -> " + f[2] + (f.size() > 3 ? " " + f[3] : ""));
-            } else if (f[0] == "fault") {
-                fault("workstation faults", "worker " + std::to_string(w) + ": " + (f.size() > 1 ? f[1] : ""));
-            } else if (f[0] == "refused" && f.size() >= 4 && f[3].find("error:") != std::string::npos) {
-                if (details.size() < 40) details.push_back("note: " + line);
-            }
-        }
+/// One line of worker w's report.
+void readReportLine(const std::string& line, size_t w, int64_t startedMs, Reports& said, Findings& found) {
+    auto f = split(line, '\t');
+    if (f.empty()) return;
+    const std::string worker = "worker " + std::to_string(w);
+    if (f[0] == "saved" && f.size() >= 10) {
+        Save s{f[1], f[3], f[8], f[9], f[4], f[5], f[6], f[7]};
+        if (s.kind != "edit") ++said.newNumbers[f[2]];
+        said.saves[f[2]].push_back(s);
+    } else if (f[0] == "timing" && f.size() >= 4) {
+        const int64_t at = std::atoll(f[2].c_str());
+        said.latencies.push_back(std::atof(f[3].c_str()));
+        ++said.perMinute[(at - startedMs) / 60000];
+        said.savedAt[w].push_back(at);
+    } else if (f[0] == "wrongbill" && f.size() >= 3) {
+        found.fault("edits saved on another bill", worker + " saved " + f[1] + " for " + f[2]);
+    } else if (f[0] == "deleted" && f.size() >= 2) {
+        said.deleted.insert(f[1]);
+    } else if (f[0] == "approved" && f.size() >= 3) {
+        said.approvals[f[1]].push_back(f[2]);
+    } else if (f[0] == "count" && f.size() >= 3) {
+        found.counts[f[1]] += std::atoll(f[2].c_str());
+    } else if (f[0] == "transactions" && f.size() >= 3) {
+        if (f[1] != f[2])
+            found.fault("workstations that leaked a transaction",
+                        worker + " " + f[1] + " -> " + f[2] + (f.size() > 3 ? " " + f[3] : ""));
+    } else if (f[0] == "fault") {
+        found.fault("workstation faults", worker + ": " + (f.size() > 1 ? f[1] : ""));
+    } else if (f[0] == "refused" && f.size() >= 4 && f[3].find("error:") != std::string::npos) {
+        found.note("note: " + line);
     }
+}
 
-    // What the database holds.
-    std::map<std::string, StoredBill> stored;
+Reports readReports(const std::vector<std::string>& files, int64_t startedMs, Findings& found) {
+    Reports said;
+    said.savedAt.resize(files.size());
+    for (size_t w = 0; w < files.size(); ++w) {
+        std::ifstream in(files[w]);
+        for (std::string line; std::getline(in, line);) readReportLine(line, w, startedMs, said, found);
+    }
+    return said;
+}
+
+/// What the database holds of the soak's bills.
+StoredBills readStoredBills(db::Connection& check) {
+    StoredBills stored;
     for (auto q = check.query("SELECT MASTERBILLID, NOTE, INVOICE_NUM, TOTAL_MONEY, TOTAL_AMT, TOTAL_TAX, TFREE_AMT, "
                               "AGREE FROM SAL_MASTER WHERE NOTE STARTING WITH 'soak'");
          !q->eof(); q->next()) {
@@ -230,14 +255,18 @@ int runSoak(int seconds, int workers, int kills, bool keep) {
         b.lineAmount = b.lineAmount + lines::Decimal::of(q->number("AMT"));
         ++b.lines;
     }
+    return stored;
+}
 
-    for (const auto& [id, n] : newNumbers)
-        if (n > 1) fault("bill numbers issued twice", id + " issued " + std::to_string(n) + " times");
+/// Every saved bill is stored as one of its saves (or deleted); how many saves a later one replaced.
+int64_t checkSavedBills(const Reports& said, const StoredBills& stored, Findings& found) {
+    for (const auto& [id, n] : said.newNumbers)
+        if (n > 1) found.fault("bill numbers issued twice", id + " issued " + std::to_string(n) + " times");
     int64_t superseded = 0;
-    for (const auto& [id, list] : saves) {
+    for (const auto& [id, list] : said.saves) {
         auto it = stored.find(id);
         if (it == stored.end()) {
-            if (!deleted.count(id)) fault("bills lost", id + " saved but neither stored nor deleted");
+            if (!said.deleted.count(id)) found.fault("bills lost", id + " saved but neither stored nor deleted");
             continue;
         }
         const StoredBill& b = it->second;
@@ -245,115 +274,87 @@ int runSoak(int seconds, int workers, int kills, bool keep) {
         for (const Save& s : list)
             if (s.note == b.note) match = &s;
         if (!match) {
-            fault("bills stored in a version nobody saved", id + " holds " + b.note);
+            found.fault("bills stored in a version nobody saved", id + " holds " + b.note);
             continue;
         }
         superseded += static_cast<int64_t>(list.size()) - 1;
         std::string keys;
         for (const auto& k : b.keys) keys += (keys.empty() ? "" : ",") + k;
-        if (keys != match->keys) fault("bills stored with other lines", id + " " + b.note + ": " + keys + " saved " + match->keys);
+        if (keys != match->keys)
+            found.fault("bills stored with other lines", id + " " + b.note + ": " + keys + " saved " + match->keys);
         if (!same(match->totalMoney, b.totalMoney) || !same(match->totalAmt, b.totalAmt) ||
             !same(match->totalTax, b.totalTax) || !same(match->lineMoney, b.lineMoney))
-            fault("bills stored with other totals", id + " " + b.note);
-        if (match->invoice != b.invoice) fault("bills stored with another invoice number", id);
+            found.fault("bills stored with other totals", id + " " + b.note);
+        if (match->invoice != b.invoice) found.fault("bills stored with another invoice number", id);
     }
+    return superseded;
+}
+
+/// Every stored bill was saved by someone, not deleted, and its header agrees with its lines.
+void checkStoredBills(const Reports& said, const StoredBills& stored, Findings& found) {
     for (const auto& [id, b] : stored) {
-        if (deleted.count(id)) fault("deleted bills still stored", id);
-        if (!saves.count(id)) fault("bills nobody saved", id);
-        if (b.lines == 0) fault("headers without lines", id);
+        if (said.deleted.count(id)) found.fault("deleted bills still stored", id);
+        if (!said.saves.count(id)) found.fault("bills nobody saved", id);
+        if (b.lines == 0) found.fault("headers without lines", id);
         // Tax added: the subtotal and the tax-free total are the lines' amounts rounded to whole units.
         if (!same(b.totalAmt + b.taxFree, b.lineAmount.rounded(0).toDouble()))
-            fault("headers whose subtotal is not the sum of their lines", id + " " + b.note);
+            found.fault("headers whose subtotal is not the sum of their lines", id + " " + b.note);
         if (!same(b.totalMoney, b.totalAmt + b.totalTax + b.taxFree))
-            fault("headers whose total is not subtotal + tax", id + " " + b.note);
+            found.fault("headers whose total is not subtotal + tax", id + " " + b.note);
         // The total's shares on the lines are whole units, each at most the remainder: what does not
         // divide evenly stays on no line, less than one unit per line.
         if (b.lineMoney > b.totalMoney + 0.005 || b.totalMoney - b.lineMoney > b.lines)
-            fault("headers whose total is not shared over their lines", id + " " + b.note);
+            found.fault("headers whose total is not shared over their lines", id + " " + b.note);
         else if (!same(b.totalMoney, b.lineMoney))
-            ++counts["bills whose total leaves a remainder on no line"];
+            ++found.counts["bills whose total leaves a remainder on no line"];
     }
-    // Approvals: an approved bill stays approved (no edit saved over it puts the mark back) and keeps
-    // the version it was approved in (every later edit refused); only an approval sets the mark.
+}
+
+/// An approved bill stays approved (no edit saved over it puts the mark back) and keeps the version it
+/// was approved in (every later edit refused); only an approval sets the mark.
+void checkApprovals(const Reports& said, const StoredBills& stored, Findings& found) {
     int64_t approvedStored = 0;
-    for (const auto& [id, notes] : approvals) {
+    for (const auto& [id, notes] : said.approvals) {
         auto it = stored.find(id);
         if (it == stored.end()) {
-            if (!deleted.count(id)) fault("approved bills lost", id);
+            if (!said.deleted.count(id)) found.fault("approved bills lost", id);
             continue;
         }
         ++approvedStored;
-        if (it->second.agree != "Y") fault("approvals undone by a save", id + " " + it->second.note);
+        if (it->second.agree != "Y") found.fault("approvals undone by a save", id + " " + it->second.note);
         for (const auto& note : notes)
             if (note != it->second.note)
-                fault("bills edited after their approval", id + " approved as " + note + ", holds " + it->second.note);
+                found.fault("bills edited after their approval",
+                            id + " approved as " + note + ", holds " + it->second.note);
     }
     for (const auto& [id, b] : stored)
-        if (b.agree == "Y" && !approvals.count(id)) fault("bills approved by nobody", id);
-    counts["approved bills still stored"] = approvedStored;
+        if (b.agree == "Y" && !said.approvals.count(id)) found.fault("bills approved by nobody", id);
+    found.counts["approved bills still stored"] = approvedStored;
+}
 
-    if (int64_t n = one("SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE "
-                        "m.MASTERBILLID = s.MASTERBILLID)"))
-        fault("lines without a header", std::to_string(n));
-
-    // Invoice numbers: every number on one bill only, every range released.
+/// Every invoice number on one bill only, every range released; how many numbers were used.
+size_t checkInvoiceNumbers(const Reports& said, db::Connection& check, Findings& found) {
     std::map<std::string, std::set<std::string>> invoiceBills;
-    for (const auto& [id, list] : saves)
+    for (const auto& [id, list] : said.saves)
         for (const Save& s : list)
             if (!s.invoice.empty()) invoiceBills[s.invoice].insert(id);
     for (const auto& [num, ids] : invoiceBills)
-        if (ids.size() > 1) fault("invoice numbers used twice", num);
-    if (int64_t n = one("SELECT COUNT(*) FROM (SELECT INVOICE_NUM FROM SAL_MASTER WHERE INVOICE_NUM > '' "
-                        "GROUP BY INVOICE_NUM HAVING COUNT(*) > 1)"))
-        fault("invoice numbers stored twice", std::to_string(n));
-    if (int64_t n = one("SELECT COUNT(*) FROM EINVOICE_WORD WHERE STATE = 'E'")) fault("invoice ranges left locked", std::to_string(n));
+        if (ids.size() > 1) found.fault("invoice numbers used twice", num);
+    if (int64_t n = countOf(check, "SELECT COUNT(*) FROM (SELECT INVOICE_NUM FROM SAL_MASTER WHERE INVOICE_NUM > '' "
+                                   "GROUP BY INVOICE_NUM HAVING COUNT(*) > 1)"))
+        found.fault("invoice numbers stored twice", std::to_string(n));
+    if (int64_t n = countOf(check, "SELECT COUNT(*) FROM EINVOICE_WORD WHERE STATE = 'E'"))
+        found.fault("invoice ranges left locked", std::to_string(n));
+    return invoiceBills.size();
+}
 
-    const int64_t transactionsAfter = one(othersTransactions);
-    if (transactionsAfter != transactionsBefore)
-        fault("transactions left on the server",
-              std::to_string(transactionsBefore) + " before, " + std::to_string(transactionsAfter) + " after");
-
-    int64_t storedLines = 0;
-    for (const auto& [id, b] : stored) storedLines += b.lines;
-    counts["bills stored"] = static_cast<int64_t>(stored.size());
-    counts["lines stored"] = storedLines;
-    counts["bills deleted (distinct)"] = static_cast<int64_t>(deleted.size());
-    counts["invoice numbers used"] = static_cast<int64_t>(invoiceBills.size());
-    counts["edits superseded by a later save"] = superseded;
-    counts["server transactions of other attachments at the end"] = transactionsAfter;
-    std::cout << "counts:\n";
-    for (const auto& [what, n] : counts) std::cout << "  " << what << ": " << n << "\n";
-    std::cout << "  server transactions of other attachments at the start: " << transactionsBefore << "\n";
-    const char* checks[] = {"bill numbers issued twice",
-                            "edits saved on another bill",
-                            "workstations not saving within 10 s of a restart",
-                            "bills lost",
-                            "bills stored in a version nobody saved",
-                            "bills stored with other lines",
-                            "bills stored with other totals",
-                            "bills stored with another invoice number",
-                            "deleted bills still stored",
-                            "bills nobody saved",
-                            "approved bills lost",
-                            "approvals undone by a save",
-                            "bills edited after their approval",
-                            "bills approved by nobody",
-                            "headers without lines",
-                            "headers whose subtotal is not the sum of their lines",
-                            "headers whose total is not subtotal + tax",
-                            "headers whose total is not shared over their lines",
-                            "lines without a header",
-                            "invoice numbers used twice",
-                            "invoice numbers stored twice",
-                            "invoice ranges left locked",
-                            "transactions left on the server",
-                            "workstations that leaked a transaction",
-                            "workstations that failed",
-                            "workstation faults"};
-    // Save latency and throughput, and how soon every workstation saved again after each restart.
+/// Save latency, saves per minute and the last minute's throughput against the first.
+void printSpeed(const Reports& said, int seconds) {
+    const auto& latencies = said.latencies;
     std::cout << "save latency (" << latencies.size() << " saves): p50 " << money(percentile(latencies, 0.50))
               << " ms, p99 " << money(percentile(latencies, 0.99)) << " ms, max "
               << money(latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end())) << " ms\n";
+    auto perMinute = said.perMinute;
     std::cout << "saves per minute:";
     for (int64_t m = 0; m * 60 < seconds; ++m) std::cout << " " << perMinute[m];
     std::cout << "\n";
@@ -365,39 +366,132 @@ int runSoak(int seconds, int workers, int kills, bool keep) {
         std::cout << "throughput in the last minute: " << money(first > 0 ? 100.0 * lastCount / first : 0)
                   << " % of the first\n";
     }
+}
+
+/// Every workstation saved again within 10 s of each restart of the server.
+void checkRestarts(const Reports& said, const std::vector<int64_t>& restarts, Findings& found) {
     for (size_t r = 0; r < restarts.size(); ++r) {
         int64_t worst = 0;
-        for (size_t w = 0; w < savedAt.size(); ++w) {
+        for (size_t w = 0; w < said.savedAt.size(); ++w) {
             int64_t first = -1;
-            for (int64_t t : savedAt[w])
+            for (int64_t t : said.savedAt[w])
                 if (t >= restarts[r] && (first < 0 || t < first)) first = t;
             const int64_t delay = first < 0 ? -1 : first - restarts[r];
             if (delay < 0 || delay > 10000)
-                fault("workstations not saving within 10 s of a restart",
-                      "worker " + std::to_string(w) + " after restart " + std::to_string(r + 1) + ": " +
-                          (delay < 0 ? std::string("never") : std::to_string(delay) + " ms"));
+                found.fault("workstations not saving within 10 s of a restart",
+                            "worker " + std::to_string(w) + " after restart " + std::to_string(r + 1) + ": " +
+                                (delay < 0 ? std::string("never") : std::to_string(delay) + " ms"));
             worst = std::max(worst, delay < 0 ? INT64_MAX : delay);
         }
         std::cout << "restart " << r + 1 << ": every workstation saved again within "
                   << (worst == INT64_MAX ? std::string("never") : std::to_string(worst) + " ms") << "\n";
     }
+}
+
+constexpr const char* kChecks[] = {"bill numbers issued twice",
+                                   "edits saved on another bill",
+                                   "workstations not saving within 10 s of a restart",
+                                   "bills lost",
+                                   "bills stored in a version nobody saved",
+                                   "bills stored with other lines",
+                                   "bills stored with other totals",
+                                   "bills stored with another invoice number",
+                                   "deleted bills still stored",
+                                   "bills nobody saved",
+                                   "approved bills lost",
+                                   "approvals undone by a save",
+                                   "bills edited after their approval",
+                                   "bills approved by nobody",
+                                   "headers without lines",
+                                   "headers whose subtotal is not the sum of their lines",
+                                   "headers whose total is not subtotal + tax",
+                                   "headers whose total is not shared over their lines",
+                                   "lines without a header",
+                                   "invoice numbers used twice",
+                                   "invoice numbers stored twice",
+                                   "invoice ranges left locked",
+                                   "transactions left on the server",
+                                   "workstations that leaked a transaction",
+                                   "workstations that failed",
+                                   "workstation faults"};
+
+/// Prints every check and the verdict; true when no check failed and enough work was done.
+bool printVerdict(Findings& found) {
     std::cout << "checks:\n";
-    for (const char* c : checks) std::cout << "  " << c << ": " << faults[c] << "\n";
-    for (const auto& d : details) std::cout << "  " << d << "\n";
-    int64_t bad = 0;
-    for (const auto& [what, n] : faults) bad += n;
+    for (const char* c : kChecks) std::cout << "  " << c << ": " << found.faults[c] << "\n";
+    for (const auto& d : found.details) std::cout << "  " << d << "\n";
+    const int64_t bad = found.faultCount();
+    auto& counts = found.counts;
     const bool enoughWork =
         counts["new saved"] + counts["invoice saved"] > 0 && counts["edit saved"] > 0 && counts["approved"] > 0;
     if (!enoughWork) std::cout << "  too little work was done to prove anything\n";
     std::cout << (bad == 0 && enoughWork ? "soak: PASS\n" : "soak: FAIL\n");
+    return bad == 0 && enoughWork;
+}
+
+int runSoak(int seconds, int workers, int kills, bool keep) {
+    test::FbServer server;
+    ::setenv("ISC_USER", server.user().c_str(), 1);
+    ::setenv("ISC_PASSWORD", server.password().c_str(), 1);
+    const std::string base = test::makeTestDir("soak");
+    const std::string dir = base + "/host";
+    const std::string dbPath = server.dir() + "/soak.fdb";
+    const InitOptions o = prepareHost(server, dbPath, dir);
+
+    db::Connection check("Check", server.config(dbPath));
+    check.open();
+    const int64_t transactionsBefore = countOf(check, kOthersTransactions);
+    registerForm(check);
+
+    std::cout << "soak: " << workers << " workstations for " << seconds << " s on " << o.server << "\n" << std::flush;
+    std::vector<pid_t> pids;
+    std::vector<std::string> reports;
+    const int64_t startedMs = wallMs();
+    for (int i = 0; i < workers; ++i) {
+        reports.push_back(base + "/worker" + std::to_string(i) + ".tsv");
+        pids.push_back(startWorker(dir, i, seconds, reports.back()));
+    }
+    const std::vector<int64_t> restarts = killServerEvenly(server, startedMs, seconds, kills);
+    Findings found;
+    waitForWorkers(pids, found);
+
+    const Reports said = readReports(reports, startedMs, found);
+    const StoredBills stored = readStoredBills(check);
+    const int64_t superseded = checkSavedBills(said, stored, found);
+    checkStoredBills(said, stored, found);
+    checkApprovals(said, stored, found);
+    if (int64_t n = countOf(check, "SELECT COUNT(*) FROM SAL_SUB s WHERE NOT EXISTS (SELECT 1 FROM SAL_MASTER m WHERE "
+                                   "m.MASTERBILLID = s.MASTERBILLID)"))
+        found.fault("lines without a header", std::to_string(n));
+    const size_t invoicesUsed = checkInvoiceNumbers(said, check, found);
+    const int64_t transactionsAfter = countOf(check, kOthersTransactions);
+    if (transactionsAfter != transactionsBefore)
+        found.fault("transactions left on the server",
+                    std::to_string(transactionsBefore) + " before, " + std::to_string(transactionsAfter) + " after");
+
+    int64_t storedLines = 0;
+    for (const auto& [id, b] : stored) storedLines += b.lines;
+    auto& counts = found.counts;
+    counts["bills stored"] = static_cast<int64_t>(stored.size());
+    counts["lines stored"] = storedLines;
+    counts["bills deleted (distinct)"] = static_cast<int64_t>(said.deleted.size());
+    counts["invoice numbers used"] = static_cast<int64_t>(invoicesUsed);
+    counts["edits superseded by a later save"] = superseded;
+    counts["server transactions of other attachments at the end"] = transactionsAfter;
+    std::cout << "counts:\n";
+    for (const auto& [what, n] : counts) std::cout << "  " << what << ": " << n << "\n";
+    std::cout << "  server transactions of other attachments at the start: " << transactionsBefore << "\n";
+    printSpeed(said, seconds);
+    checkRestarts(said, restarts, found);
+    const bool passed = printVerdict(found);
     check.close();
-    if (!keep && bad == 0) {
+    if (!keep && found.faultCount() == 0) {
         std::error_code ec;
         fs::remove_all(base, ec);
     } else {
         std::cout << "reports kept in " << base << "\n";
     }
-    return bad == 0 && enoughWork ? 0 : 1;
+    return passed ? 0 : 1;
 }
 
 }  // namespace

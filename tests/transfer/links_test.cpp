@@ -78,13 +78,26 @@ protected:
 
 }  // namespace
 
-TEST(LabelNumbers, PlainDecimalsWithoutTrailingZeros) {
-    struct Case { double x; const char* text; } cases[] = {
-        {120, "120"}, {99.5, "99.5"}, {0, "0"}, {-0.0, "0"}, {1234567.25, "1234567.25"}, {0.1 + 0.2, "0.3"},
-        {-3.75, "-3.75"}, {19.999999999999996, "20"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(transfer::labelNumber(c.x), c.text) << c.x;
+struct LabelNumberCase {
+    const char* name;
+    double x;
+    const char* text;
+};
+
+class LabelNumber : public ::testing::TestWithParam<LabelNumberCase> {};
+
+TEST_P(LabelNumber, PlainDecimalsWithoutTrailingZeros) {
+    EXPECT_EQ(transfer::labelNumber(GetParam().x), GetParam().text) << GetParam().x;
 }
+
+INSTANTIATE_TEST_SUITE_P(LabelNumbers, LabelNumber,
+                         ::testing::Values(LabelNumberCase{"Whole", 120, "120"}, LabelNumberCase{"Half", 99.5, "99.5"},
+                                           LabelNumberCase{"Zero", 0, "0"}, LabelNumberCase{"NegativeZero", -0.0, "0"},
+                                           LabelNumberCase{"LargeWithDecimals", 1234567.25, "1234567.25"},
+                                           LabelNumberCase{"BinarySumOfTenths", 0.1 + 0.2, "0.3"},
+                                           LabelNumberCase{"Negative", -3.75, "-3.75"},
+                                           LabelNumberCase{"JustBelowAWhole", 19.999999999999996, "20"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Links, LabelFileHoldsOneLinePerLabelExactly) {
     setLine(0, "QTY = 3, GIVE_QTY = 1, PROD_BARCODE = '4710001', SALE_PRICE = 120, PSALE_PRICE = 99.5, "

@@ -323,53 +323,54 @@ private slots:
     }
 
     /// The keys of the quick path on the demo folder, counted as the clerk presses them.
+    void keyboardFigures_data() {
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("boxShow");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("quantity");  // empty: the scan alone
+        QTest::addColumn<int>("keys");          // the code included
+        QTest::newRow("typed line") << int(gridcol::V_QTY) << 0 << "0" << "D0001" << "3" << 1 + 6;
+        QTest::newRow("typed line, box columns hidden") << int(gridcol::V_QTY) << 0 << "1" << "D0002" << "3" << 1 + 4;
+        QTest::newRow("scanned line") << int(gridcol::TEMPPRODID) << 3 << "0" << "4712345601120" << "" << 2;
+    }
     void keyboardFigures() {
-        struct Line {
-            const char* name;
-            int stop;
-            int mode;
-            const char* boxShow;
-            const char* code;
-            const char* quantity;  // nullptr: the scan alone
-            int keys;              // the code included
-        };
-        const Line cases[] = {
-            {"typed line", gridcol::V_QTY, 0, "0", "D0001", "3", 1 + 6},
-            {"typed line, box columns hidden", gridcol::V_QTY, 0, "1", "D0002", "3", 1 + 4},
-            {"scanned line", gridcol::TEMPPRODID, 3, "0", "4712345601120", nullptr, 2},
-        };
-        for (const Line& c : cases) {
-            InitOptions o = demo();
-            o.settings["BOX_SHOW"] = c.boxShow;
-            WindowFixture w(o, 0);
-            choose(w, c.stop, c.mode);
-            QVERIFY(w.start());
-            w.showActive();
-            Keys bill;
-            bill.press(Qt::Key_F5);
-            bill.press(Qt::Key_Return);
-            bill.press(Qt::Key_Return);
-            bill.type(QStringLiteral("C005"));
-            bill.press(Qt::Key_Return);
-            bill.press(Qt::Key_F12);
-            QVERIFY2(inOpenCodeCell(*w.window), c.name);
-            QVERIFY2(bill.count <= 6, c.name);
+        QFETCH(int, stop);
+        QFETCH(int, mode);
+        QFETCH(QString, boxShow);
+        QFETCH(QString, code);
+        QFETCH(QString, quantity);
+        QFETCH(int, keys);
+        InitOptions o = demo();
+        o.settings["BOX_SHOW"] = boxShow.toStdString();
+        WindowFixture w(o, 0);
+        choose(w, stop, mode);
+        QVERIFY(w.start());
+        w.showActive();
+        Keys bill;
+        bill.press(Qt::Key_F5);
+        bill.press(Qt::Key_Return);
+        bill.press(Qt::Key_Return);
+        bill.type(QStringLiteral("C005"));
+        bill.press(Qt::Key_Return);
+        bill.press(Qt::Key_F12);
+        QVERIFY(inOpenCodeCell(*w.window));
+        QVERIFY(bill.count <= 6);
 
-            Keys line;
-            line.type(QString::fromLatin1(c.code));
-            if (c.quantity) {
-                for (int i = 0; i < 10 && gridField(*w.window) != "V_QTY"; ++i) line.press(Qt::Key_Return);
-                line.type(QString::fromLatin1(c.quantity));
-            }
-            line.press(Qt::Key_Return);
-            QVERIFY2(inOpenCodeCell(*w.window), c.name);
-            QCOMPARE(w.ed().CDS_SaleSub.recNo(), 2);
-            QCOMPARE(line.count, c.keys);
-            const RecordSet& s = w.ed().CDS_SaleSub;
-            QVERIFY(!s.valueAt(0, s.field("PROD_ID").index()).toText().empty());
-            if (c.quantity) QCOMPARE(s.valueAt(0, s.field("V_QTY").index()).toNumber(), 3.0);
-            qInfo("%s: %d keys to the first code cell, %d keys a line", c.name, bill.count, line.count);
+        Keys line;
+        line.type(code);
+        if (!quantity.isEmpty()) {
+            for (int i = 0; i < 10 && gridField(*w.window) != "V_QTY"; ++i) line.press(Qt::Key_Return);
+            line.type(quantity);
         }
+        line.press(Qt::Key_Return);
+        QVERIFY(inOpenCodeCell(*w.window));
+        QCOMPARE(w.ed().CDS_SaleSub.recNo(), 2);
+        QCOMPARE(line.count, keys);
+        const RecordSet& s = w.ed().CDS_SaleSub;
+        QVERIFY(!s.valueAt(0, s.field("PROD_ID").index()).toText().empty());
+        if (!quantity.isEmpty()) QCOMPARE(s.valueAt(0, s.field("V_QTY").index()).toNumber(), 3.0);
+        qInfo("%s: %d keys to the first code cell, %d keys a line", QTest::currentDataTag(), bill.count, line.count);
     }
 };
 

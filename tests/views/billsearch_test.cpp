@@ -67,8 +67,8 @@ TEST_F(NumberSearch, NumberLongerThanItsColumnIsNotFoundAndTheListStays) {
         fx.prompter.shown.clear();
         fx.prompter.queue(typed);
         EXPECT_FALSE(ed().run([this] { views::numberSearch(ed(), false); }));
-        ASSERT_EQ(fx.prompter.shown.size(), 2u) << shownTexts();  // the input box, then the refusal alone
-        EXPECT_EQ(fx.prompter.shown[1].text, views::msg::kNoSuchBill);
+        EXPECT_EQ(fx.prompter.shown.size(), 2u) << shownTexts();  // the input box, then the refusal alone
+        if (fx.prompter.shown.size() > 1) EXPECT_EQ(fx.prompter.shown[1].text, views::msg::kNoSuchBill);
         EXPECT_TRUE(master().active());
         EXPECT_EQ(text("MASTERBILLID"), "S200801010003");
         EXPECT_EQ(loaded(), before);

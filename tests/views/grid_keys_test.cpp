@@ -352,12 +352,16 @@ TEST(GridColumns, ReadOnlyColumnsWidthsAndButtonsFollowTheGridTable) {
                             {"V_PRICE", 47, true, false},  {"AMT", 0, true, false},
                             {"DISCOUNT", 46, true, false}, {"B_PRICE", 58, false, false}};
     for (const auto& e : table) {
+        SCOPED_TRACE(e.field);
         const int c = columnOf(fx.ed(), e.field);
-        ASSERT_GE(c, 0) << e.field;
+        if (c < 0) {
+            ADD_FAILURE() << "no column";
+            continue;
+        }
         const GridColumn& col = fx.ed().gridColumns[static_cast<size_t>(c)];
-        EXPECT_EQ(col.width, e.width) << e.field;
-        EXPECT_EQ(col.readOnly, e.readOnly) << e.field;
-        EXPECT_EQ(col.editButton, e.button) << e.field;
+        EXPECT_EQ(col.width, e.width);
+        EXPECT_EQ(col.readOnly, e.readOnly);
+        EXPECT_EQ(col.editButton, e.button);
     }
     EXPECT_EQ(columnOf(fx.ed(), "PD_SERIAL_NO"), 20);
 }
