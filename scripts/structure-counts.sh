@@ -8,7 +8,7 @@
 #                   listed
 #   long files      source files over 600 lines (the database schema and data tables aside)
 #   long functions  functions over 80 lines outside demo/ (universal-ctags)
-set -euo pipefail
+set -eu  # no pipefail: a grep that finds nothing is a count of 0
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 verbose=${VERBOSE:-0}
 [[ ${2:-} == -v || ${1:-} == -v ]] && verbose=1
