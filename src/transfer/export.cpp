@@ -9,9 +9,6 @@
 
 namespace morvel::transfer {
 
-inline constexpr const char* kExportEntry = caption::ExportBill;
-inline constexpr const char* kCountOrderEntry = caption::CountOrderImport;
-
 namespace {
 
 /// The count orders, loaded at the first pick and kept for the editor's life.

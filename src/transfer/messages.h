@@ -32,9 +32,7 @@ inline constexpr const char* kBatchApprove = caption::BatchApprove;
 inline constexpr const char* kDeliveryExport = caption::DeliveryExport;
 inline constexpr const char* kFollowUp = caption::FollowUp;
 inline constexpr const char* kLabelAssist = caption::LabelAssist;
-inline constexpr const char* kLabels = "條碼列印";
-inline constexpr const char* kBatchResave = "批次重新存檔";
-inline constexpr const char* kMaintenance = "基本資料維護";
+inline constexpr const char* kBatchResave = actionCaption(ActionId::BatchResave);
 inline constexpr const char* kResaveCancel = "取消";
 inline constexpr const char* kResaveProgress = "Lbl_Progress";
 /// The batch re-save's closing summary: saved count, refused count, then the refused bills.

@@ -15,8 +15,6 @@
 
 namespace morvel::transfer {
 
-inline constexpr const char* kMenuEntry = caption::PosImport;
-
 namespace {
 
 // Pairs are compared column by column: a NULL in either column or two pairs whose joined texts

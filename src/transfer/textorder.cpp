@@ -17,7 +17,6 @@
 
 namespace morvel::transfer {
 
-inline constexpr const char* kButton = caption::TextOrder;
 inline constexpr const char* kErrorFileName = "ORDER_ERR.TXT";
 
 std::string userDataFolder() {

@@ -11,11 +11,10 @@ inline constexpr const char* DeleteLineQuestion = "確定刪除該筆資料.  Ex
 inline constexpr const char* DeleteRecordQuestion = "Delete record?";
 
 // Trade history and the price write-back.
-inline constexpr const char* kTradeHistory = "歷史售價";           // "其他功能" menu item
 inline constexpr const char* kTradeHistoryCaption = "歷史交易查詢";
 inline constexpr const char* kHistorySearch = "查詢";
 inline constexpr const char* kHistoryLeave = "離開";
-inline constexpr const char* kPriceWriteBack = "價格回存";         // Ctrl+W, and the window's caption
+inline constexpr const char* kPriceWriteBack = actionCaption(ActionId::PriceWriteBack);  // Ctrl+W, and the window's caption
 inline constexpr const char* kPriceConfirm = "異動確認";
 inline constexpr const char* kPriceDiscard = "放棄";
 inline constexpr const char* kPriceQuestion = "確認更新單品價格..";
