@@ -42,6 +42,13 @@ constexpr const char* captionOf(const std::array<Code<E>, N>& table, E value) {
     return "";
 }
 
+/// A code stored as a number from 0 to `last`, the enum's values being those numbers; any other
+/// number reads as `otherwise`.
+template <class E>
+constexpr E numberedCodeOf(int64_t stored, int last, E otherwise) {
+    return stored >= 0 && stored <= last ? static_cast<E>(stored) : otherwise;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Header codes.
 
@@ -130,7 +137,7 @@ inline constexpr std::array<Code<PricingRule>, 9> pricingRules = {{
 /// The rule of a stored number: a number outside 0 to 9 is Unknown, which every pricing step passes
 /// over.
 constexpr PricingRule pricingRuleOf(int64_t stored) {
-    return stored >= 0 && stored <= 9 ? static_cast<PricingRule>(stored) : PricingRule::Unknown;
+    return numberedCodeOf(stored, 9, PricingRule::Unknown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -228,7 +235,7 @@ inline constexpr std::array<Code<SelectionMode>, 4> selectionModes = {{
 /// The mode of a stored number; only a hand-edited Bill.ini holds one outside 0 to 3, read as the
 /// product code.
 constexpr SelectionMode selectionModeOf(int stored) {
-    return stored >= 0 && stored <= 3 ? static_cast<SelectionMode>(stored) : SelectionMode::ProductCode;
+    return numberedCodeOf(stored, 3, SelectionMode::ProductCode);
 }
 
 /// What a line check does, settings `LOWER_QTY`, `LOWER_SQTY`, `LOWER_COST` and `SAL_ECOST_WARM`.
@@ -239,7 +246,7 @@ enum class CheckLevel {
     Unknown = -1,  // any other number: the check stays off, yet the cost check does not count it as 0
 };
 constexpr CheckLevel checkLevelOf(int stored) {
-    return stored >= 0 && stored <= 2 ? static_cast<CheckLevel>(stored) : CheckLevel::Unknown;
+    return numberedCodeOf(stored, 2, CheckLevel::Unknown);
 }
 /// Whether a check at `level` shows its message.
 constexpr bool warns(CheckLevel level) { return level == CheckLevel::Warn || level == CheckLevel::WarnAndRefuse; }
@@ -258,7 +265,7 @@ enum class AmountRounding {
     Off = -1,   // any other number: the amounts are not worked
 };
 constexpr AmountRounding amountRoundingOf(int stored) {
-    return stored == 0 || stored == 1 ? static_cast<AmountRounding>(stored) : AmountRounding::Off;
+    return numberedCodeOf(stored, 1, AmountRounding::Off);
 }
 
 /// What approving a bill does, setting `SALCHKUD`.
@@ -268,7 +275,7 @@ enum class ApprovalMarking {
     Off = -1,         // any other number: the approval does nothing
 };
 constexpr ApprovalMarking approvalMarkingOf(int stored) {
-    return stored == 0 || stored == 1 ? static_cast<ApprovalMarking>(stored) : ApprovalMarking::Off;
+    return numberedCodeOf(stored, 1, ApprovalMarking::Off);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -342,8 +342,20 @@ private:
         if (master().field("MASTERBILLID").text() == target_) {
             // The screen still shows the bill. Whether it was deleted is the database's to say: the
             // list can hold a bill twice when another workstation re-saved it while the list was read.
-            auto q = ed_->read().query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :ID", {{"ID", target_}});
-            if (q->value(0).toInteger() > 0) {
+            int64_t stored = 0;
+            try {
+                stored = ed_->read().query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :ID",
+                                           {{"ID", target_}})->value(0).toInteger();
+            } catch (const db::DatabaseError& e) {
+                // The server went away around the delete's commit: whether it was committed is not
+                // known here, so the bill may be stored or gone at the end.
+                if (e.isConnectionLost()) {
+                    report_ << "deletecutshort\t" << target_ << "\n";
+                    report_.flush();
+                }
+                throw;
+            }
+            if (stored > 0) {
                 report_ << "refused\tdelete\t" << target_ << "\t" << said << "\n";
                 ++counts["delete refused"];
                 return;

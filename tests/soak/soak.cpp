@@ -130,6 +130,8 @@ struct Findings {
 struct Reports {
     std::map<std::string, std::vector<Save>> saves;
     std::set<std::string> deleted;
+    /// Deletes the lost server cut short before the workstation could tell whether they were committed.
+    std::set<std::string> deletesCutShort;
     std::map<std::string, std::vector<std::string>> approvals;  // bill -> the version each approval saw
     std::map<std::string, int> newNumbers;
     std::vector<double> latencies;
@@ -206,6 +208,8 @@ void readReportLine(const std::string& line, size_t w, int64_t startedMs, Report
         found.fault("edits saved on another bill", worker + " saved " + f[1] + " for " + f[2]);
     } else if (f[0] == "deleted" && f.size() >= 2) {
         said.deleted.insert(f[1]);
+    } else if (f[0] == "deletecutshort" && f.size() >= 2) {
+        said.deletesCutShort.insert(f[1]);
     } else if (f[0] == "approved" && f.size() >= 3) {
         said.approvals[f[1]].push_back(f[2]);
     } else if (f[0] == "count" && f.size() >= 3) {
@@ -266,7 +270,8 @@ int64_t checkSavedBills(const Reports& said, const StoredBills& stored, Findings
     for (const auto& [id, list] : said.saves) {
         auto it = stored.find(id);
         if (it == stored.end()) {
-            if (!said.deleted.count(id)) found.fault("bills lost", id + " saved but neither stored nor deleted");
+            if (!said.deleted.count(id) && !said.deletesCutShort.count(id))
+                found.fault("bills lost", id + " saved but neither stored nor deleted");
             continue;
         }
         const StoredBill& b = it->second;
@@ -317,7 +322,7 @@ void checkApprovals(const Reports& said, const StoredBills& stored, Findings& fo
     for (const auto& [id, notes] : said.approvals) {
         auto it = stored.find(id);
         if (it == stored.end()) {
-            if (!said.deleted.count(id)) found.fault("approved bills lost", id);
+            if (!said.deleted.count(id) && !said.deletesCutShort.count(id)) found.fault("approved bills lost", id);
             continue;
         }
         ++approvedStored;
@@ -475,6 +480,7 @@ int runSoak(int seconds, int workers, int kills, bool keep) {
     counts["bills stored"] = static_cast<int64_t>(stored.size());
     counts["lines stored"] = storedLines;
     counts["bills deleted (distinct)"] = static_cast<int64_t>(said.deleted.size());
+    counts["deletes cut short by a lost server"] = static_cast<int64_t>(said.deletesCutShort.size());
     counts["invoice numbers used"] = static_cast<int64_t>(invoicesUsed);
     counts["edits superseded by a later save"] = superseded;
     counts["server transactions of other attachments at the end"] = transactionsAfter;
