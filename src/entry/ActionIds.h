@@ -35,7 +35,7 @@ struct ActionName {
     ActionId id;
     const char* caption;
 };
-inline constexpr std::array<ActionName, 45> actionNames = {{
+inline constexpr auto actionNames = std::to_array<ActionName>({
     {ActionId::New, "新增F5"},
     {ActionId::Delete, "刪除F6"},
     {ActionId::Edit, "修改F7"},
@@ -81,7 +81,7 @@ inline constexpr std::array<ActionName, 45> actionNames = {{
     {ActionId::Labels, "條碼列印"},
     {ActionId::BatchResave, "批次重新存檔"},
     {ActionId::Maintenance, "基本資料維護"},
-}};
+});
 
 /// The caption of an action ("" for one the table does not list).
 constexpr const char* actionCaption(ActionId id) {

@@ -59,12 +59,12 @@ struct CaptionedBox {
     const char* caption;
     const char* control;
 };
-inline constexpr std::array<CaptionedBox, 4> checkBoxes = {{
+inline constexpr auto checkBoxes = std::to_array<CaptionedBox>({
     {"存檔後新增", PostInsert},
     {"TitleLock", TitleLock},
     {"會計系統連結", AccLink},
     {"直接印表", PrintDirect},
-}};
+});
 
 /// Every name above, for listings (`morvel script --help`).
 inline constexpr std::array<const char*, 27> all = {
@@ -78,10 +78,10 @@ struct PageControl {
     const char* control;
     const std::array<const char*, 3>* captions;
 };
-inline constexpr std::array<PageControl, 2> pageControls = {{
+inline constexpr auto pageControls = std::to_array<PageControl>({
     {MainPages, &mainPageCaptions},
     {LowerPages, &lowerPageCaptions},
-}};
+});
 
 // Buttons and labels without a caption of their own, and double-clicks: their handlers are
 // editor.controls.onChange[name]; the window disables a button that has no handler.
@@ -126,7 +126,7 @@ struct BoundBox {
     const char* field;  // of CDS_SaleMaster
     bool upperCase;     // the box writes what is typed in upper case
 };
-inline constexpr std::array<BoundBox, 23> boundBoxes = {{
+inline constexpr auto boundBoxes = std::to_array<BoundBox>({
     {CustomerBox, "CUST_ID", true},  {CustName, "CUST_NAME", false},   {Sales, "SALES_ID", false},
     {SalesName, "SALES_NAME", false}, {ChgUser, "CHG_USER", false},     {Carter, "CARTER_ID", false},
     {DepNo, "DEP_NO", false},         {AccSalin, "ACC_SALIN", false},   {ProjId, "PROJ_ID", false},
@@ -136,7 +136,7 @@ inline constexpr std::array<BoundBox, 23> boundBoxes = {{
     {HomeBillId, "HOME_BILLID", false}, {Stock, "STOCK_ID", false},
     {SourceId, "SOURCEID", false},   {TrninFlag, "TRNIN_FLAG", false}, {TaxKind, "TAX_KIND", false},
     {PriceFlag, "PRICE_FLAG", false},
-}};
+});
 inline const BoundBox* findBoundBox(std::string_view control) {
     for (const auto& b : boundBoxes)
         if (control == b.control) return &b;
@@ -160,12 +160,12 @@ constexpr BoundRadio codeRadio(const char* control, const std::array<Code<E>, N>
     }
     return radio;
 }
-inline constexpr std::array<BoundRadio, 4> boundRadios = {{
+inline constexpr auto boundRadios = std::to_array<BoundRadio>({
     codeRadio(TrninFlag, transferKinds),
     codeRadio(FrFlag, freightKinds),
     codeRadio(TaxKind, taxKinds),
     codeRadio(PriceFlag, pricingRules),
-}};
+});
 inline const BoundRadio* findBoundRadio(std::string_view control) {
     for (const auto& r : boundRadios)
         if (control == r.control) return &r;
@@ -279,7 +279,7 @@ struct MenuLayout {
     const char* objectName;
     std::span<const MenuEntry> items;
 };
-inline constexpr std::array<MenuLayout, 8> menuLayouts = {{
+inline constexpr auto menuLayouts = std::to_array<MenuLayout>({
     {Menu::OtherFunctions, caption::OtherFunctions, menu::otherFunctions},
     {Menu::Search, "search", menu::search},
     {Menu::Approve, "approve", menu::approve},
@@ -288,6 +288,6 @@ inline constexpr std::array<MenuLayout, 8> menuLayouts = {{
     {Menu::Unit, "unit", {}},
     {Menu::Note, "note", menu::note},
     {Menu::Edit, "edit", {}},
-}};
+});
 
 }  // namespace morvel

@@ -54,23 +54,23 @@ constexpr E numberedCodeOf(int64_t stored, int last, E otherwise) {
 
 /// The bill's tax kind, header `TAX_KIND` ("稅別").
 enum class TaxKind { Added, Included, Exempt, ZeroRated, Unknown };
-inline constexpr std::array<Code<TaxKind>, 4> taxKinds = {{
+inline constexpr auto taxKinds = std::to_array<Code<TaxKind>>({
     {TaxKind::Added, "0", "外加"},      // the tax is added to the subtotal
     {TaxKind::Included, "1", "內含"},   // the prices include the tax
     {TaxKind::Exempt, "2", "免稅"},     // no tax
     {TaxKind::ZeroRated, "3", "零稅率"},  // taxed at a rate of nought
-}};
+});
 /// The kind stored as `stored`; any other text is Unknown, which leaves the totals as they are.
 constexpr TaxKind taxKindOf(std::string_view stored) { return codeOf(taxKinds, stored, TaxKind::Unknown); }
 
 /// The kind of document a bill is transferred from, header `TRNIN_FLAG` ("轉入單別").
 enum class TransferKind { Order, Picking, Web, Lend };
-inline constexpr std::array<Code<TransferKind>, 4> transferKinds = {{
+inline constexpr auto transferKinds = std::to_array<Code<TransferKind>>({
     {TransferKind::Order, "0", "訂"},    // customer order
     {TransferKind::Picking, "1", "揀"},  // picking order
     {TransferKind::Web, "2", "網"},      // web order
     {TransferKind::Lend, "3", "借"},     // lend bill
-}};
+});
 /// The kind stored as `stored`; any other text reads as a customer order.
 constexpr TransferKind transferKindOf(std::string_view stored) {
     return codeOf(transferKinds, stored, TransferKind::Order);
@@ -78,11 +78,11 @@ constexpr TransferKind transferKindOf(std::string_view stored) {
 
 /// How the goods reach the customer, header `FR_FLAG` ("到貨方式"); the stored text is the caption.
 enum class FreightKind { Delivered, Mailed, Collected, Unknown };
-inline constexpr std::array<Code<FreightKind>, 3> freightKinds = {{
+inline constexpr auto freightKinds = std::to_array<Code<FreightKind>>({
     {FreightKind::Delivered, "自送", "自送"},
     {FreightKind::Mailed, "郵寄", "郵寄"},  // the ship-to boxes are filled in
     {FreightKind::Collected, "自取", "自取"},
-}};
+});
 constexpr FreightKind freightKindOf(std::string_view stored) {
     return codeOf(freightKinds, stored, FreightKind::Unknown);
 }
@@ -90,13 +90,13 @@ constexpr FreightKind freightKindOf(std::string_view stored) {
 /// The bill's invoice class, header `INVOICE_CLASS`. The drop-down's entries are "digit,caption"
 /// and the box stores the entry as chosen or typed, so a stored class is read by its first digit.
 enum class InvoiceClass { None, Allowance, TwoPart, ThreePart, Electronic, Unknown };
-inline constexpr std::array<Code<InvoiceClass>, 5> invoiceClasses = {{
+inline constexpr auto invoiceClasses = std::to_array<Code<InvoiceClass>>({
     {InvoiceClass::None, "0", "不開"},
     {InvoiceClass::Allowance, "1", "折讓單"},
     {InvoiceClass::TwoPart, "2", "二聯式"},
     {InvoiceClass::ThreePart, "3", "三聯式"},
     {InvoiceClass::Electronic, "6", "電子式"},  // numbered from the electronic invoice ranges
-}};
+});
 /// The class of a stored entry, by its first character.
 constexpr InvoiceClass invoiceClassOf(std::string_view stored) {
     return stored.empty() ? InvoiceClass::Unknown
@@ -123,7 +123,7 @@ enum class PricingRule {
     Unknown = -1,          // any other number: no step prices the line
 };
 /// The rules the operator chooses from, in the radio group's order.
-inline constexpr std::array<Code<PricingRule>, 9> pricingRules = {{
+inline constexpr auto pricingRules = std::to_array<Code<PricingRule>>({
     {PricingRule::StorePrice, "0", "商品售價"},
     {PricingRule::CustomerHistory, "1", "歷史售價"},
     {PricingRule::ClassDiscount, "2", "參考折扣"},
@@ -133,7 +133,7 @@ inline constexpr std::array<Code<PricingRule>, 9> pricingRules = {{
     {PricingRule::BulkPriceB, "6", "大批價B"},
     {PricingRule::SmallLotPriceC, "7", "小批價C"},
     {PricingRule::CreditPriceD, "8", "貸價D"},
-}};
+});
 /// The rule of a stored number: a number outside 0 to 9 is Unknown, which every pricing step passes
 /// over.
 constexpr PricingRule pricingRuleOf(int64_t stored) {
@@ -145,10 +145,10 @@ constexpr PricingRule pricingRuleOf(int64_t stored) {
 
 /// A product's tax kind, `PRODUCT.TAX_KIND`, copied to its lines; the stored text is the caption.
 enum class ProductTaxKind { Taxed, Exempt, Unknown };
-inline constexpr std::array<Code<ProductTaxKind>, 2> productTaxKinds = {{
+inline constexpr auto productTaxKinds = std::to_array<Code<ProductTaxKind>>({
     {ProductTaxKind::Taxed, "應稅", "應稅"},
     {ProductTaxKind::Exempt, "免稅", "免稅"},
-}};
+});
 constexpr ProductTaxKind productTaxKindOf(std::string_view stored) {
     return codeOf(productTaxKinds, stored, ProductTaxKind::Unknown);
 }
@@ -159,10 +159,10 @@ enum class PromotionKind {
     PriceAndQuantity,  // its price, with a quantity to buy and a quantity given free
     None,              // anything else: the row changes nothing
 };
-inline constexpr std::array<Code<PromotionKind>, 2> promotionKinds = {{
+inline constexpr auto promotionKinds = std::to_array<Code<PromotionKind>>({
     {PromotionKind::Price, "0", ""},
     {PromotionKind::PriceAndQuantity, "1", ""},
-}};
+});
 constexpr PromotionKind promotionKindOf(std::string_view stored) {
     return stored.empty() ? PromotionKind::None : codeOf(promotionKinds, stored.substr(0, 1), PromotionKind::None);
 }
@@ -170,20 +170,20 @@ constexpr PromotionKind promotionKindOf(std::string_view stored) {
 /// The state of an electronic invoice range, `EINVOICE_WORD.STATE`: held by a workstation that is
 /// entering a bill with it, or free ('B', or null for a range never used).
 enum class InvoiceRangeState { Free, Held };
-inline constexpr std::array<Code<InvoiceRangeState>, 2> invoiceRangeStates = {{
+inline constexpr auto invoiceRangeStates = std::to_array<Code<InvoiceRangeState>>({
     {InvoiceRangeState::Free, "B", ""},
     {InvoiceRangeState::Held, "E", ""},
-}};
+});
 constexpr InvoiceRangeState invoiceRangeStateOf(std::string_view stored) {
     return codeOf(invoiceRangeStates, stored, InvoiceRangeState::Free);
 }
 
 /// Whether a customer may be sold to, `CUSTOMER.STATE`: a stopped customer is refused.
 enum class CustomerState { Active, Stopped };
-inline constexpr std::array<Code<CustomerState>, 2> customerStates = {{
+inline constexpr auto customerStates = std::to_array<Code<CustomerState>>({
     {CustomerState::Active, "False", ""},
     {CustomerState::Stopped, "True", ""},
-}};
+});
 constexpr CustomerState customerStateOf(std::string_view stored) {
     return codeOf(customerStates, stored, CustomerState::Active);
 }
@@ -191,10 +191,10 @@ constexpr CustomerState customerStateOf(std::string_view stored) {
 /// A yes-or-no flag column (`AGREE`, `SEND_YN`, `UPLOAD`, `STOCK_QTY`, `MEM_DISCOUNT`, `SEC_DIS`,
 /// `PRN_CODE_YN`, a picked row's tick, …).
 enum class Flag { No, Yes };
-inline constexpr std::array<Code<Flag>, 2> flags = {{
+inline constexpr auto flags = std::to_array<Code<Flag>>({
     {Flag::No, "N", "N"},
     {Flag::Yes, "Y", "Y"},
-}};
+});
 /// Yes only for a stored "Y".
 constexpr bool isYes(std::string_view stored) { return stored == storedOf(flags, Flag::Yes); }
 /// No only for a stored "N": a column that is on unless turned off.
@@ -226,12 +226,12 @@ enum class SelectionMode {
     Barcode = 2,      // `PROD_BARCODE`
     AnyCode = 3,      // any of the three
 };
-inline constexpr std::array<Code<SelectionMode>, 4> selectionModes = {{
+inline constexpr auto selectionModes = std::to_array<Code<SelectionMode>>({
     {SelectionMode::ProductCode, "0", "商品編號"},
     {SelectionMode::SecondCode, "1", "第二代碼"},
     {SelectionMode::Barcode, "2", "國際條碼"},
     {SelectionMode::AnyCode, "3", "不分碼"},
-}};
+});
 /// The mode of a stored number; only a hand-edited Bill.ini holds one outside 0 to 3, read as the
 /// product code.
 constexpr SelectionMode selectionModeOf(int stored) {
@@ -283,10 +283,10 @@ constexpr ApprovalMarking approvalMarkingOf(int stored) {
 
 /// How a search window's text matches its column ("完全", "字首", "其中有"), by the mode box's index.
 enum class MatchMode { Exact = 0, Prefix = 1, Contains = 2 };
-inline constexpr std::array<Code<MatchMode>, 3> matchModes = {{
+inline constexpr auto matchModes = std::to_array<Code<MatchMode>>({
     {MatchMode::Exact, "0", "完全"},
     {MatchMode::Prefix, "1", "字首"},
     {MatchMode::Contains, "2", "其中有"},
-}};
+});
 
 }  // namespace morvel

@@ -21,13 +21,13 @@ struct PriceBox {
     const char* column;
 };
 /// The five price boxes, in their order on the window (Enter and Esc walk it).
-inline constexpr std::array<PriceBox, 5> priceBoxes = {{
+inline constexpr auto priceBoxes = std::to_array<PriceBox>({
     {"Ed_SalePrice", "商品市價", "SALE_PRICE"},
     {"Ed_PsalePrice", "門市售價", "PSALE_PRICE"},
     {"Ed_VipPrice", "會員售價", "VIP_PRICE"},
     {"Ed_PPrice", "商品批價", "P_PRICE"},
     {"Ed_CrPrice", "商品貸價", "CR_PRICE"},
-}};
+});
 
 /// A read-only box of the current line and the line field it shows.
 struct LineBox {
