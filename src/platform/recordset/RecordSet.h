@@ -303,7 +303,9 @@ private:
     bool rowLess(const Row& a, const Row& b) const;
     void rememberOriginal(const Row& r);
     int findRow(uint64_t id) const;
-    void resetAfterOpen();
+    // The rows are read: browsing at the first row, in index order, without changes; then the
+    // listeners and the open events.
+    void finishOpen();
 
     std::string name_;
     std::vector<std::unique_ptr<Field>> fields_;

@@ -37,7 +37,8 @@ void RecordSet::setProvider(std::function<std::unique_ptr<RowSource>()> provider
     tailProvider_ = nullptr;
 }
 
-void RecordSet::resetAfterOpen() {
+void RecordSet::finishOpen() {
+    state_ = DataSetState::Browse;
     cur_ = 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -46,6 +47,10 @@ void RecordSet::resetAfterOpen() {
     originals_.clear();
     changes_ = 0;
     resort();
+    notifyState();
+    notifyLayout();
+    fire(Event::AfterOpen);
+    fire(Event::AfterScroll);
 }
 
 void RecordSet::setFetchKey(const std::string& field) { fetchKey_ = this->field(field).index(); }
@@ -163,12 +168,7 @@ void RecordSet::open() {
     tailRead_ = false;
     source_ = std::move(src);
     fetchMore(packetRecords_);
-    state_ = DataSetState::Browse;
-    resetAfterOpen();
-    notifyState();
-    notifyLayout();
-    fire(Event::AfterOpen);
-    fire(Event::AfterScroll);
+    finishOpen();
 }
 
 void RecordSet::openFrom(RowSource& source) {
@@ -182,12 +182,7 @@ void RecordSet::openFrom(RowSource& source) {
     std::vector<Value> row;
     while (source.fetch(row)) appendFetched(std::move(row));
     source_.reset();
-    state_ = DataSetState::Browse;
-    resetAfterOpen();
-    notifyState();
-    notifyLayout();
-    fire(Event::AfterOpen);
-    fire(Event::AfterScroll);
+    finishOpen();
 }
 
 bool RecordSet::fetchMore(int count) {
