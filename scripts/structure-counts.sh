@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Counts that show whether the code keeps one name for each thing, for the tree at `$1` (default:
-# this checkout). Each count lists what it found with -v.
+# Counts that show whether the code keeps one name for each thing, for the tree at TREE (default:
+# this checkout). Usage: scripts/structure-counts.sh [-v] [TREE]; -v (or VERBOSE=1) lists each hit.
 #   field lookups   `.field("X")` outside platform/: code that reaches a record-set field by a
 #                   string instead of a handle
 #   stored codes    a stored code written as a bare literal in rule code (outside entry/domain.h,
@@ -9,11 +9,14 @@
 #   long files      source files over 600 lines (the database schema and data tables aside)
 #   long functions  functions over 80 lines outside demo/ (universal-ctags)
 set -eu  # no pipefail: a grep that finds nothing is a count of 0
-root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 verbose=${VERBOSE:-0}
-[[ ${2:-} == -v || ${1:-} == -v ]] && verbose=1
-[[ $root == -v ]] && root=$(cd "$(dirname "$0")/.." && pwd)
+if [[ ${1:-} == -v ]]; then verbose=1; shift; fi
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
+if ! ctags --version 2>/dev/null | grep -q 'Universal Ctags'; then
+    echo "structure-counts: the function count needs universal-ctags (apt-get install universal-ctags)" >&2
+    exit 2
+fi
 
 show() {  # name, then the matches on stdin
     local name=$1 found
