@@ -17,7 +17,7 @@ void afterSave(Editor& editor) {
     m.mergeChangeLog();
 
     steps(editor).syncVoucherAfterSave(billId);
-    if (editor.hasAction(ActionId::TerminalRead)) editor.action(ActionId::TerminalRead).enabled = false;
+    editor.setActionEnabled(ActionId::TerminalRead, false);
     steps(editor).uploadAfterSave(billId);
     if (editor.prefs.post_insert) m.append();
 }

@@ -21,9 +21,6 @@ struct BillBeforeNew {
     bool cancellingInsert = false;
 };
 
-void setTerminalButton(Editor& editor, bool enabled) {
-    if (editor.hasAction(ActionId::TerminalRead)) editor.action(ActionId::TerminalRead).enabled = enabled;
-}
 
 std::string newBillDate(Editor& editor) {
     const std::string& last = editor.shared.lastSavedBillDate;
@@ -64,7 +61,7 @@ void newRecord(Editor& editor) {
     m.SEND_YN.set(storedFlag(false));
     m.ACC_SALIN.set(s.ACC_SALIN);
 
-    setTerminalButton(editor, false);
+    editor.setActionEnabled(ActionId::TerminalRead, false);
     auto& sources = editor.controls.at(ctl::SourceId);
     sources.items = openOrderNumbers(editor);
     editor.controls.notify(ctl::SourceId);
@@ -104,7 +101,7 @@ void installNewBill(Editor& editor) {
         h.TOTAL_TAX.setNumber(0);
         h.TOTAL_MONEY.setNumber(0);
     });
-    m.on(E::AfterEdit, [&editor](RecordSet&) { setTerminalButton(editor, true); });
+    m.on(E::AfterEdit, [&editor](RecordSet&) { editor.setActionEnabled(ActionId::TerminalRead, true); });
     m.on(E::BeforeInsert, [&editor](RecordSet& set) {
         editor.part<BillBeforeNew>().bill = set.isEmpty() ? Bookmark() : set.bookmark();
     });
@@ -117,7 +114,7 @@ void installNewBill(Editor& editor) {
             if (lines.isEditing()) lines.cancel();
             lines.cancelUpdates();
         }
-        setTerminalButton(editor, false);
+        editor.setActionEnabled(ActionId::TerminalRead, false);
         steps(editor).releaseInvoice();
         // Moving back loads that bill's lines as any move in the list does.
         auto& before = editor.part<BillBeforeNew>();

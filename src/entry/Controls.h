@@ -60,6 +60,8 @@ public:
     ControlState& at(const std::string& name);
     const ControlState& at(const std::string& name) const;
     bool has(const std::string& name) const { return controls_.count(name) != 0; }
+    /// A declared control, or a name known only by its handlers (a button).
+    bool knows(const std::string& name) const { return has(name) || onChange.count(name) || onExit.count(name); }
     const std::map<std::string, ControlState>& all() const { return controls_; }
     /// Handler run when the operator leaves a control after typing (exit event).
     Handlers onExit;

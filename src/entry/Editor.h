@@ -85,6 +85,10 @@ public:
     /// Registers a button or menu item, or reaches the one registered.
     Action& action(ActionId id);
     bool hasAction(ActionId id) const { return actions_.count(id) != 0; }
+    /// Enables or disables a registered button or menu item; one no folder registered stays absent.
+    void setActionEnabled(ActionId id, bool enabled) {
+        if (auto a = actions_.find(id); a != actions_.end()) a->second.enabled = enabled;
+    }
     const std::map<ActionId, Action>& actions() const { return actions_; }
     /// Keys handled where the focus is (grid keys "Enter", "Up", "Delete", ...), consulted by key()
     /// when no action carries the shortcut.

@@ -87,10 +87,6 @@ void refreshBills(Editor& e) {
     refreshBillList(e, current);
 }
 
-void setEnabled(Editor& e, ActionId id, bool enabled) {
-    if (e.hasAction(id)) e.action(id).enabled = enabled;
-}
-
 void setControl(Editor& e, const char* name, bool enabled, bool visible, bool readOnly) {
     ControlState& c = e.controls.at(name);
     if (c.enabled == enabled && c.visible == visible && c.readOnly == readOnly) return;
@@ -114,21 +110,21 @@ void updateToolbar(Editor& e) {
     const bool atFirst = m.recNo() <= 1;
     const bool atLast = m.allFetched() && m.recNo() >= m.recordCount();
 
-    setEnabled(e, A::New, browsing);
-    setEnabled(e, A::Delete, browsing && hasRows);
-    setEnabled(e, A::Edit, browsing && hasRows);
-    setEnabled(e, A::Save, editing);
-    setEnabled(e, A::Cancel, editing);
-    setEnabled(e, A::Refresh, browsing);
-    setEnabled(e, A::First, browsing && hasRows && !atFirst);
-    setEnabled(e, A::Prior, browsing && hasRows && !atFirst);
-    setEnabled(e, A::Next, browsing && hasRows && !atLast);
-    setEnabled(e, A::Last, browsing && hasRows && !atLast);
-    setEnabled(e, A::Search, static_cast<bool>(hooks.search));
-    setEnabled(e, A::Print, static_cast<bool>(hooks.print));
-    setEnabled(e, A::Approve, static_cast<bool>(hooks.approve));
-    setEnabled(e, A::Close, true);
-    setEnabled(e, A::CopyBill, state == DataSetState::Browse && static_cast<bool>(hooks.copyBill));
+    e.setActionEnabled(A::New, browsing);
+    e.setActionEnabled(A::Delete, browsing && hasRows);
+    e.setActionEnabled(A::Edit, browsing && hasRows);
+    e.setActionEnabled(A::Save, editing);
+    e.setActionEnabled(A::Cancel, editing);
+    e.setActionEnabled(A::Refresh, browsing);
+    e.setActionEnabled(A::First, browsing && hasRows && !atFirst);
+    e.setActionEnabled(A::Prior, browsing && hasRows && !atFirst);
+    e.setActionEnabled(A::Next, browsing && hasRows && !atLast);
+    e.setActionEnabled(A::Last, browsing && hasRows && !atLast);
+    e.setActionEnabled(A::Search, static_cast<bool>(hooks.search));
+    e.setActionEnabled(A::Print, static_cast<bool>(hooks.print));
+    e.setActionEnabled(A::Approve, static_cast<bool>(hooks.approve));
+    e.setActionEnabled(A::Close, true);
+    e.setActionEnabled(A::CopyBill, state == DataSetState::Browse && static_cast<bool>(hooks.copyBill));
 
     // The state line; an inactive set leaves it as it was.
     const char* line = nullptr;

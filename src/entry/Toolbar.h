@@ -38,7 +38,6 @@ struct Button {
     const char* shortcut;
     const char* right;
     const char* control;
-    const char* caption() const { return actionCaption(action); }
 };
 /// The buttons in toolbar order.
 const std::vector<Button>& buttons();

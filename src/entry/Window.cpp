@@ -61,7 +61,7 @@ std::vector<int> Window::marked() const {
 void Window::type(const std::string& name, const std::string& text) {
     // A name known only by its handlers keeps no state; a name unknown altogether throws.
     ControlState transient;
-    const bool handlersOnly = !controls.has(name) && (controls.onChange.count(name) || controls.onExit.count(name));
+    const bool handlersOnly = !controls.has(name) && controls.knows(name);
     auto& c = handlersOnly ? transient : controls.at(name);
     if (!c.enabled || !c.visible || c.readOnly) return;
     // The cursor is in the box being typed into; its view has it already.

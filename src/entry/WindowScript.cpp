@@ -2,6 +2,7 @@
 
 #include "entry/Json.h"
 #include "platform/sys/Prompter.h"
+#include "platform/text.h"
 
 namespace morvel {
 namespace {
@@ -20,8 +21,6 @@ std::string rowObject(const RecordSet& set, int row) {
     for (const auto& f : set.fields()) w.value(f->name(), set.valueAt(row, f->index()));
     return w.done();
 }
-
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 std::string textList(const std::vector<std::string>& items) {
     std::string out = "[";
@@ -108,7 +107,7 @@ void WindowScript::queueChoice(const WindowChoice& choice) { building().choice =
 
 void WindowScript::type(Window& w, const WindowCommand& c) {
     const auto& ctls = w.controls;
-    if (!ctls.has(c.target) && !ctls.onChange.count(c.target) && !ctls.onExit.count(c.target))
+    if (!ctls.knows(c.target))
         emit(json::ObjectWriter().str("error", w.caption() + ": no control " + c.target).done());
     else
         w.type(c.target, c.value);

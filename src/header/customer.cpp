@@ -40,9 +40,6 @@ const lookup::LookupColumn kCustomerColumns[] = {
     {"FREIGHT", "貨運"},
 };
 
-void setTerminalButton(Editor& editor, bool enabled) {
-    if (editor.hasAction(ActionId::TerminalRead)) editor.action(ActionId::TerminalRead).enabled = enabled;
-}
 
 void refuse(Editor& editor, const char* text) {
     editor.prompter.warning(text);
@@ -71,7 +68,7 @@ void customerValidate(Editor& editor, Field& f) {
     const std::string code = f.text();
     auto row = editor.read().query(kCustomerRow, {{"CUST_ID", code}});
     if (row->eof() || row->text("CUST_ID").empty()) {
-        setTerminalButton(editor, false);
+        editor.setActionEnabled(ActionId::TerminalRead, false);
         refuse(editor, msg::kWrongCustomer);
     }
     if (customerStateOf(row->text("STATE")) == CustomerState::Stopped) refuse(editor, msg::kCustomerStopped);
@@ -107,7 +104,7 @@ void customerValidate(Editor& editor, Field& f) {
     showClosingDay(editor);
     if (f.dataSet().state() == DataSetState::Insert)
         head.ACC_DATE.setText(accountingDate(head.BILL_DATE.text(), editor.shared.closingDay));
-    setTerminalButton(editor, true);
+    editor.setActionEnabled(ActionId::TerminalRead, true);
 }
 
 }  // namespace
