@@ -6,6 +6,8 @@
 // keeps its Field objects from their definition to its end (opening, closing and reloading change
 // only the rows), so the handles stay good for the editor's life. Code outside platform/ reaches a
 // bill field through these handles, never by looking its name up.
+#include <string>
+
 #include "platform/recordset/RecordSet.h"
 
 namespace morvel {
@@ -158,5 +160,12 @@ struct BillFields {
 
 /// This editor's bill field handles.
 const BillFields& billFields(Editor& editor);
+
+/// A field's text as the screen shows it: empty where its record set has no row.
+inline std::string shownText(const Field& f) {
+    const RecordSet& set = f.dataSet();
+    if (!set.active() || (set.isEmpty() && !set.isEditing())) return {};
+    return f.text();
+}
 
 }  // namespace morvel

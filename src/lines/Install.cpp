@@ -101,10 +101,9 @@ BulkPosting::BulkPosting(Editor& editor) : editor_(editor) { ++detail::state(edi
 
 BulkPosting::~BulkPosting() {
     auto& st = detail::state(editor_);
-    if (--st.bulkPosting > 0 || st.headerPosting || !st.totalsPending) return;
-    st.totalsPending = false;
+    if (--st.bulkPosting > 0 || st.headerPosting) return;
     try {
-        recomputeTotals(editor_);
+        settleTotals(editor_);
     } catch (...) {
         // The totals are summed again by the next line's post or the header's.
     }

@@ -15,9 +15,6 @@ class Query;
 
 namespace morvel::lines::detail {
 
-using morvel::PricingRule;
-using morvel::pricingRuleOf;
-
 /// The bill's rule: `PRICE_FLAG` read as an integer, empty or not a number counting as 0.
 PricingRule billPricingRule(Editor& e);
 

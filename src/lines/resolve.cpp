@@ -54,6 +54,12 @@ void checkStopList(Editor& e) {
     throw Abort{};
 }
 
+/// The whole product row just read: setting the line's product runs the fill, which needs the same row.
+void keepProductRow(Editor& e, const db::Query& row) {
+    auto& st = state(e);
+    st.productRow = db::Query::copyRow(row);
+}
+
 /// A sale barcode of `PROD_SALE` read in the pack-barcode scheme, for an import that found its code there: the
 /// product of the sale row, sold in the product's unit of that name, else in the unit holding the
 /// row's pack quantity of base units, else in its base unit. `discount` is the product's `U_DIS`.
@@ -62,6 +68,7 @@ bool saleBarcodeUnit(Editor& e, const std::string& c, std::string& product, Valu
     if (sale->eof() || sale->text("PROD_ID").empty()) return false;
     auto prod = e.read().query(kProductById, {{"PROD_ID", sale->text("PROD_ID")}});
     if (prod->eof()) return false;
+    keepProductRow(e, *prod);
     product = prod->text("PROD_ID");
     discount = prod->value("U_DIS");
     const std::string name = sale->text("SAL_UNITNAME");
@@ -128,12 +135,6 @@ void resolveInPackBarcodeScheme(Editor& e, const std::string& c) {
     // starts `U_PRICE` at that price: a pack is priced from it by the unit rule once more, as the
     // fill does for a product sold in its base unit.
     if (packCode && st.resolvedUnit != l.UNITNAME.text()) l.V_UNIT.set(st.resolvedUnit);
-}
-
-/// The whole product row just read: setting the line's product runs the fill, which needs the same row.
-void keepProductRow(Editor& e, const db::Query& row) {
-    auto& st = state(e);
-    st.productRow = db::Query::copyRow(row);
 }
 
 /// Resolution through the product table by any of its codes, then the sale barcodes of `PROD_SALE`.

@@ -3,6 +3,7 @@
 #include "entry/Editor.h"
 #include "lookup/messages.h"
 #include "lookup/names.h"
+#include "platform/text.h"
 
 namespace morvel::lookup {
 
@@ -135,14 +136,9 @@ bool LookupDialog::otherSearch() {
 
 std::string LookupDialog::captionOf(const std::string& field) const {
     for (const auto& c : spec_.columns)
-        if (!c.caption.empty() && c.name.size() == field.size() &&
-            std::equal(field.begin(), field.end(), c.name.begin(),
-                       [](unsigned char a, unsigned char b) { return std::toupper(a) == std::toupper(b); }))
-            return c.caption;
+        if (!c.caption.empty() && equalsIgnoreCase(c.name, field)) return c.caption;
     for (const auto& f : base_->fields())
-        if (f->name().size() == field.size() &&
-            std::equal(field.begin(), field.end(), f->name().begin(),
-                       [](unsigned char a, unsigned char b) { return std::toupper(a) == std::toupper(b); }))
+        if (equalsIgnoreCase(f->name(), field))
             return f->caption.empty() ? f->name() : f->caption;
     return field;
 }

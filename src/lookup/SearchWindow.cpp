@@ -7,17 +7,9 @@
 #include "lookup/messages.h"
 #include "lookup/names.h"
 #include "platform/files/Ini.h"
+#include "platform/text.h"
 
 namespace morvel::lookup {
-namespace {
-
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-}  // namespace
 
 LookupState& state(Editor& editor) { return editor.part<LookupState>(); }
 
@@ -57,7 +49,7 @@ bool SearchWindow::search(const WindowSearch& s) {
         run([this] { runSearch(); });
         return true;
     }
-    auto it = std::find_if(columnNames_.begin(), columnNames_.end(), [&](const std::string& n) { return sameName(n, s.column); });
+    auto it = std::find_if(columnNames_.begin(), columnNames_.end(), [&](const std::string& n) { return equalsIgnoreCase(n, s.column); });
     controls.at(ctl::Column).index = it == columnNames_.end() ? -1 : static_cast<int>(it - columnNames_.begin());
     controls.at(ctl::Column).text = it == columnNames_.end() ? std::string() : controls.at(ctl::Column).items[static_cast<size_t>(controls.at(ctl::Column).index)];
     controls.at(ctl::Mode).index = std::clamp(s.mode, 0, 2);
@@ -140,7 +132,7 @@ void SearchWindow::updateNavigation() {
 Value SearchWindow::ValueOf(const std::string& name) const {
     if (!shown_ || !shown_->active() || shown_->isEmpty()) return {};
     for (const auto& f : shown_->fields())
-        if (sameName(f->name(), name)) return f->value();
+        if (equalsIgnoreCase(f->name(), name)) return f->value();
     return {};
 }
 

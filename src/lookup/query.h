@@ -8,8 +8,6 @@
 
 namespace morvel::lookup {
 
-using morvel::MatchMode;
-
 /// How a search compares: every column with LIKE (the picker), or LIKE for text columns and
 /// =, >=, <= for the others (the lookup dialog).
 enum class Comparison { LikeForText, LikeAlways };

@@ -26,7 +26,6 @@
 
 namespace morvel::transfer {
 
-using lines::shownText;
 
 namespace {
 

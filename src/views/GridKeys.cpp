@@ -330,9 +330,7 @@ void installGrid(Editor& editor) {
     keys["F12"] = [e] { toEntryLine(*e); };
     keys["F4"] = [e] {
         if (gridState(*e).column != gridcol::TEMPPRODID) return;
-        RecordSet& s = e->CDS_SaleSub;
-        const std::string typed = s.active() && (s.isEditing() || !s.isEmpty()) ? billFields(*e).sub.TEMPPRODID.text() : "";
-        pickForCodeCell(*e, typed);
+        pickForCodeCell(*e, shownText(billFields(*e).sub.TEMPPRODID));
     };
 
     editor.action(ActionId::NewLine).run = [e] { insertLine(*e); };

@@ -20,7 +20,6 @@
 namespace morvel::views {
 namespace {
 
-using lines::shownText;
 
 constexpr const char* kSortDown = "▼";
 constexpr const char* kSortUp = "▲";

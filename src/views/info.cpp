@@ -115,17 +115,9 @@ double sumOf(Editor& editor, const char* sql, const db::Params& params) {
     return q->eof() ? 0 : q->value(0).toNumberOr(0);
 }
 
-std::string currentCustomer(Editor& editor) {
-    RecordSet& m = editor.CDS_SaleMaster;
-    if (!m.active() || (m.isEmpty() && !m.isEditing())) return {};
-    return billFields(editor).master.CUST_ID.text();
-}
+std::string currentCustomer(Editor& editor) { return shownText(billFields(editor).master.CUST_ID); }
 
-std::string currentProduct(Editor& editor) {
-    RecordSet& s = editor.CDS_SaleSub;
-    if (!s.active() || (s.isEmpty() && !s.isEditing())) return {};
-    return billFields(editor).sub.PROD_ID.text();
-}
+std::string currentProduct(Editor& editor) { return shownText(billFields(editor).sub.PROD_ID); }
 
 void showNextDate(Editor& editor, const std::string& date) {
     editor.controls.at(ctl::NextDate).text = date;

@@ -35,7 +35,7 @@ PriceWriteBackWindow::PriceWriteBackWindow(Editor& editor) : Window(msg::kPriceW
     const SaleSubFields& line = billFields(editor).sub;
     for (const auto& box : priceLineBoxes) {
         ControlState& c = controls.declare(box.control);
-        c.text = lines::shownText(box.field(line));
+        c.text = shownText(box.field(line));
         c.readOnly = true;
     }
     prodId_ = controls.at(priceLineBoxes[0].control).text;

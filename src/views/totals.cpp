@@ -22,11 +22,12 @@ RunningTotals runningTotals(Editor& editor) {
     if (sub.active()) {
         const int code = l.TEMPPRODID.index();
         const int pending = sub.isEditing() ? sub.recNo() - 1 : -1;
+        const bool calculated = sub.fieldAt(code).calculated();
         // Read at every key: stored codes are read in place, so a long bill costs little.
         for (int row = 0, n = sub.recordCount(); row < n; ++row) {
-            const std::string text = row == pending                    ? l.TEMPPRODID.text()
-                                     : sub.fieldAt(code).calculated() ? sub.valueAt(row, code).toText()
-                                                                      : sub.storedAt(row, code).toText();
+            const std::string text = row == pending ? l.TEMPPRODID.text()
+                                     : calculated   ? sub.valueAt(row, code).toText()
+                                                    : sub.storedAt(row, code).toText();
             if (!text.empty()) ++t.lines;
         }
     }
@@ -34,12 +35,10 @@ RunningTotals runningTotals(Editor& editor) {
     const lines::BillTotals figures =
         head.isEditing() ? lines::billFigures(editor, lines::PendingLine::AsTyped) : lines::BillTotals{};
     if (figures.taxKindKnown) {
-        t.subtotal = figures.TOTAL_AMT.toDouble();
         t.tax = figures.TOTAL_TAX.toDouble();
         t.total = figures.TOTAL_MONEY.toDouble();
     } else {
         // A bill only shown, or of a tax kind the totals leave alone: the header's own figures.
-        t.subtotal = number(h.TOTAL_AMT.value());
         t.tax = number(h.TOTAL_TAX.value());
         t.total = number(h.TOTAL_MONEY.value());
     }

@@ -14,6 +14,10 @@
 #include "platform/Value.h"
 #include "platform/recordset/RowSource.h"
 
+/// In a handle struct's constructor: binds the handle `name` to the field of the same name in `set`,
+/// so a handle and its column cannot differ.
+#define MORVEL_BIND_FIELD(set, name) name((set).field(#name))
+
 namespace morvel {
 
 /// The silent refusal: a handler throws it after showing its message; the action that raised it does
