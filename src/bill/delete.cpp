@@ -91,8 +91,7 @@ void beforeDelete(Editor& editor) {
         });
     } catch (const db::DatabaseError& e) {
         // The transaction rolled back: the bill stays stored and on screen.
-        const bool held = e.isUpdateConflict() && rowStillHeld(editor, kLockBill, id);
-        editor.refuseSkinned(failureText(msg::kDeleteFailed, e, held));
+        editor.refuseSkinned(failureText(editor, msg::kDeleteFailed, e, kLockBill, id));
     }
 }
 

@@ -163,6 +163,11 @@ bool settledByReceipt(db::Connection& c, const std::string& billId) {
     return !q->eof() && q->value(0).toInteger() > 0;
 }
 
+bool billStored(db::Connection& c, const std::string& billId) {
+    auto q = c.query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID", {{"MASTERBILLID", billId}});
+    return !q->eof() && q->value(0).toInteger() > 0;
+}
+
 std::optional<std::string> storedFingerprint(Editor& editor, db::Connection& c, const std::string& billId) {
     std::vector<Row> header;
     {
@@ -214,7 +219,7 @@ void catchUpWithStoredBill(Editor& editor) {
     // The edit may only begin on this bill: a list that no longer holds it (moved to another
     // department, deleted since the look) ends the action, whatever bill the list now shows.
     if (!refreshBillList(editor, billId)) {
-        const bool gone = !storedFingerprint(editor, editor.read(), billId);
+        const bool gone = !billStored(editor.read(), billId);
         editor.refuseSkinned(gone ? msg::kAlreadyDeleted : msg::kLeftTheList);
     }
     editor.prompter.skinned(msg::kReloadedElsewhere);

@@ -13,6 +13,8 @@ namespace morvel::bill {
 /// the batch re-save lifts the approval and offset guards. Message and Abort on the first that fails.
 void checkEditGuards(Editor& editor);
 
+/// Whether a bill of that number is stored.
+bool billStored(db::Connection& c, const std::string& billId);
 /// Whether a receipt line has settled the bill (REC_SUB row of the bill, 銷貨, PATCH_AMT not 0).
 bool settledByReceipt(db::Connection& c, const std::string& billId);
 

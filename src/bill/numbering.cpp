@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/db/WriteTransaction.h"
+#include "bill/guards.h"
 #include "bill/messages.h"
 #include "bill/save.h"
 #include "platform/text.h"
@@ -106,20 +107,16 @@ std::string allocateNumber(Editor& editor, const std::string& billDate, const st
                     editor.prompter.skinned(msg::kNumberTooLong);
                     throw Abort{};
                 }
-                auto q = c.query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
-                                 {{"MASTERBILLID", num}});
-                const bool taken = !q->eof() && q->value(0).toInteger() > 0;
-                q.reset();
+                const bool taken = billStored(c, num);
                 tx.commit();
                 if (taken) return std::nullopt;
                 return num;
             });
         } catch (const db::DatabaseError& e) {
             // The post is refused and the bill stays in insert state for another try.
-            const bool held = e.isUpdateConflict() &&
-                              rowStillHeld(editor, "UPDATE TEMP_SALID SET LAST_ID = LAST_ID WHERE BILL_DATE = :BILL_DATE",
-                                           {{"BILL_DATE", key}});
-            editor.refuseSkinned(failureText(msg::kWriteFailed, e, held));
+            editor.refuseSkinned(failureText(editor, msg::kWriteFailed, e,
+                                             "UPDATE TEMP_SALID SET LAST_ID = LAST_ID WHERE BILL_DATE = :BILL_DATE",
+                                             {{"BILL_DATE", key}}));
         }
         if (number) return *number;
     }

@@ -47,19 +47,10 @@ std::string savedAccDate(Editor& editor, const std::string& text) {
     }
 }
 
-std::string failureText(const char* first, const db::DatabaseError& e, bool stillHeld) {
-    const char* why = nullptr;
-    if (e.isConnectionLost())
-        why = msg::kWhyConnectionLost;
-    else if (e.isDiskFull())
-        why = msg::kWhyDiskFull;
-    else if (e.isUpdateConflict())
-        // The engine reports a wait that ran out as the same conflict as a holder that finished:
-        // whether the other still holds the row tells them apart.
-        why = e.isLockTimeout() || stillHeld ? msg::kWhyLockTimeout : msg::kWhyBusy;
-    return why ? std::string(first) + "\n" + why : std::string(first);
-}
+namespace {
 
+/// Whether another transaction still holds the row `lockSql` (an update of it to itself) touches:
+/// tried on the write connection without waiting, and rolled back.
 bool rowStillHeld(Editor& editor, const std::string& lockSql, const db::Params& params) {
     try {
         db::WriteTransaction tx(editor.write(), true);  // rolled back as it goes
@@ -68,6 +59,22 @@ bool rowStillHeld(Editor& editor, const std::string& lockSql, const db::Params& 
     } catch (const db::DatabaseError& e) {
         return e.isUpdateConflict();
     }
+}
+
+}  // namespace
+
+std::string failureText(Editor& editor, const char* first, const db::DatabaseError& e, const std::string& lockSql,
+                        const db::Params& params) {
+    const char* why = nullptr;
+    if (e.isConnectionLost())
+        why = msg::kWhyConnectionLost;
+    else if (e.isDiskFull())
+        why = msg::kWhyDiskFull;
+    else if (e.isUpdateConflict())
+        // The engine reports a wait that ran out as the same conflict as a holder that finished:
+        // whether the other still holds the row tells them apart.
+        why = e.isLockTimeout() || rowStillHeld(editor, lockSql, params) ? msg::kWhyLockTimeout : msg::kWhyBusy;
+    return why ? std::string(first) + "\n" + why : std::string(first);
 }
 
 const char* const kLockBill = "UPDATE SAL_MASTER SET AGREE = AGREE WHERE MASTERBILLID = :MASTERBILLID";
@@ -248,9 +255,7 @@ void deleteSources(Editor& editor, db::Connection& c) {
 // Whether the bill is stored (true when the server cannot say).
 bool isStored(Editor& editor, const std::string& billId) {
     try {
-        auto q = editor.read().query("SELECT COUNT(*) FROM SAL_MASTER WHERE MASTERBILLID = :MASTERBILLID",
-                                     {{"MASTERBILLID", billId}});
-        return q->eof() || q->value(0).toInteger() > 0;
+        return billStored(editor.read(), billId);
     } catch (const db::DatabaseError&) {
         return true;
     }
@@ -304,8 +309,7 @@ void saveTransaction(Editor& editor) {
     } catch (const db::DatabaseError& e) {
         // An edited bill another workstation deleted while this save waited for its row: say so.
         if (!isNew && e.isUpdateConflict() && !isStored(editor, billId)) editor.refuseSkinned(msg::kDeletedElsewhere);
-        const bool held = e.isUpdateConflict() && rowStillHeld(editor, kLockBill, {{"MASTERBILLID", billId}});
-        editor.prompter.skinned(failureText(msg::kWriteFailed, e, held));
+        editor.prompter.skinned(failureText(editor, msg::kWriteFailed, e, kLockBill, {{"MASTERBILLID", billId}}));
         throw Abort{};
     }
     steps(editor).invoiceSpent();

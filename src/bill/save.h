@@ -42,12 +42,11 @@ std::string savedAccDate(Editor& editor, const std::string& text);
 
 /// A failed write in the operator's words: `first` ("資料寫入失敗..!" or the deletion's own), and on a
 /// second line why, when the server's error codes say: another workstation was saving the bill, the
-/// lock wait ran out (`stillHeld`: the other still holds the row), the disk is full, the connection
-/// is lost.
-std::string failureText(const char* first, const db::DatabaseError& e, bool stillHeld);
-/// Whether another transaction still holds the row `lockSql` (an update of it to itself) touches:
-/// tried on the write connection without waiting, and rolled back.
-bool rowStillHeld(Editor& editor, const std::string& lockSql, const db::Params& params);
+/// lock wait ran out, the disk is full, the connection is lost. A conflict that is no reported
+/// timeout is told apart by trying the row `lockSql` (an update of it to itself, `params`) once
+/// more without waiting: held still, the wait ran out.
+std::string failureText(Editor& editor, const char* first, const db::DatabaseError& e, const std::string& lockSql,
+                        const db::Params& params);
 /// Locks a bill's header row (an update of it to itself): `:MASTERBILLID`.
 extern const char* const kLockBill;
 
