@@ -52,13 +52,39 @@ using Row = std::vector<Value>;
 Value numberOr(const Value& v, double fallback) { return v.isNull() ? Value(fallback) : Value(v.toNumberOr(fallback)); }
 bool isEmptyText(const Value& v) { return v.isNull() || v.toText().empty(); }
 
+/// What the fingerprint does with one field of a record set: how the save writes it, whether the
+/// save writes it at all, and for a line column copied from the header, that header field's index.
+struct ColumnPlan {
+    SavedAs rule;
+    bool saved;
+    int headerIndex;
+};
+
+/// The plan of every field of `set`, in its order, worked out once per fingerprint rather than per
+/// row: the rules are found by the fields' names.
+template <size_t N>
+std::vector<ColumnPlan> planOf(RecordSet& set, SavedAs (*ruleOf)(std::string_view),
+                               const std::array<const char*, N>& columns, RecordSet* headerSet) {
+    std::vector<ColumnPlan> plan;
+    plan.reserve(static_cast<size_t>(set.fieldCount()));
+    for (int i = 0; i < set.fieldCount(); ++i) {
+        const Field& f = set.fieldAt(i);
+        ColumnPlan c{ruleOf(f.name()), false, -1};
+        for (const char* column : columns)
+            if (f.name() == column) c.saved = !f.calculated();
+        if (c.rule == SavedAs::FromHeader && headerSet) c.headerIndex = headerSet->field(f.name()).index();
+        plan.push_back(c);
+    }
+    return plan;
+}
+
 /// A header row in the form the save writes it (see SavedAs), so that a row as posted on screen and
 /// the same row as stored read alike.
-void headerAsSaved(Editor& editor, RecordSet& set, Row& row) {
+void headerAsSaved(Editor& editor, const std::vector<ColumnPlan>& plan, Row& row) {
     const int custId = billFields(editor).master.CUST_ID.index();
-    for (int i = 0; i < set.fieldCount(); ++i) {
-        Value& v = row[static_cast<size_t>(i)];
-        switch (headerColumnRule(set.fieldAt(i).name())) {
+    for (size_t i = 0; i < plan.size(); ++i) {
+        Value& v = row[i];
+        switch (plan[i].rule) {
             case SavedAs::HundredIfNotNumber: v = numberOr(v, 100); break;
             case SavedAs::ZeroIfEmpty: v = numberOr(v, 0); break;
             case SavedAs::AccDate: v = savedAccDate(editor, v.toText()); break;
@@ -72,14 +98,13 @@ void headerAsSaved(Editor& editor, RecordSet& set, Row& row) {
 
 /// A line row in the form the save writes it, with the header already in that form; false for a
 /// line the save does not store (no product).
-bool lineAsSaved(const BillFields& fields, RecordSet& lines, RecordSet& headerSet, const Row& header, Row& row) {
+bool lineAsSaved(const BillFields& fields, const std::vector<ColumnPlan>& plan, const Row& header, Row& row) {
     if (isEmptyText(row[static_cast<size_t>(fields.sub.PROD_ID.index())])) return false;
     const int prodName = fields.sub.PROD_NAME.index();
-    for (int i = 0; i < lines.fieldCount(); ++i) {
-        Value& v = row[static_cast<size_t>(i)];
-        const std::string& name = lines.fieldAt(i).name();
-        switch (lineColumnRule(name)) {
-            case SavedAs::FromHeader: v = header[static_cast<size_t>(headerSet.field(name).index())]; break;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        Value& v = row[i];
+        switch (plan[i].rule) {
+            case SavedAs::FromHeader: v = header[static_cast<size_t>(plan[i].headerIndex)]; break;
             case SavedAs::AccDate: v = header[static_cast<size_t>(fields.master.ACC_DATE.index())]; break;
             case SavedAs::HundredIfNotNumber: v = numberOr(v, 100); break;
             case SavedAs::OneIfEmpty: v = numberOr(v, 1); break;
@@ -93,22 +118,12 @@ bool lineAsSaved(const BillFields& fields, RecordSet& lines, RecordSet& headerSe
     return true;
 }
 
-template <size_t N>
-bool isOneOf(const std::string& name, const std::array<const char*, N>& columns) {
-    for (const char* c : columns)
-        if (name == c) return true;
-    return false;
-}
-
-/// A row's values in the columns the save writes (`columns`): what the save does not write (the
-/// header's UPLOAD) it cannot have changed, nor can it keep it.
-template <size_t N>
-void appendRow(std::string& out, RecordSet& set, const Row& row, const std::array<const char*, N>& columns) {
+/// A row's values in the columns the save writes: what the save does not write (the header's
+/// UPLOAD) it cannot have changed, nor can it keep it.
+void appendRow(std::string& out, RecordSet& set, const std::vector<ColumnPlan>& plan, const Row& row) {
     out += '\x1e';
-    for (int i = 0; i < set.fieldCount(); ++i) {
-        const Field& f = set.fieldAt(i);
-        if (!f.calculated() && isOneOf(f.name(), columns)) appendValue(out, f, row[static_cast<size_t>(i)]);
-    }
+    for (size_t i = 0; i < plan.size(); ++i)
+        if (plan[i].saved) appendValue(out, set.fieldAt(static_cast<int>(i)), row[i]);
 }
 
 /// The bill (header and lines, each row as the record set's fields read, in the form the save writes
@@ -116,12 +131,14 @@ void appendRow(std::string& out, RecordSet& set, const Row& row, const std::arra
 std::string fingerprintOf(Editor& editor, Row header, std::vector<Row> lines) {
     auto& m = editor.CDS_SaleMaster;
     auto& s = editor.CDS_SaleSub;
-    headerAsSaved(editor, m, header);
+    const auto headerPlan = planOf(m, headerColumnRule, kHeaderColumns, nullptr);
+    const auto linePlan = planOf(s, lineColumnRule, kLineColumns, &m);
+    headerAsSaved(editor, headerPlan, header);
     const BillFields& fields = billFields(editor);
     std::string out;
-    appendRow(out, m, header, kHeaderColumns);
+    appendRow(out, m, headerPlan, header);
     for (Row& line : lines)
-        if (lineAsSaved(fields, s, m, header, line)) appendRow(out, s, line, kLineColumns);
+        if (lineAsSaved(fields, linePlan, header, line)) appendRow(out, s, linePlan, line);
     return out;
 }
 
