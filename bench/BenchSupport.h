@@ -31,6 +31,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Launcher.h"
 #include "platform/sys/Prompter.h"
+#include "platform/text.h"
 #include "Goals.h"
 
 namespace morvel::benchsupport {
@@ -359,12 +360,6 @@ private:
         std::vector<std::string> names;
         std::vector<unsigned char> outBuf;
     };
-    static bool sameName(const std::string& a, const std::string& b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-        return true;
-    }
     int replayOne(const Recorded& r) {
         using namespace Firebird;
         Replayed& p = replayed_[r.sql];
@@ -385,7 +380,7 @@ private:
             const Value* v = nullptr;
             if (i < p.names.size())
                 for (const auto& [n, val] : r.params)
-                    if (sameName(n, p.names[i])) { v = &val; break; }
+                    if (equalsIgnoreCase(n, p.names[i])) { v = &val; break; }
             Item& it = items[i];
             const unsigned declared = p.in->getType(&st_, i) & ~1u;
             const bool numeric = declared != SQL_VARYING && declared != SQL_TEXT && declared != SQL_BLOB;

@@ -2,8 +2,10 @@
 // The goals a benchmark program prints under its table: each editor figure against its limit and
 // beside its bare counterpart, and the exit status that fails a run with a missed goal.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
