@@ -72,14 +72,6 @@ protected:
         fs::remove_all(base, ec);
         fs::remove(dbPath, ec);
     }
-    std::string refusalOf(db::Connection& c, const std::string& sql) {
-        try {
-            c.execute(sql);
-        } catch (const db::DatabaseError& e) {
-            return e.what();
-        }
-        return "(done)";
-    }
 };
 
 }  // namespace
@@ -172,8 +164,7 @@ TEST_F(WorkstationUser, HasNothingTheEditorDoesNotUse) {
                             "update CUSTOMER set CUST_NAME = 'x'", "delete from EMPLOYEE", "delete from PRODUCT",
                             "insert into EINVOICE_WORD (MCH_NO) values ('ZZZZ')", "drop table SAL_MASTER",
                             "create table X_MINE (A integer)", "create user INTRUDER password 'x'"}) {
-        const std::string refusal = refusalOf(c, sql);
-        EXPECT_NE(refusal, "(done)") << sql;
+        EXPECT_THROW(c.execute(sql), db::DatabaseError) << sql;
     }
     EXPECT_EQ(c.query("select count(*) from CUSTOMER where CUST_ID = 'C001'")->value(0).toInteger(), 1)
         << "reading is granted";
