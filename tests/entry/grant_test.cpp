@@ -5,12 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "assembly/Assembly.h"
 #include "bill/BillFixture.h"
 #include "entry/WorkFolder.h"
+#include "platform/files/FileText.h"
 #include "support/FbServer.h"
 #include "support/TestDb.h"
 #include "support/Workstation.h"
@@ -207,10 +206,8 @@ TEST(WorkstationGrants, InitPrintsAndGrantRunsTheStatementsWithoutThePassword) {
     EXPECT_EQ(grant.out.find(password), std::string::npos) << grant.out;
     for (const auto& f : fs::recursive_directory_iterator(dir)) {
         if (!f.is_regular_file()) continue;
-        std::ifstream in(f.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(text.str().find(password), std::string::npos) << f.path() << " holds the password";
+        const std::string text = readWholeFile(f.path().string()).value_or("");
+        EXPECT_EQ(text.find(password), std::string::npos) << f.path() << " holds the password";
     }
 
     db::ConnectionConfig ws = server.config(dbPath);
