@@ -29,12 +29,6 @@ using morvel::ui::qs;
 
 namespace {
 
-int columnOf(Editor& e, const std::string& field) {
-    for (size_t c = 0; c < e.gridColumns.size(); ++c)
-        if (e.gridColumns[c].field == field) return static_cast<int>(c);
-    return -1;
-}
-
 /// The product selection mode in Bill.ini: 3 "不分碼" takes barcodes too.
 void chooseProductMode(WindowFixture& w, int mode) {
     IniFile bill(w.f.file("Bill.ini"));

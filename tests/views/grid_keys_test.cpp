@@ -17,12 +17,6 @@ using namespace morvel::test;
 
 namespace {
 
-int columnOf(Editor& e, const std::string& field) {
-    for (size_t c = 0; c < e.gridColumns.size(); ++c)
-        if (e.gridColumns[c].field == field) return static_cast<int>(c);
-    return -1;
-}
-
 class GridKeys : public ::testing::Test {
 protected:
     void SetUp() override {
