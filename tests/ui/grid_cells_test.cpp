@@ -38,12 +38,7 @@ void chooseProductMode(WindowFixture& w, int mode) {
 
 /// F5 and the header walk with Enter to the first code cell of a bill for C005.
 bool newBillToTheCodeCell(ui::EditorWindow& w) {
-    key(Qt::Key_F5);
-    key(Qt::Key_Return);
-    key(Qt::Key_Return);
-    typeText(QStringLiteral("C005"));
-    for (int i = 0; i < 30 && !inGrid(w); ++i) key(Qt::Key_Return);
-    return inGrid(w) && gridField(w) == "TEMPPRODID" && openCellEdit(w);
+    return newBillToGrid(w, QStringLiteral("C005")) && gridField(w) == "TEMPPRODID" && openCellEdit(w);
 }
 
 bool isDigits(const QString& text) {
