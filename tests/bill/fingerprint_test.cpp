@@ -5,6 +5,8 @@
 #include "bill/messages.h"
 #include "bill/save.h"
 
+#include <string_view>
+
 using namespace morvel;
 using namespace morvel::test;
 
@@ -20,6 +22,17 @@ std::vector<Column> savedColumns() {
     for (const char* c : bill::kHeaderColumns) out.push_back({"header", c});
     for (const char* c : bill::kLineColumns) out.push_back({"line", c});
     return out;
+}
+
+/// The columns whose emptying refuses the save: the bill stays in editing and is never written.
+bool emptiedRefusesTheSave(const Column& col) {
+    static const Column refusing[] = {
+        {"header", "TAX_KIND"}, {"header", "STOCK_ID"},  {"header", "SALES_NAME"},
+        {"header", "BILL_DATE"}, {"line", "KEYINTIME"},
+    };
+    for (const Column& r : refusing)
+        if (std::string_view(r.table) == col.table && std::string_view(r.name) == col.name) return true;
+    return false;
 }
 
 class FingerprintOfSavedBill : public BillTest, public ::testing::WithParamInterface<Column> {};
@@ -45,7 +58,11 @@ TEST_P(FingerprintOfSavedBill, FieldLeftEmptyAtTheSaveIsTheValueTheSaveWrote) {
         }
     }
     ed().run([this] { bill::saveBill(ed()); });
-    if (master().isEditing()) GTEST_SKIP() << "a bill without " << col.name << " is not saved: " << shownTexts();
+    if (emptiedRefusesTheSave(col)) {
+        EXPECT_TRUE(master().isEditing()) << "a bill without " << col.name << " was saved: " << shownTexts();
+        return;
+    }
+    ASSERT_FALSE(master().isEditing()) << "a bill without " << col.name << " is not saved: " << shownTexts();
     const std::string first = text("MASTERBILLID");
     saveNewBill({{"P002", 3, 30}});  // this editor's last save is now another bill
 

@@ -1,6 +1,7 @@
 #include "BillFixture.h"
 #include "bill/messages.h"
 #include "bill/numbering.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -29,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"ByMonth", 1, "S", 7, "01", "S200802000007"},
                       NumberCase{"ByYear", 2, "SA", 7, "01", "SA200800000007"},
                       NumberCase{"ByDayAndWarehouse", 3, "S", 3, "W2", "S200802270003-W2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST(BillNumberFormat, UnknownFormatsGiveNoNumber) {
     EXPECT_FALSE(bill::formatBillNumber(4, "S", "2008/02/27", 1, "01"));

@@ -11,6 +11,7 @@
 #include "entry/Editor.h"
 #include "lines/Lines.h"
 #include "support/EditorFixture.h"
+#include "support/RowNames.h"
 
 namespace morvel {
 namespace {
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"ZeroRatedAtBulkPrice2", "C008"},
                       Case{"ClassDiscount", "C012"},  // pricing rule 2
                       Case{"LastCostPaidAtOnce", "C013"}),  // pricing rule 3
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 }  // namespace
 }  // namespace morvel

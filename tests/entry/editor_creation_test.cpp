@@ -10,6 +10,7 @@
 #include "entry/messages.h"
 #include "platform/files/Ini.h"
 #include "support/EditorFixture.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoneySettingCase{"PriceDecimalsNegative", "PRICE_DOT", "-1"},
                       MoneySettingCase{"TotalDecimalsSeven", "TOTAL_DOT", "7"},
                       MoneySettingCase{"TaxDecimalsWord", "TAX_DOT", "two"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST(EditorCreation, MoneySettingsAtTheirLimitsAreTaken) {
     EditorFixture f(withSettings({{"TAX_SAL", " 1 "}, {"QTY_DOT", "6"}, {"PRICE_DOT", "0"}, {"TOTAL_DOT", ""},

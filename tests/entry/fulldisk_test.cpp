@@ -10,10 +10,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files/FileText.h"
 #include "support/SmallDisk.h"
 #include "support/TestDb.h"
 #include "support/Workstation.h"
@@ -87,10 +87,7 @@ TEST(KilledWorkstation, FiftyLinesEnteredComeBackAfterSigkill) {
     // The journal is written behind the keys: the kill comes once the 50th line is in it.
     const std::string journal = folder + "/SaleJournal-A001.cds";
     for (int wait = 0; wait < 500; ++wait) {
-        std::ifstream in(journal);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (count(text.str(), "PROD_ID=\"D0001\"") == 50) break;
+        if (count(readWholeFile(journal).value_or(""), "PROD_ID=\"D0001\"") == 50) break;
         ::usleep(10000);
     }
     ::kill(pid, SIGKILL);

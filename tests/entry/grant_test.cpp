@@ -5,12 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "assembly/Assembly.h"
 #include "bill/BillFixture.h"
 #include "entry/WorkFolder.h"
+#include "platform/files/FileText.h"
 #include "support/FbServer.h"
 #include "support/TestDb.h"
 #include "support/Workstation.h"
@@ -71,14 +70,6 @@ protected:
         std::error_code ec;
         fs::remove_all(base, ec);
         fs::remove(dbPath, ec);
-    }
-    std::string refusalOf(db::Connection& c, const std::string& sql) {
-        try {
-            c.execute(sql);
-        } catch (const db::DatabaseError& e) {
-            return e.what();
-        }
-        return "(done)";
     }
 };
 
@@ -172,8 +163,7 @@ TEST_F(WorkstationUser, HasNothingTheEditorDoesNotUse) {
                             "update CUSTOMER set CUST_NAME = 'x'", "delete from EMPLOYEE", "delete from PRODUCT",
                             "insert into EINVOICE_WORD (MCH_NO) values ('ZZZZ')", "drop table SAL_MASTER",
                             "create table X_MINE (A integer)", "create user INTRUDER password 'x'"}) {
-        const std::string refusal = refusalOf(c, sql);
-        EXPECT_NE(refusal, "(done)") << sql;
+        EXPECT_THROW(c.execute(sql), db::DatabaseError) << sql;
     }
     EXPECT_EQ(c.query("select count(*) from CUSTOMER where CUST_ID = 'C001'")->value(0).toInteger(), 1)
         << "reading is granted";
@@ -216,10 +206,8 @@ TEST(WorkstationGrants, InitPrintsAndGrantRunsTheStatementsWithoutThePassword) {
     EXPECT_EQ(grant.out.find(password), std::string::npos) << grant.out;
     for (const auto& f : fs::recursive_directory_iterator(dir)) {
         if (!f.is_regular_file()) continue;
-        std::ifstream in(f.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(text.str().find(password), std::string::npos) << f.path() << " holds the password";
+        const std::string text = readWholeFile(f.path().string()).value_or("");
+        EXPECT_EQ(text.find(password), std::string::npos) << f.path() << " holds the password";
     }
 
     db::ConnectionConfig ws = server.config(dbPath);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "assembly/Assembly.h"
 #include "bill/BillFixture.h"
@@ -14,6 +13,7 @@
 #include "support/TestDb.h"
 #include "entry/Journal.h"
 #include "entry/messages.h"
+#include "platform/files/FileText.h"
 #include "platform/files/Ini.h"
 
 using namespace morvel;
@@ -43,10 +43,7 @@ std::vector<Value> currentRow(const RecordSet& set) {
 
 /// The header and line rows of a journal file.
 size_t rowsIn(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
+    const std::string text = readWholeFile(path).value_or("");
     size_t n = 0;
     for (size_t p = text.find("<ROW "); p != std::string::npos; p = text.find("<ROW ", p + 1))
         if (text.compare(p, 18, "<ROW MASTERBILLID=") == 0 || text.compare(p, 11, "<ROW RECID=") == 0) ++n;

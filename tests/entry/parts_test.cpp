@@ -61,7 +61,7 @@ TEST(EditorParts, SameNamedTypesOfTwoFilesAreTwoParts) {
     ASSERT_STREQ(typeid(Slot).name(), otherSlotType().name());
 
     e.addPart<Slot>().value = 7;
-    EXPECT_NE(partError([&] { otherSlot(e); }), "(no error)") << "the other file's part exists before its install";
+    EXPECT_THROW(otherSlot(e), PartError) << "the other file's part exists before its install";
     installOtherSlot(e);
     EXPECT_EQ(otherSlot(e), "other file");
     EXPECT_EQ(e.part<Slot>().value, 7);
@@ -95,7 +95,7 @@ TEST(EditorParts, PartIsInstalledOnce) {
     EXPECT_NE(twice.find("morvel::lines::LineState"), std::string::npos) << twice;
     EXPECT_NE(twice.find("installed twice"), std::string::npos) << twice;
     e.addPart<Slot>();
-    EXPECT_NE(partError([&] { e.addPart<Slot>(); }), "(no error)");
+    EXPECT_THROW(e.addPart<Slot>(), PartError);
 }
 
 TEST(EditorParts, PartsGoInTheReverseOrderOfInstallation) {

@@ -3,6 +3,7 @@
 
 #include "entry/ControlNames.h"
 #include "support/EditorFixture.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -220,4 +221,4 @@ TEST_P(LongBillList, LastReadsTheEndAndTheListStaysOne) {
 
 INSTANTIATE_TEST_SUITE_P(Bills, LongBillList,
                          ::testing::Values(LongListCase{"every_bill", ""}, LongListCase{"one_department", "D1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());

@@ -9,6 +9,7 @@
 #include "header/HeaderState.h"
 #include "header/customer.h"
 #include "header/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"OverdueOnTheCutOffDay", "C400", header::msg::kPaymentOverdue, PromptKind::Warning},
                       Refusal{"StoredBusinessNumberFailsTheCheck", "C500", header::msg::kBusinessNumBad,
                               PromptKind::Message}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(CustomerEntry, UnknownCustomerDisablesTheTerminalButtonUntilOneIsChosen) {
     ed().action(ActionId::TerminalRead);  // the terminal import's button, as its folder registers it
@@ -171,7 +172,7 @@ TEST_P(CustomerWithoutALimit, IsNotRefusedForOverdueBills) {
 INSTANTIATE_TEST_SUITE_P(CustomerEntry, CustomerWithoutALimit,
                          ::testing::Values(NoLimitCase{"Zero", "0"}, NoLimitCase{"Negative", "-5"},
                                            NoLimitCase{"Null", "NULL"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 struct AccountingDateCase {
     const char* name;
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AccountingDateCase{"MonthEndClosing", "2008/02/27", 31, "2008/02/27"},
                       AccountingDateCase{"AcrossTheYear", "2008/12/31", 20, "2009/01/11"},
                       AccountingDateCase{"NoClosingDay", "2008/02/01", 0, "2008/03/03"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(CustomerEntry, EditedBillKeepsItsAccountingDate) {
     const std::string id = saveNewBill();

@@ -1,6 +1,7 @@
 #include "../bill/BillFixture.h"
 #include "bill/messages.h"
 #include "header/dates.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -26,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDateCase{"NoSuchDay", "2008/02/30"}, BadDateCase{"NoSuchMonth", "2008/13/01"},
                       BadDateCase{"TwoDigitYear", "08/02/05"}, BadDateCase{"Dashes", "2008-02-05"},
                       BadDateCase{"APartTooMany", "2008/02/05/1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 using BillDates = BillTest;
 

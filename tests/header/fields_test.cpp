@@ -2,6 +2,7 @@
 #include "entry/Window.h"
 #include "header/fields.h"
 #include "header/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BusinessNumberCase{"NineDigits", "100000090", false},
                       BusinessNumberCase{"ALetter", "1000000A", false},
                       BusinessNumberCase{"ABlank", "1000 009", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 class HeaderFields : public BillTest {
 public:
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(HeaderFields, InvoiceClassDate,
                                            InvoiceClassCase{"ThreePart", "3,三聯式", "2008/02/27"},
                                            InvoiceClassCase{"Electronic", "6,電子式", "2008/02/27"},
                                            InvoiceClassCase{"AClassNotListed", "5,其他", "2008/02/27"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST_F(HeaderFields, MailDeliveryTicksTheConsigneeGroup) {
     auto& shipTo = ed().controls.at(ctl::ShipTo);

@@ -2,6 +2,7 @@
 #include "bill/messages.h"
 #include "header/invoice.h"
 #include "header/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -151,7 +152,7 @@ TEST_P(InvoiceRangeNotLocked, NewElectronicBillIsRefused) {
 INSTANTIATE_TEST_SUITE_P(InvoiceNumbers, InvoiceRangeNotLocked,
                          ::testing::Values(UnlockedCase{"NumberTypedRangeFree", "2008/02/27", "B"},
                                            UnlockedCase{"NumberTypedNoRangeForTheDate", "2008/03/05", "B"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST_F(InvoiceNumbers, EditedStoredElectronicBillSavesWithItsRangeReleased) {
     // A stored electronic bill edited later, its range long released, still saves.

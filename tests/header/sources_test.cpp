@@ -4,6 +4,7 @@
 #include "header/customer.h"
 #include "header/sources.h"
 #include "lines/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -156,7 +157,7 @@ TEST_P(SourceBeyondTheRange, StopsTheTransfer) {
 INSTANTIATE_TEST_SUITE_P(SourceTransfer, SourceBeyondTheRange,
                          ::testing::Values(RangeCase{"Quantity", 1e12, 100}, RangeCase{"Price", 3, 1e9},
                                            RangeCase{"TheBillsTotalWithTax", 1, 2.1e9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST_F(SourceTransfer, RefusedCustomerLeavesTheHeaderAsItWas) {
     newBill();
@@ -190,7 +191,7 @@ TEST_P(SourceNotMatching, AddsNoLine) {
 INSTANTIATE_TEST_SUITE_P(SourceTransfer, SourceNotMatching,
                          ::testing::Values(NoMatchCase{"AnotherCustomersOrder", "O4"},
                                            NoMatchCase{"DisabledOrder", "O5"}, NoMatchCase{"NoSuchOrder", "ZZ"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST_F(SourceTransfer, EqualLineKeysOfTwoOrdersGetTheNextFreeKey) {
     newBill();

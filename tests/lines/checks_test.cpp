@@ -1,6 +1,7 @@
 // The line's before-post checks against a real database.
 #include "LinesFixture.h"
 #include "lines/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StockCase{"BelowSafetyStockWarns", "P4", 0, 1, 1, msg::kSafetyStockShort, true},
                       StockCase{"BelowSafetyStockRefuses", "P4", 0, 2, 1, msg::kSafetyStockShort, false},
                       StockCase{"OtherLevelsCheckNothing", "P4", 7, 7, 100, nullptr, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 // The bill post saves lines whatever the stock says.
 TEST_F(StockedLines, HeaderPostingSkipsTheStockCheck) {
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // an unknown level checks nothing, nor counts as 0
                       CostCase{"UnknownLevelChecksNothing", 7, 2, 0, nullptr, true},
                       CostCase{"BothChecksOff", 0, 0, 1, nullptr, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 // ---- The pack remark, the printed name and the tax-free amount.
 
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(LinePost, PackRemark,
                                            RemarkCase{"LessThanAPack", 5, "個", "5個"},
                                            RemarkCase{"TypedInPacks", 3, "盒", "3盒"},
                                            RemarkCase{"FractionOfAUnit", 2.5, "個", "2.5個"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 // ---- A give quantity above 9,999 asks before the line posts.
 
@@ -209,4 +210,4 @@ INSTANTIATE_TEST_SUITE_P(LinePost, GiveQuantity,
                                            GiveCase{"TenThousandPostsWhenConfirmed", 10000, "Yes", true, true},
                                            GiveCase{"NineThousandNineHundredNinetyNineIsNotAsked", 9999, nullptr, false, true},
                                            GiveCase{"FractionIsNotAsked", 12.25, nullptr, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());

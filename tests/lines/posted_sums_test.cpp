@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "LinesFixture.h"
+#include "support/RowNames.h"
 #include "transfer/snapshot.h"
 
 using namespace morvel;
@@ -135,4 +136,4 @@ const SumsCase kSumsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, PostedSumsCases, ::testing::ValuesIn(kSumsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());

@@ -1,6 +1,7 @@
 // Pricing rules, quotations and promotions against a real database.
 #include "LinesFixture.h"
 #include "lines/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Rules 5 to 8 keep their own column through the unit pass.
                       SchemeZeroCase{"PriceA", "P1", "5", 180, 100}, SchemeZeroCase{"PriceB", "P1", "6", 150, 100},
                       SchemeZeroCase{"PriceC", "P1", "7", 140, 100}, SchemeZeroCase{"PriceD", "P1", "8", 210, 100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(Pricing, PackLinePriceHistoryMatchesTheTypedCode) {
     product("P1", {{"PSALE_PRICE", 10.0}});
@@ -277,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProductHitCase{"SmallLotPriceC", "7", 0, 140},
                       ProductHitCase{"CreditPriceD", "8", 0, 210},
                       ProductHitCase{"DiscountGateOnlyKeepsTheLinesPrice", "9", 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 // ---- The class rules find the customer's terms by the product code as typed, wherever the line stands.
 
@@ -342,4 +343,4 @@ INSTANTIATE_TEST_SUITE_P(
         ClassRuleCase{"LastCostBarcodeFirstLine", "3", Before::Nothing, "BC1", 120, 100},
         ClassRuleCase{"LastCostBarcodeLaterLine", "3", Before::OtherProduct, "BC1", 120, 100},
         ClassRuleCase{"LastCostBarcodeAfterTheTypedCode", "3", Before::SameProductById, "BC1", 120, 100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());

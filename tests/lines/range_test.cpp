@@ -2,6 +2,7 @@
 // of that range is refused, and the cell keeps its value.
 #include "LinesFixture.h"
 #include "lines/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -79,7 +80,7 @@ const RangeCase kRangeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, AmountRange, ::testing::ValuesIn(kRangeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 // An edited line counts with its new amount in place of its old one, not beside it.
 TEST_F(LinesTest, EditedLineIsJudgedWithItsNewAmountOnly) {

@@ -3,6 +3,7 @@
 
 #include "LinesFixture.h"
 #include "lines/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectionCase{"ModeAboveTheRangeRefusesTheBarcode", 7, "4710001", ""},
                       SelectionCase{"ModeBelowTheRangeByProductCode", -1, "P1", "P1"},
                       SelectionCase{"ModeBelowTheRangeRefusesTheSecondCode", -1, "SECOND", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(CodeResolution, PackBarcodeSellsInPackUnit) {
     product("P1", {{"PACK1_BARCODE", "IN1"}, {"PACK2_BARCODE", "OUT1"}, {"N_PRICE", 4.0}, {"P_PRICE", 3.0},
@@ -367,4 +368,4 @@ INSTANTIATE_TEST_SUITE_P(
         PackDiscountCase{"FixedProfitRuleOuterPackHasNoPrice", "4", "OUT1", 100.0, 100, "箱", 0, 100},
         PackDiscountCase{"StorePriceRuleUnchanged", "0", "IN1", 80.0, 100, "盒", 60, 80},
         PackDiscountCase{"DiscountGateOnlyRuleTakesTheProductsDiscount", "9", "IN1", 80.0, 100, "盒", 0, 80}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());

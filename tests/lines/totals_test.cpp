@@ -1,6 +1,7 @@
 // Line amounts and the bill totals by tax kind.
 #include "LinesFixture.h"
 #include "lines/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Amounts, Margin,
                                            MarginCase{"OneThirdRoundsDown", 1, 3, "33%"},
                                            MarginCase{"NoStorePriceIsAHundredPercent", 5, 0, "100%"},
                                            MarginCase{"TwoThirdsRoundUp", 2, 3, "67%"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST_F(Amounts, WholeNumberAmountsAtPost) {
     openBill();
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TotalsCase{"TaxFree", "2", {{1000.4, 0}, {100, 100}}, 0, 0, 1100, 1100},
                       TotalsCase{"ZeroRated", "3", {{600.4, 0}, {400, 0}}, 1000, 0, 1000, 0},
                       TotalsCase{"TaxAddedWithATaxFreeLine", "0", {{1000, 0}, {50.4, 50.4}}, 1000, 50, 1100, 50}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(Totals, FollowDeletesAndTaxKindChanges) {
     product("P1", {{"HEA_TAX", 0.5}});

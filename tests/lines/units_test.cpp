@@ -1,6 +1,7 @@
 // Units, packs, boxes and the warehouse of a line.
 #include "LinesFixture.h"
 #include "lines/messages.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"LastCostTheOuterPack", "P1", "3", false, 2, 14400, 14400},
                       MenuCase{"StorePriceTenPercentOffPostedTheSameUnitAgain", "P2", "0", true, 0, 5, 4.5},
                       MenuCase{"StorePriceTenPercentOffPostedTheInnerPack", "P2", "0", true, 1, 60, 54}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(Units, UnknownUnitLeavesPriceAndStockQuantity) {
     product("P1");
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Units, Boxes,
                                            BoxCase{"EmptyPackSizeCountsAsOne", 5.0, Value(), 1, 5},
                                            BoxCase{"NoBoxes", 0.0, 24.0, 1, 0},
                                            BoxCase{"SalePackLineIgnoresTheBoxes", 5.0, 24.0, 6, 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST_F(Units, WarehouseMustExist) {
     product("P1");

@@ -1,6 +1,7 @@
 #include "LookupFixture.h"
 #include "lookup/names.h"
 #include "platform/files/Ini.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"NumberPrefixIsAtLeast", "CASH_DISCOUNT", 1, "40", {"D001", "D002"}},
         ModeCase{"NumberContainsIsAtMost", "CASH_DISCOUNT", 2, "20", {"C001", "C002"}},
         ModeCase{"ColumnByCaseInsensitiveName", "cust_id", 1, "D", {"D001", "D002"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 // ---- The search itself.
 
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"SelectWithLock", "SELECT CUST_ID FROM CUSTOMER WITH LOCK", false},
         TypedCase{"SelectFromAWritingProcedure", "SELECT N FROM P_RENAME", false},
         TypedCase{"TwoStatements", "SELECT CUST_ID FROM CUSTOMER; DELETE FROM CUSTOMER", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(LookupTest, SelectOnlyRefusesEveryOtherStatementBeforeRunningIt) {
     const std::vector<std::string> statements = {

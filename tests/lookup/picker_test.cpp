@@ -1,6 +1,7 @@
 #include "LookupFixture.h"
 #include "lookup/names.h"
 #include "platform/files/Ini.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using namespace morvel::test;
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"AnyCode", 3, "B1", {"P010"}},
                       CellCase{"AnyCodeByBarcode", 3, "471000", {"P001", "P002"}},
                       CellCase{"WildcardsAreLiteral", 0, "P%", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 // ---- Searching.
 
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PickerSearchCase{"Contains", "PROD_NAME", 2, "茶", {"P001", "P002", "P003", "P010"}},
                       PickerSearchCase{"EmptyPrefixListsNotNull", "PROD_BARCODE", 1, "", {"P001", "P002", "P010"}},
                       PickerSearchCase{"NoneButMerchandise", "PROD_NAME", 2, "運費", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(Picker, ResetListsAllMerchandiseWithTheSearchColumns) {
     auto picker = ProductPicker::forCodeCell(ed(), 0, "P010");

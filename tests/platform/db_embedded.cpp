@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "platform/db/SqlText.h"
+#include "support/RowNames.h"
 #include "support/TestDb.h"
 
 extern char** environ;
@@ -209,6 +210,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"TerminatorInABlockComment", "select 1 /* ; */;", {"select 1 /* ; */"}},
                       ScriptCase{"SetTerm", "SET TERM !! ;\nexecute block as begin end!!\nSET TERM ; !!\nx;",
                                  {"execute block as begin end", "x"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 }  // namespace

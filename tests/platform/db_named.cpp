@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(DbNamedConnection, NamedConnectionLockTimeout,
                                            LockTimeoutCase{"Fraction", "1.5", -1},
                                            LockTimeoutCase{"TooLong", "99999", -1},
                                            LockTimeoutCase{"BlanksAround", " 7 ", 7}, LockTimeoutCase{"Zero", "0", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST_F(DbNamedConnection, AFolderNamedTarvikIsReportedAsAFolder) {
     fs::create_directory(host + "/Tarvik");

@@ -1,5 +1,6 @@
 #include "db_backend.h"
 #include "platform/db/SqlText.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using morvel::test::DbBackendTest;
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceholderCase{"BlockInputsOnly",
                         "execute block (A integer = :A) returns (B integer) as begin B = :A; suspend; end",
                         "execute block (A integer = ?) returns (B integer) as begin B = :A; suspend; end", {"A"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 using DbParams = DbBackendTest;
 MORVEL_ON_EVERY_BACKEND(DbParams);

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"other encoding", "<?xml version=\"1.0\" encoding=\"big5\"?><DATAPACKET/>", "unsupported encoding \"big5\""},
         BadFile{"doctype", "<!DOCTYPE x [<!ENTITY a \"b\">]><DATAPACKET/>", "document type declarations are not supported"},
         BadFile{"trailing content", "<DATAPACKET/><DATAPACKET/>", "content after the root element"}),
-    [](const auto& info) { return morvel::test::rowName(info.param.name); });
+    test::ByName());
 
 TEST(DataPacketFile, BadFileLeavesTheSetAsItWas) {
     TempDir dir;
@@ -221,13 +221,6 @@ struct LogCase {
 
 std::ostream& operator<<(std::ostream& o, const LogCase& c) { return o << c.name; }
 
-std::string caseName(const ::testing::TestParamInfo<LogCase>& info) {
-    std::string n = info.param.name;
-    for (char& c : n)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-}
-
 class ChangeLogApplied : public ::testing::TestWithParam<LogCase> {};
 class ChangeLogRefused : public ::testing::TestWithParam<LogCase> {};
 
@@ -268,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"log replacing a row twice", logged(R"(CHANGE_LOG="2 1 8 3 1 8")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/><ROW RowState="8" N="3"/>)"), "3:-"},
         LogCase{"log naming a row twice", logged(R"(CHANGE_LOG="1 0 4 1 0 4")", R"(<ROW RowState="4" N="1"/>)"), "1:-"},
         LogCase{"blank log", logged(R"(CHANGE_LOG=" ")", R"(<ROW RowState="1" N="1"/><ROW RowState="8" N="2"/>)"), "2:-"}),
-    caseName);
+    test::ByName());
 
 TEST_P(ChangeLogRefused, ErrorNamesTheFileAndWhatDisagrees) {
     TempDir dir;
@@ -294,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"original last without log", logged("", R"(<ROW N="1"/><ROW RowState="1" N="2"/>)"), "row 2 as loaded (RowState 1) has no changed version after it"},
         LogCase{"row state not a number", logged("", R"(<ROW RowState="x" N="1"/>)"), "RowState \"x\" is not a row state"},
         LogCase{"row state out of range", logged("", R"(<ROW RowState="16" N="1"/>)"), "RowState \"16\" is not a row state"}),
-    caseName);
+    test::ByName());
 
 TEST(DataPacketFile, ReadsEveryFieldTypeWithAttributesInAnyCaseAndOrder) {
     TempDir dir;
@@ -377,4 +370,4 @@ INSTANTIATE_TEST_SUITE_P(
                                       "field SUBS: unsupported fieldtype \"nested\""},
                       UnreadableField{"DefinedTwice", R"(<FIELD fieldname="Q" fieldtype="i4"/><FIELD attrname="q" fieldtype="i4"/>)",
                                       "field q defined twice"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());

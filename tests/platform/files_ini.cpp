@@ -175,4 +175,4 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks before the key are dropped, so the key's U+FEFF would start the file as its mark.
         UnchangedIni{"first key starting with U+FEFF", " \xEF\xBB\xBF[x]=1\n[y]\nk=2\n"},
         UnchangedIni{"bare CRs inside lines", "a=1\rb=2\n[s\r]\r\n\rk=\r3\n"}),
-    [](const auto& info) { return morvel::test::rowName(info.param.name); });
+    test::ByName());

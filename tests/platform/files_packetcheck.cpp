@@ -21,6 +21,7 @@
 #include "platform/files/DataPacket.h"
 #include "platform/files/FileText.h"
 #include "support/EditorFixture.h"
+#include "support/RowNames.h"
 #include "transfer/terminal.h"
 
 extern char** environ;
@@ -298,6 +299,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ExportedBillLinesChanged", "bill.cds",
              {"set", "PROD_ID=P001", "PROD_NAME=蘋果（大）", "delete", "PROD_ID=P002", "insert", "3", "PROD_ID=P009", "PROD_NAME=新品 & <試>", "V_QTY=4"},
              {"1", "8", "2", "4"}, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "ListSource.h"
 #include "platform/recordset/RecordSet.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using morvel::test::ListSource;
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RecordSetFromTheEnd,
                          ::testing::Values(ListSize{"one_packet", 4}, ListSize{"packet_and_one", 5},
                                            ListSize{"two_packets", 8}, ListSize{"overlapping", 7},
                                            ListSize{"long", 41}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST(RecordSetFromTheEnd, ANewRowBetweenTheRunsKeepsTheListInOrder) {
     KeyedList l(30);

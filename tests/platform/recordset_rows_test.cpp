@@ -9,6 +9,7 @@
 
 #include "ListSource.h"
 #include "platform/recordset/RecordSet.h"
+#include "support/RowNames.h"
 
 using namespace morvel;
 using morvel::test::ListSource;
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               s.cancel();
                                               s.last();
                                           }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(RecordSetRows, EventsFireInTheClassicOrder) {
     for (auto [e, name] : std::vector<std::pair<RecordSet::Event, std::string>>{
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyEditCase{"UnchangedKeyStays", "B2", "2", {"A", "A2", "B", "B2", "C", "D"}},
                       KeyEditCase{"ToTheEnd", "C", "9", {"A", "A2", "B", "B2", "D", "C"}},
                       KeyEditCase{"ToTheFront", "B", "0", {"B", "A", "A2", "B2", "C", "D"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(RecordSetRows, NavigationEofBofAndLoop) {
     openWith({{"1", "A", 1.0}, {"2", "B", 2.0}});
@@ -412,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(RecordSetFields, FieldByName,
                                            FieldNameCase{"AddedAfterALookupOtherCase", "late", 42},
                                            FieldNameCase{"PrefixIsNoMatch", "COD", -1},
                                            FieldNameCase{"EmptyName", "", -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 // Handles bound to a set's fields once (the bill's line and header handles) rely on this: opening,
 // closing and reloading change the rows, never the Field objects.

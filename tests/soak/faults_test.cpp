@@ -1,7 +1,6 @@
 // The editor under faults: the database server killed in the middle of a save and started again, a
 // row another workstation holds past the lock timeout, a settings file that cannot be written.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "platform/files/Ini.h"
 #include "support/FbServer.h"
 #include "support/SavePause.h"
+#include "support/SmallDisk.h"
 #include "support/TestDb.h"
 #include "platform/db/Fb.h"
 
@@ -265,31 +265,11 @@ TEST_F(ServerEditor, ActionsWhileTheServerIsAwayLeaveTheListOpenAndTheFirstAfter
               0);
 }
 
-/// A working folder on a tiny file system of its own, with its database elsewhere.
-struct SmallDisk {
-    std::string dir = makeTestDir("smalldisk");
-    bool mounted = false;
-    explicit SmallDisk(const char* size = "size=64k") { mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, size) == 0; }
-    ~SmallDisk() {
-        if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    /// Fills the file system to its last byte.
-    void fill() {
-        std::ofstream f(dir + "/filler", std::ios::binary);
-        std::string block(4096, 'x');
-        for (int i = 0; i < 10000 && f.write(block.data(), block.size()); ++i) f.flush();
-        f.close();
-        for (int i = 0; i < 100; ++i) std::ofstream(dir + "/small" + std::to_string(i)) << "x";
-    }
-};
-
 /// An editor whose database, through its own private server, lies on a small file system of its
 /// own with synchronous writes, so that a full disk meets the save that needs a new page.
 class FullServerDisk : public ::testing::Test {
 protected:
-    SmallDisk disk{"size=12m"};  // unmounted last, after the server let go of the database
+    SmallDisk disk{"12m"};  // unmounted last, after the server let go of the database
     FbServer server;
     EditorFixture fx;
     std::unique_ptr<db::Connection> check_;
@@ -338,7 +318,7 @@ TEST_F(FullServerDisk, SaveOnAFullDiskSaysSoAndKeepsTheBill) {
     EXPECT_EQ(ed.CDS_SaleSub.recordCount(), 3000);
 
     // Room made on the disk: the same bill saves whole.
-    fs::remove(disk.dir + "/filler");
+    disk.free();
     EXPECT_TRUE(ed.run([&] { bill::saveBill(ed); })) << fx.prompter.take().size();
     db::Connection check("Check", db::readNamedConnection(fx.dir));
     auto q = check.query("SELECT COUNT(*) FROM SAL_SUB WHERE MASTERBILLID = :ID",
@@ -348,7 +328,7 @@ TEST_F(FullServerDisk, SaveOnAFullDiskSaysSoAndKeepsTheBill) {
 
 TEST(SettingsWrite, FailingWriteOfBillIniKeepsTheOldFile) {
     EditorFixture fx;
-    SmallDisk disk;
+    SmallDisk disk("64k");
     std::string host = fx.dir;
     if (disk.mounted) {
         // The settings files move to the small disk; the named connection keeps the database where it is.

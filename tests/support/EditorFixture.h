@@ -40,4 +40,11 @@ private:
     std::unique_ptr<db::Connection> sql_;
 };
 
+/// The line grid's column showing that field; -1 for none.
+inline int columnOf(const Editor& e, const std::string& field) {
+    for (size_t c = 0; c < e.gridColumns.size(); ++c)
+        if (e.gridColumns[c].field == field) return static_cast<int>(c);
+    return -1;
+}
+
 }  // namespace morvel::test

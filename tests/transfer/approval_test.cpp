@@ -5,6 +5,7 @@
 #include "bill/guards.h"
 #include "bill/messages.h"
 #include "entry/messages.h"
+#include "support/RowNames.h"
 #include "transfer/messages.h"
 
 using namespace morvel;
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Salchkud, ApprovalRule,
                          ::testing::Values(ToggleCase{"ZeroMovesTheAccountingDate", 0, "Y", "2008/03/05"},
                                            ToggleCase{"OneSetsOnlyTheMark", 1, "Y", "2008/02/27"},
                                            ToggleCase{"OtherValuesChangeNothing", 2, "N", "2008/02/27"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST_F(Approval, WithoutTheRightNothingChanges) {
     setRight("S_AGREE", 0);
@@ -179,4 +180,4 @@ INSTANTIATE_TEST_SUITE_P(
     Approval, ApprovalWaiting,
     ::testing::Values(WaitCase{"SavedMeanwhile", "UPDATE SAL_MASTER SET NOTE = 'other' WHERE MASTERBILLID = :ID", "Y"},
                       WaitCase{"DeletedMeanwhile", "DELETE FROM SAL_MASTER WHERE MASTERBILLID = :ID", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());

@@ -12,6 +12,7 @@
 #include "entry/WindowScript.h"
 #include "platform/files/FileText.h"
 #include "platform/files/Ini.h"
+#include "support/RowNames.h"
 #include "transfer/labels.h"
 #include "transfer/links.h"
 #include "transfer/messages.h"
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(LabelNumbers, LabelNumber,
                                            LabelNumberCase{"BinarySumOfTenths", 0.1 + 0.2, "0.3"},
                                            LabelNumberCase{"Negative", -3.75, "-3.75"},
                                            LabelNumberCase{"JustBelowAWhole", 19.999999999999996, "20"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 TEST_F(Links, LabelFileHoldsOneLinePerLabelExactly) {
     setLine(0, "QTY = 3, GIVE_QTY = 1, PROD_BARCODE = '4710001', SALE_PRICE = 120, PSALE_PRICE = 99.5, "
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"FollowUp", transfer::msg::kFollowUp, "Followa", {"銷貨", kThisBill, "", "A001"}},
                       ProgramCase{"BatchApprove", transfer::msg::kBatchApprove, "OKAVEL", {"1", "01"}},
                       ProgramCase{"Labels", "Ctrl+P", "Stripel", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(HostPrograms, DirectPrintTellsThePrintProgramToPrintAtOnce) {
     editor->controls.at(ctl::PrintDirect).checked = true;

@@ -1,6 +1,7 @@
 #include "TransferFixture.h"
 #include "entry/WindowScript.h"
 #include "header/messages.h"
+#include "support/RowNames.h"
 #include "transfer/messages.h"
 #include "lines/messages.h"
 #include "transfer/pos.h"
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The member is checked as a typed customer would be, before any line comes in.
         Refusal{"MemberNotACustomer", header::msg::kWrongCustomer, {{"1", "P001", "", 1, 10, 1, 10, 0}}, false, "M99"},
         Refusal{"NoMemberAndNoCustomer", header::msg::kWrongCustomer, {{"1", "P001", "", 1, 10, 1, 10, 0}}, false, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(PosImport, SaveRefusedWhenTheTransactionIsGoneOrOnAnotherBill) {
     stagePos("2008/02/27", "0001");
@@ -222,4 +223,4 @@ INSTANTIATE_TEST_SUITE_P(
     PosImport, PosBeyondTheRange,
     ::testing::Values(PosRangeCase{"ListPriceQuantity", {"2", "P001", "", 1e15, 35, 1e15, 70, 0}},
                       PosRangeCase{"AmountLine", {"2", "P002", "*", 3, 50, 3, 9e9, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());

@@ -6,6 +6,7 @@
 #include "platform/files/FileText.h"
 #include "platform/files/Ini.h"
 #include "lines/messages.h"
+#include "support/RowNames.h"
 #include "transfer/terminal.h"
 
 using namespace morvel;
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW TEMPPRODID=\"P001\"/></ROWDATA>"
                                       "</DATAPACKET>"},
                       TerminalRefusal{"Malformed", "<DATAPACKET"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 // A count that takes a line or the bill beyond ±2,147,483,647 stops the import with the range
 // message; the bill stays as it was before the reading, never a line of 4e16.
@@ -156,4 +157,4 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TerminalRangeCase{"MergedIntoALine", {"P001", "", 1e15, "個"}},
                       TerminalRangeCase{"NewLine", {"P002", "", 1e15, "串"}},
                       TerminalRangeCase{"NewLineTakingTheBillsTotalWithItsTaxOver", {"P002", "", 4.2e7, "串"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());

@@ -6,6 +6,7 @@
 #include "lines/Lines.h"
 #include "platform/files/FileText.h"
 #include "lines/messages.h"
+#include "support/RowNames.h"
 #include "transfer/messages.h"
 #include "transfer/textorder.h"
 #include "transfer/textorder_parse.h"
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderRefusal{"PriceBeyondTheAmountRange",
                      detail("P001", "1", "000000000100") + "\n" + detail("P001", "3", "999999999999999") + "\n",
                      std::string(lines::msg::kOutOfRange) + " 第2行 P001"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 // The file's codes were found by the import itself: a sale barcode and an international barcode
 // become lines also when the clerk's selection mode reads only product codes.

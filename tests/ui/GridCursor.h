@@ -39,4 +39,31 @@ inline QLineEdit* openCellEdit(ui::EditorWindow& w) {
     return edit && w.lineGrid()->isAncestorOf(edit) ? edit : nullptr;
 }
 
+/// Enter until the cursor is in `target` (a header box's name); false when nothing has the focus
+/// or after 30 keys.
+inline bool enterUntil(const QString& target) {
+    for (int i = 0; i < 30; ++i) {
+        if (focusName() == target) return true;
+        if (!operator_keys::focused()) return false;
+        QTest::keyClick(operator_keys::focused(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    return focusName() == target;
+}
+
+/// A new bill walked as a new clerk does: F5, Enter twice to the customer box, the customer typed,
+/// then Enter through the header until the cursor is in the line grid.
+inline bool newBillToGrid(ui::EditorWindow& w, const QString& customer) {
+    operator_keys::key(Qt::Key_F5);
+    operator_keys::key(Qt::Key_Return);
+    operator_keys::key(Qt::Key_Return);
+    if (focusName() != QLatin1String("CDS_SaleMaster.CUST_ID")) {
+        qWarning("after F5, Enter, Enter the cursor is in %s, not the customer box", qPrintable(focusName()));
+        return false;
+    }
+    operator_keys::typeText(customer);
+    for (int i = 0; i < 30 && !inGrid(w); ++i) operator_keys::key(Qt::Key_Return);
+    return inGrid(w);
+}
+
 }  // namespace morvel::test::grid_cursor

@@ -45,25 +45,9 @@ using morvel::ui::qs;
 
 namespace {
 
-
-/// Enter until the cursor is in the header box `target`.
-bool enterUntil(const QString& target) {
-    for (int i = 0; i < 30; ++i) {
-        if (focusName() == target) return true;
-        if (!focused()) return false;
-        QTest::keyClick(focused(), Qt::Key_Return);
-        QApplication::processEvents();
-    }
-    return focusName() == target;
-}
-
 /// F5, customer C001, Enter on to the code cell of the first line.
 bool startBillToCodeCell(WindowFixture& w, const QString& customer = QStringLiteral("C001")) {
-    key(Qt::Key_F5);
-    if (!enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID"))) return false;
-    typeText(customer);
-    for (int i = 0; i < 30 && !inGrid(*w.window); ++i) key(Qt::Key_Return);
-    return inGrid(*w.window) && gridField(*w.window) == "TEMPPRODID";
+    return newBillToGrid(*w.window, customer) && gridField(*w.window) == "TEMPPRODID";
 }
 
 /// The text box that has the cursor (an editable drop-down's own box included).

@@ -29,12 +29,6 @@ using morvel::ui::qs;
 
 namespace {
 
-int columnOf(Editor& e, const std::string& field) {
-    for (size_t c = 0; c < e.gridColumns.size(); ++c)
-        if (e.gridColumns[c].field == field) return static_cast<int>(c);
-    return -1;
-}
-
 /// The product selection mode in Bill.ini: 3 "不分碼" takes barcodes too.
 void chooseProductMode(WindowFixture& w, int mode) {
     IniFile bill(w.f.file("Bill.ini"));
@@ -44,12 +38,7 @@ void chooseProductMode(WindowFixture& w, int mode) {
 
 /// F5 and the header walk with Enter to the first code cell of a bill for C005.
 bool newBillToTheCodeCell(ui::EditorWindow& w) {
-    key(Qt::Key_F5);
-    key(Qt::Key_Return);
-    key(Qt::Key_Return);
-    typeText(QStringLiteral("C005"));
-    for (int i = 0; i < 30 && !inGrid(w); ++i) key(Qt::Key_Return);
-    return inGrid(w) && gridField(w) == "TEMPPRODID" && openCellEdit(w);
+    return newBillToGrid(w, QStringLiteral("C005")) && gridField(w) == "TEMPPRODID" && openCellEdit(w);
 }
 
 bool isDigits(const QString& text) {

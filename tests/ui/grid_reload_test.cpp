@@ -26,12 +26,7 @@ class GridReloadTest : public QObject {
         bill.save();
         if (!w.start()) return false;
         w.showActive();
-        key(Qt::Key_F5);
-        key(Qt::Key_Return);
-        key(Qt::Key_Return);
-        typeText(QStringLiteral("C005"));
-        for (int i = 0; i < 30 && !inGrid(*w.window); ++i) key(Qt::Key_Return);
-        return inGrid(*w.window);
+        return newBillToGrid(*w.window, QStringLiteral("C005"));
     }
 
     /// Types a code, walks on to its quantity, types it and ends the line with Enter.

@@ -87,23 +87,13 @@ public:
 class LineEntryTest : public QObject {
     Q_OBJECT
 
-    /// F5, Enter, Enter, the customer, then Enter until the grid (the header walk of a new clerk).
-    static bool startBillByEnterWalk(ui::EditorWindow& w, const QString& customer) {
-        key(Qt::Key_F5);
-        key(Qt::Key_Return);
-        key(Qt::Key_Return);
-        typeText(customer);
-        for (int i = 0; i < 30 && !inGrid(w); ++i) key(Qt::Key_Return);
-        return inGrid(w);
-    }
-
     /// The window on the folder with the stop-entry column `stop`, a new bill for C005 walked into
     /// the grid.
     static bool startInTheGrid(WindowFixture& w, int stop) {
         choose(w, stop);
         if (!w.start()) return false;
         w.showActive();
-        return startBillByEnterWalk(*w.window, QStringLiteral("C005"));
+        return newBillToGrid(*w.window, QStringLiteral("C005"));
     }
 
     /// Types a product code and walks on with Enter to its quantity.
@@ -142,7 +132,7 @@ private slots:
                 typeText(QStringLiteral("C005"));
                 for (int i = 0; i < 30 && !inGrid(*w.window); ++i) key(Qt::Key_Return);
             } else {
-                QVERIFY(startBillByEnterWalk(*w.window, QStringLiteral("C005")));
+                QVERIFY(newBillToGrid(*w.window, QStringLiteral("C005")));
             }
             QVERIFY2(inOpenCodeCell(*w.window), qPrintable(at + "cursor in " + qs(gridField(*w.window))));
             QVERIFY2(w.ed().CDS_SaleSub.recordCount() == 1, qPrintable(at + "one line, the one being entered"));

@@ -34,16 +34,6 @@ namespace {
 class WholeBillTest : public QObject {
     Q_OBJECT
 
-    /// Enter until the cursor is in `target` (a header box's name); false after too many.
-    static bool enterUntil(const QString& target) {
-        for (int i = 0; i < 30; ++i) {
-            if (focusName() == target) return true;
-            if (!focused()) return false;
-            QTest::keyClick(focused(), Qt::Key_Return);
-            QApplication::processEvents();
-        }
-        return focusName() == target;
-    }
     /// Enter in the grid until the cursor is in column `field`.
     static bool gridEnterUntil(ui::EditorWindow& w, const std::string& field) {
         for (int i = 0; i < 30; ++i) {
@@ -203,11 +193,7 @@ private slots:
         WindowFixture w(demo(), 0);
         QVERIFY(w.start());
         w.showActive();
-        key(Qt::Key_F5);
-        QVERIFY(enterUntil(QStringLiteral("CDS_SaleMaster.CUST_ID")));
-        typeText(QStringLiteral("C001"));
-        for (int i = 0; i < 30 && !inGrid(*w.window); ++i) key(Qt::Key_Return);
-        QVERIFY(inGrid(*w.window));
+        QVERIFY(newBillToGrid(*w.window, QStringLiteral("C001")));
         w.f.prompter.take();
         typeText(QStringLiteral("NOSUCH"));
         key(Qt::Key_Return);

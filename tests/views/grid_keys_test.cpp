@@ -8,6 +8,7 @@
 #include "entry/ControlNames.h"
 #include "entry/WindowScript.h"
 #include "support/EditorFixture.h"
+#include "support/RowNames.h"
 #include "views/GridKeys.h"
 #include "views/messages.h"
 
@@ -15,12 +16,6 @@ using namespace morvel;
 using namespace morvel::test;
 
 namespace {
-
-int columnOf(Editor& e, const std::string& field) {
-    for (size_t c = 0; c < e.gridColumns.size(); ++c)
-        if (e.gridColumns[c].field == field) return static_cast<int>(c);
-    return -1;
-}
 
 class GridKeys : public ::testing::Test {
 protected:
@@ -112,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"stopAtQuantityEnterInUnitWraps", "V_QTY", "V_UNIT", true},
                       WrapCase{"stopAtCodeEnterInCodeWraps", "TEMPPRODID", "TEMPPRODID", true},
                       WrapCase{"lastColumnWrapsWhateverTheStop", nullptr, "PD_SERIAL_NO", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(GridKeys, EveryNewBillStartsInTheCodeColumn) {
     typeLine("D0001", 2);
@@ -194,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrivalCase{"laterColumnStays", false, true, "V_QTY", 0, "V_QTY"},
                       ArrivalCase{"browsedBillGetsNoLine", true, false, "RECID", 0, "TEMPPRODID"},
                       ArrivalCase{"billWithALineGetsNoOther", false, true, "TEMPPRODID", 0, "TEMPPRODID"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST(GridArrivalScript, AClickIntoTheGridOfANewBillStartsItsFirstLineInTheCode) {
     EditorFixture fx{[] {

@@ -11,6 +11,7 @@
 #include "entry/ControlNames.h"
 #include "entry/Window.h"
 #include "platform/files/Ini.h"
+#include "support/RowNames.h"
 #include "views/history.h"
 #include "views/messages.h"
 #include "views/pricewriteback.h"
@@ -269,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"barcode", "4710001", {"4710001-6", "P001", "P001", "P001"}, {"S001", "S002", "B001"}},
                       CodeCase{"typedPackCode", "4710001-6", {"4710001-6"}, {"S002"}},
                       CodeCase{"unknownCode", "X999", {}, {}}),
-    [](const ::testing::TestParamInfo<CodeCase>& i) { return std::string(i.param.name); });
+    test::ByName());
 
 // ---- history products -----------------------------------------------------------------------------
 
@@ -440,6 +441,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PriceRefused,
                                            BadPrice{"signAlone", "Ed_PPrice", "-"},
                                            BadPrice{"twoPoints", "Ed_CrPrice", "1.2.3"},
                                            BadPrice{"thousandsComma", "Ed_PsalePrice", "1,200"}),
-                         [](const ::testing::TestParamInfo<BadPrice>& i) { return std::string(i.param.name); });
+                         test::ByName());
 
 }  // namespace

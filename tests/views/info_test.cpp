@@ -1,5 +1,6 @@
 #include "../bill/BillFixture.h"
 #include "platform/files/Ini.h"
+#include "support/RowNames.h"
 #include "views/info.h"
 #include "views/messages.h"
 
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        std::string(views::msg::kReturnsHeading) + "\n2008/01/07:P002:3.00串\n" +
                                            views::msg::kNotesHeading},
                       CustomerMemoCase{"NoReturnsAndNoBills", "C003", ctl::CustomerBox, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(InfoMemo, ProductShowsCostPurchaseProjectsAndTodaysPromotions) {
     newBillFor("C001");

@@ -4,6 +4,7 @@
 
 #include "lines/LineFields.h"
 #include "support/EditorFixture.h"
+#include "support/RowNames.h"
 #include "views/totals.h"
 
 using namespace morvel;
@@ -82,6 +83,6 @@ TEST_P(RunningTotalsByKind, TypedLineCountsAtOnceAsItsPostWillMakeTheTotals) {
 INSTANTIATE_TEST_SUITE_P(Kinds, RunningTotalsByKind,
                          ::testing::Values(KindCase{"taxAdded", "0"}, KindCase{"taxIncluded", "1"},
                                            KindCase{"exempt", "2"}, KindCase{"zeroRated", "3"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByName());
 
 }  // namespace
