@@ -343,16 +343,15 @@ void Editor::openQuery(RecordSet& set, const std::string& sql, const db::Params&
 void Editor::openBillList(const std::string& department, int packetRecords) {
     RecordSet& set = CDS_SaleMaster;
     db::Params params;
-    std::string sql = "select * from SAL_MASTER order by MASTERBILLID";
     // Backwards through the descending indexes on the number (and on department and number).
     std::string where, order = " order by MASTERBILLID desc";
     if (!department.empty()) {
         params.push_back({"PD_DEPID", Value(department)});
-        sql = "select * from SAL_MASTER where PD_DEPID = :PD_DEPID order by MASTERBILLID";
         where = "PD_DEPID = :PD_DEPID";
         order = " order by PD_DEPID desc, MASTERBILLID desc";
     }
-    openQuery(set, sql, params, packetRecords);
+    const std::string select = "select * from SAL_MASTER" + (where.empty() ? std::string() : " where " + where);
+    openQuery(set, select + " order by MASTERBILLID", params, packetRecords);
     set.setTailProvider([this, params, where, order](const Value& before, int count) {
         db::Params p = params;
         std::string cond = where;
