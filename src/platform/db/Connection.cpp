@@ -74,21 +74,20 @@ std::string Connection::Impl::tpb(bool readOnly, bool noWait) const {
     b->insertTag(st.get(), isc_tpb_rec_version);
     b->insertTag(st.get(), readOnly ? isc_tpb_read : isc_tpb_write);
     int timeout = config.lockTimeoutSeconds;
-    if (noWait) {
-        b->insertTag(st.get(), isc_tpb_nowait);
-        return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
-    }
-    if (!readOnly && lockDeadline) {
-        // Whole seconds left, rounded down: the first transaction of the budget gets all of it.
+    bool wait = !noWait;
+    if (wait && !readOnly && lockDeadline) {
+        // Whole seconds left, rounded down: the first transaction of the budget gets all of it; a
+        // budget spent waits no more.
         const auto left = *lockDeadline - std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(left).count());
-        if (timeout <= 0) {
-            b->insertTag(st.get(), isc_tpb_nowait);
-            return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
-        }
+        wait = timeout > 0;
     }
-    b->insertTag(st.get(), isc_tpb_wait);
-    if (timeout > 0) b->insertInt(st.get(), isc_tpb_lock_timeout, timeout);
+    if (!wait) {
+        b->insertTag(st.get(), isc_tpb_nowait);
+    } else {
+        b->insertTag(st.get(), isc_tpb_wait);
+        if (timeout > 0) b->insertInt(st.get(), isc_tpb_lock_timeout, timeout);
+    }
     return std::string(reinterpret_cast<const char*>(b->getBuffer(st.get())), b->getBufferLength(st.get()));
 }
 

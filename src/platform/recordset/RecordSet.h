@@ -329,6 +329,8 @@ private:
     // With a gap, rows_[0, gap_) came from the start of the list and rows_[gap_, end) from its end;
     // rows fetched from the start go in at gap_. -1: the rows are one run.
     int gap_ = -1;
+    // Where the rows read from the start of the list end: the gap, or the last row.
+    int headEnd() const { return gap_ >= 0 ? gap_ : static_cast<int>(rows_.size()); }
     bool tailRead_ = false;  // rows were read from the end since the last open
 
     std::vector<Row> rows_;

@@ -68,9 +68,9 @@ void RecordSet::moveBy(int distance) {
         return;
     }
     int target = cur_ + distance;
-    const int headEnd = gap_ >= 0 ? gap_ : static_cast<int>(rows_.size());
-    if (cur_ < headEnd && target >= headEnd && source_) {
-        fetchMore(std::max(packetRecords_, target - headEnd + 1));
+    const int firstRunEnd = headEnd();
+    if (cur_ < firstRunEnd && target >= firstRunEnd && source_) {
+        fetchMore(std::max(packetRecords_, target - firstRunEnd + 1));
         notifyLayout();
     } else if (gap_ >= 0 && cur_ >= gap_ && target < gap_) {
         // Back from the rows read from the end: the packet before them, by key.
@@ -97,7 +97,7 @@ void RecordSet::moveBy(int distance) {
 void RecordSet::setRecNo(int n) {
     requireActive();
     checkBrowseMode();
-    while (source_ && n > (gap_ >= 0 ? gap_ : static_cast<int>(rows_.size())))
+    while (source_ && n > headEnd())
         if (!fetchMore(packetRecords_)) break;
     bof_ = eof_ = false;
     moveTo(n - 1);

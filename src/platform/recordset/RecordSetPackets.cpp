@@ -73,7 +73,7 @@ RecordSet::Row RecordSet::fetchedRow(std::vector<Value>&& values, const std::vec
 void RecordSet::appendFetched(std::vector<Value>&& values) {
     Row r = fetchedRow(std::move(values), sourceMap_);
     // Rows read from the start go in before those read from the end.
-    const size_t at = gap_ >= 0 ? static_cast<size_t>(gap_) : rows_.size();
+    const size_t at = static_cast<size_t>(headEnd());
     if (fetchKey_ >= 0 && lastFetchedId_ && at > 0 && rows_[at - 1].id == lastFetchedId_) {
         Row& previous = rows_[at - 1];
         if (previous.status == UpdateStatus::Unmodified &&
@@ -110,7 +110,7 @@ const Value* RecordSet::keyAfterGap() const {
 }
 
 const Value* RecordSet::keyBeforeGap() const {
-    for (int i = (gap_ >= 0 ? gap_ : static_cast<int>(rows_.size())) - 1; i >= 0; --i)
+    for (int i = headEnd() - 1; i >= 0; --i)
         if (rows_[i].status != UpdateStatus::Inserted && !rows_[i].values[fetchKey_].isNull())
             return &rows_[i].values[fetchKey_];
     return nullptr;
