@@ -13,6 +13,7 @@
 #include "entry/Editor.h"
 #include "lines/LineState.h"
 #include "platform/recordset/DisplayFormat.h"
+#include "ui/FocusReturn.h"
 #include "ui/Text.h"
 #include "ui/grid/CellDelegate.h"
 #include "ui/grid/LineGridModel.h"
@@ -335,8 +336,7 @@ void LineGridView::keyPressEvent(QKeyEvent* event) {
 void LineGridView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (!billLines() || keepingFocus_) return;
-    const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+    if (windowOrPopupTook(event->reason())) return;
     if (openCell()) return;
     editor_.run([this] { views::enterGrid(editor_); });
     QMetaObject::invokeMethod(this, [this] { if (hasFocus() && !openCell()) showCursor(); }, Qt::QueuedConnection);
