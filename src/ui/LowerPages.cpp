@@ -30,6 +30,7 @@
 #include "ui/EditorWindow.h"
 #include "ui/HistoryViews.h"
 #include "ui/Text.h"
+#include "ui/grid/CellDelegate.h"
 
 namespace morvel::ui {
 
@@ -58,11 +59,10 @@ public:
 private:
     void fit() {
         const int room = box_->contentsRect().width() - 8;
-        QFont f = face_;
-        for (int px = face_.pixelSize() > 0 ? face_.pixelSize() : 12; px > 6; --px) {
-            f.setPixelSize(px);
-            if (QFontMetrics(f).horizontalAdvance(box_->text()) <= room) break;
-        }
+        // A face sized in points starts from the window's compact 12 pixels.
+        QFont start = face_;
+        if (start.pixelSize() <= 0) start.setPixelSize(12);
+        const QFont f = fitFont(start, box_->text(), room);
         if (f != box_->font()) box_->setFont(f);
     }
 
