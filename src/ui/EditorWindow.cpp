@@ -391,8 +391,9 @@ void EditorWindow::installShortcuts() {
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, [this, id = id] { press(id); });
     }
-    // Alt+1, Alt+2, Alt+3: the lower pages 基本資料, 介面設定, 歷史資料.
-    for (int page = 0; page < 3; ++page) {
+    // Alt+1, Alt+2, ...: the lower pages in order (基本資料, 介面設定, 歷史資料).
+    static_assert(ctl::lowerPageCaptions.size() <= 9, "one digit key per lower page");
+    for (int page = 0; page < static_cast<int>(ctl::lowerPageCaptions.size()); ++page) {
         auto* s = new QShortcut(QKeySequence(Qt::ALT | (Qt::Key_1 + page)), this);
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, [this, page] {

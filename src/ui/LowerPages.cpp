@@ -92,11 +92,11 @@ QWidget* EditorWindow::buildLowerPages() {
     lowerPages_->setObjectName(QStringLiteral("LowerPages"));
     lowerPages_->setTabPosition(QTabWidget::South);
     lowerPages_->setDocumentMode(true);
-    lowerPages_->addTab(buildBasicDataPage(), QStringLiteral("基本資料"));
-    lowerPages_->addTab(buildPreferencesPage(), QStringLiteral("介面設定"));
+    lowerPages_->addTab(buildBasicDataPage(), qs(ctl::lowerPageCaptions[0]));
+    lowerPages_->addTab(buildPreferencesPage(), qs(ctl::lowerPageCaptions[1]));
     QTableView* historyGrid = nullptr;
     QWidget* history = buildHistoryPage(historyGrid);
-    const int historyPage = lowerPages_->addTab(history, QStringLiteral("歷史資料"));
+    const int historyPage = lowerPages_->addTab(history, qs(ctl::lowerPageCaptions[2]));
     bindRecentSales(editor_, historyGrid, lowerPages_, historyPage);
     // The operator's own choice of page is the page the editor knows of.
     connect(lowerPages_, &QTabWidget::currentChanged, this, [this](int i) {
