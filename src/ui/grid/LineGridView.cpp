@@ -321,9 +321,7 @@ void LineGridView::pickForTypedCode(QWidget* cell) {
         edit(currentIndex());
     if (QWidget* again = openCell();
         again && cellText(again).isEmpty() && views::gridState(editor_).column == gridcol::TEMPPRODID) {
-        QLineEdit* box = qobject_cast<QLineEdit*>(again);
-        if (auto* b = dynamic_cast<ButtonCellEditor*>(again)) box = b->edit;
-        if (box) box->setText(qs(typed));
+        if (QLineEdit* box = cellLineEdit(again)) box->setText(qs(typed));
     }
 }
 
