@@ -11,6 +11,7 @@
 #include "entry/Editor.h"
 #include "entry/Toolbar.h"
 #include "entry/WindowScript.h"
+#include "platform/text.h"
 #include "views/GridKeys.h"
 #include "views/info.h"
 
@@ -157,7 +158,7 @@ void typeIntoControl(const Call& c) {
     state.type(text);
     ed.controls.notify(arg);
     // A list's own handler is its double-click: typing only chooses the entry.
-    const bool list = arg.rfind("Lst_", 0) == 0;
+    const bool list = startsWith(arg, "Lst_");
     if (!list && !ed.controls.run(ed, arg)) return;
     ed.controls.runExit(ed, arg);
 }
@@ -184,10 +185,10 @@ void clickControl(const Call& c, bool twice) {
     // A click puts the cursor into a box, a list or the grid.
     static const char* const takeFocus[] = {"Ed_", "Cmb_", "Lst_", "Memo_", "CDS_", ctl::LineGrid};
     const bool box = std::any_of(std::begin(takeFocus), std::end(takeFocus),
-                                 [&](const char* p) { return arg.rfind(p, 0) == 0; });
+                                 [&](const char* p) { return startsWith(arg, p); });
     if (box && (!ed.controls.has(arg) || (ed.controls.at(arg).enabled && ed.controls.at(arg).visible))) moveFocus(ed, arg);
     // A list's handler is its double-click; a click only chooses where the cursor is.
-    if (!twice && arg.rfind("Lst_", 0) == 0 && ed.controls.has(arg)) return;
+    if (!twice && startsWith(arg, "Lst_") && ed.controls.has(arg)) return;
     // A box whose click and double-click differ (the customer box) has a double-click of its own.
     const std::string handler = twice && ed.controls.onChange.count(ctl::doubleClick(arg)) ? ctl::doubleClick(arg) : arg;
     if (ed.controls.onChange.count(handler)) {

@@ -6,6 +6,7 @@
 #include "entry/Toolbar.h"
 #include "entry/WindowScript.h"
 #include "header/fields.h"
+#include "platform/text.h"
 #include "views/GridKeys.h"
 
 namespace morvel::script {
@@ -73,7 +74,7 @@ bool readNamedControl(Editor& ed, const std::string& name, json::ObjectWriter& w
         const Field& f = m.field(box->field);
         text = shown ? f.displayText() : "";
         state.readOnly = state.readOnly || !m.isEditing() || f.readOnly;
-        if (name.rfind("Cmb_", 0) == 0) state.items = dropDownItems(ed, name);
+        if (startsWith(name, "Cmb_")) state.items = dropDownItems(ed, name);
         if (const ctl::BoundRadio* radio = ctl::findBoundRadio(name)) {
             state.index = -1;
             for (size_t i = 0; i < radio->values.size() && radio->values[i]; ++i)
@@ -89,22 +90,29 @@ bool readNamedControl(Editor& ed, const std::string& name, json::ObjectWriter& w
     return true;
 }
 
+/// A box's enabled, visible and readonly, written as a named control's are.
+void writeState(json::ObjectWriter& w, bool enabled, bool visible, bool readOnly) {
+    ControlState state;
+    state.visible = visible;
+    state.readOnly = readOnly;
+    writeControlState(w, "", state, enabled);
+}
+
 /// A button of the toolbar, the header or a page by its name ("Btn_New"), or a glyph button whose
 /// click is a handler of its own ("Btn_Proj").
 bool readButton(Editor& ed, const std::string& name, json::ObjectWriter& w) {
     if (const auto id = toolbar::buttonAction(name)) {
         const bool has = ed.hasAction(*id);
         const Action* a = has ? &ed.actions().at(*id) : nullptr;
-        w.str("text", actionCaption(*id))
-            .raw("enabled", a && a->enabled && a->visible && a->run ? "true" : "false")
-            .raw("visible", !a || a->visible ? "true" : "false")
-            .raw("readonly", "false");
+        w.str("text", actionCaption(*id));
+        writeState(w, a && a->enabled && a->visible && a->run, !a || a->visible, false);
         return true;
     }
-    if (name.rfind("Btn_", 0) != 0) return false;
+    if (!startsWith(name, "Btn_")) return false;
     if (!ed.controls.onChange.count(name)) return false;
     const bool enabled = ed.controls.changeHandler(name) && (!ed.controls.has(name) || ed.controls.at(name).enabled);
-    w.str("text", "").raw("enabled", enabled ? "true" : "false").raw("visible", "true").raw("readonly", "false");
+    w.str("text", "");
+    writeState(w, enabled, true, false);
     return true;
 }
 
@@ -114,10 +122,8 @@ bool readFieldBox(Editor& ed, const std::string& name, json::ObjectWriter& w) {
     if (!f) return false;
     const bool shown = set->active() && (!set->isEmpty() || set->isEditing());
     const bool editable = set->isEditing() && !f->readOnly && !f->calculated();
-    w.str("text", shown ? f->displayText() : "")
-        .raw("enabled", editable ? "true" : "false")
-        .raw("visible", "true")
-        .raw("readonly", editable ? "false" : "true");
+    w.str("text", shown ? f->displayText() : "");
+    writeState(w, editable, true, !editable);
     return true;
 }
 
@@ -131,10 +137,8 @@ bool readLineGrid(Editor& ed, const std::string& name, json::ObjectWriter& w) {
         columns.push_back({col.field, col.title, col.width});
     }
     const bool editing = ed.CDS_SaleMaster.isEditing();
-    w.raw("enabled", editing ? "true" : "false")
-        .raw("visible", "true")
-        .raw("readonly", editing ? "false" : "true")
-        .raw("items", gridRows(ed.CDS_SaleSub, fields))
+    writeState(w, editing, true, !editing);
+    w.raw("items", gridRows(ed.CDS_SaleSub, fields))
         .raw("columns", columnsText(columns));
     return true;
 }
@@ -144,10 +148,8 @@ bool readRecordSetGrid(Editor& ed, const std::string& name, json::ObjectWriter& 
     if (!grid) return false;
     std::vector<std::string> fields;
     for (const auto& f : grid->fields()) fields.push_back(f->name());
-    w.raw("enabled", "true")
-        .raw("visible", "true")
-        .raw("readonly", "true")
-        .raw("items", gridRows(*grid, fields))
+    writeState(w, true, true, true);
+    w.raw("items", gridRows(*grid, fields))
         .raw("columns", columnsText(recordSetColumns(*grid)));
     return true;
 }
@@ -184,7 +186,7 @@ int gridColumnOf(const Editor& ed, const std::string& field) {
 void moveFocus(Editor& ed, const std::string& target) {
     ed.focusedControl = target;
     const std::string cell = std::string(ed.CDS_SaleSub.name()) + ".";
-    if (target.rfind(cell, 0) != 0) return;
+    if (!startsWith(target, cell)) return;
     if (int col = gridColumnOf(ed, target.substr(cell.size())); col >= 0) views::gridState(ed).column = col;
 }
 
@@ -201,7 +203,7 @@ std::string focusText(Editor& ed) {
     json::ObjectWriter w;
     const std::string cell = std::string(ed.CDS_SaleSub.name()) + ".";
     const std::string header = std::string(ed.CDS_SaleMaster.name()) + ".";
-    if (focus == ctl::LineGrid || focus.rfind(cell, 0) == 0) {
+    if (focus == ctl::LineGrid || startsWith(focus, cell)) {
         const int column = views::gridState(ed).column;
         const bool known = column >= 0 && column < static_cast<int>(ed.gridColumns.size());
         w.str("focus", ctl::LineGrid).str("column", known ? ed.gridColumns[static_cast<size_t>(column)].field : "");
@@ -210,7 +212,7 @@ std::string focusText(Editor& ed) {
     } else {
         std::string name = focus;
         // A header box bound to a field is named by its control name.
-        if (focus.rfind(header, 0) == 0)
+        if (startsWith(focus, header))
             for (const auto& box : ctl::boundBoxes)
                 if (focus.substr(header.size()) == box.field) name = box.control;
         w.str("focus", name);

@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -193,16 +192,6 @@ QComboBox* EditorWindow::fieldCombo(RecordSet& set, const char* field, const QSt
     return c;
 }
 
-QComboBox* EditorWindow::fieldLookup(RecordSet& set, const char* field, RecordSet& list, const char* key,
-                                     const char* name, int width) {
-    auto* c = new QComboBox;
-    c->setObjectName(fieldName(set, field));
-    c->setEditable(true);
-    if (width > 0) c->setFixedWidth(width);
-    links_.push_back(new LookupComboLink(editor_, set, field, c, list, key, name));
-    return c;
-}
-
 QLabel* EditorWindow::fieldLabel(RecordSet& set, const char* field) {
     auto* l = new QLabel;
     l->setObjectName(fieldName(set, field));
@@ -290,8 +279,6 @@ QComboBox* EditorWindow::lookupBox(RecordSet& set, const char* field, RecordSet&
     if (width > 0) c->setFixedWidth(width);
     auto* link = new LookupComboLink(editor_, set, field, c, list, columns.at(0).first,
                                      columns.size() > 1 ? columns[1].first : "");
-    if (auto* model = qobject_cast<QStandardItemModel*>(c->model()))
-        model->setColumnCount(static_cast<int>(std::max<size_t>(2, columns.size())));
     for (size_t i = 2; i < columns.size(); ++i) link->addListColumn(columns[i].first);
     links_.push_back(link);
     // Column widths from the list's character counts: fixed, so a long list is not measured row by

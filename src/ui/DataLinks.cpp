@@ -16,6 +16,7 @@
 #include <QTableView>
 
 #include "entry/Editor.h"
+#include "ui/FocusReturn.h"
 #include "ui/Text.h"
 
 namespace morvel::ui {
@@ -84,7 +85,7 @@ bool DataLink::eventFilter(QObject* watched, QEvent* event) {
         // list dropping down is not leaving the box: what is typed stays for the operator to finish.
         const auto* focus = dynamic_cast<QFocusEvent*>(event);
         const Qt::FocusReason why = focus ? focus->reason() : Qt::OtherFocusReason;
-        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
+        if (!windowOrPopupTook(why)) {
             commit();
             break;
         }

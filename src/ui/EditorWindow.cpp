@@ -64,15 +64,14 @@ RecordWatch& watchOf(Editor& e) { return e.part<RecordWatch>(); }
 /// The number of the bill just saved, for the status line once "存檔後新增" has begun the next one:
 /// noted as the post gives the bill its number, shown after the save.
 struct SavedNote {
-    bool installed = false;
     std::string number;
     std::function<void(const std::string&)> show;
 };
 
 SavedNote& savedNoteOf(Editor& e) {
-    SavedNote& note = e.hasPart<SavedNote>() ? e.part<SavedNote>() : e.addPart<SavedNote>();
-    if (note.installed) return note;
-    note.installed = true;
+    // The part is added with its hooks, so an editor that has it has them.
+    if (e.hasPart<SavedNote>()) return e.part<SavedNote>();
+    SavedNote& note = e.addPart<SavedNote>();
     Editor* ed = &e;
     e.CDS_SaleMaster.on(RecordSet::Event::BeforePost, [ed](RecordSet&) {
         ed->part<SavedNote>().number = billFields(*ed).master.MASTERBILLID.text();
@@ -392,8 +391,9 @@ void EditorWindow::installShortcuts() {
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, [this, id = id] { press(id); });
     }
-    // Alt+1, Alt+2, Alt+3: the lower pages 基本資料, 介面設定, 歷史資料.
-    for (int page = 0; page < 3; ++page) {
+    // Alt+1, Alt+2, ...: the lower pages in order (基本資料, 介面設定, 歷史資料).
+    static_assert(ctl::lowerPageCaptions.size() <= 9, "one digit key per lower page");
+    for (int page = 0; page < static_cast<int>(ctl::lowerPageCaptions.size()); ++page) {
         auto* s = new QShortcut(QKeySequence(Qt::ALT | (Qt::Key_1 + page)), this);
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, [this, page] {

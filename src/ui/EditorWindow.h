@@ -121,8 +121,6 @@ private:
     QWidget* radioBox(const char* title, const QStringList& captions, int columns, QButtonGroup*& group);
     QComboBox* fieldCombo(RecordSet& set, const char* field, const QStringList& items, bool editable,
                           int width = 0);
-    QComboBox* fieldLookup(RecordSet& set, const char* field, RecordSet& list, const char* key,
-                           const char* name, int width = 0);
     QLabel* fieldLabel(RecordSet& set, const char* field);
     /// A drop-down over a lookup list with the list's columns (field, width in characters), the list
     /// wide enough to read them; a list the editor loads lazily is loaded before it first drops down.

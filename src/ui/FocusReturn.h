@@ -10,6 +10,12 @@ namespace morvel::ui {
 
 class LineGridView;
 
+/// Losing the cursor to a popup (a box's own list dropping down) or to another window (a dialog, a
+/// message) is not leaving the box; gaining it back from one is not entering it.
+inline bool windowOrPopupTook(Qt::FocusReason why) {
+    return why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason;
+}
+
 class FocusReturn {
 public:
     /// Notes where the cursor is in `parent`'s window; `refusal`: the box tells of a refusal.

@@ -28,6 +28,7 @@
 #include "ui/ControlLinks.h"
 #include "ui/DataLinks.h"
 #include "ui/EditorWindow.h"
+#include "ui/FocusReturn.h"
 #include "ui/Text.h"
 #include "views/info.h"
 
@@ -88,7 +89,6 @@ private:
     std::function<void()> pick_;
 };
 
-/// Wide enough for a code or number of `chars` characters (bill and source numbers are 20, codes
 /// A box of a 20-character number: as wide as the number where the row has room (a window of 1024
 /// pixels), narrower down to `narrow` in a small window; it takes the row's room before the row's
 /// end does.
@@ -178,8 +178,7 @@ QHBoxLayout* EditorWindow::buildCustomerRow() {
     new EventHook(cust, [this, cust](QEvent* e) {
         // Its own list dropping down, or another window taking the focus, is not leaving the box.
         if (e->type() != QEvent::FocusOut || !isVisible()) return;
-        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-        if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason) return;
+        if (windowOrPopupTook(static_cast<QFocusEvent*>(e)->reason())) return;
         for (DataLink* l : links_)
             if (l->widget() == cust && !l->commit()) return;
         editor_.controls.runExit(editor_, ctl::CustomerBox);

@@ -14,6 +14,7 @@
 
 #include "entry/Editor.h"
 #include "entry/Window.h"
+#include "ui/FocusReturn.h"
 #include "ui/RecordSetModel.h"
 #include "ui/Text.h"
 #include "views/history.h"
@@ -215,8 +216,7 @@ bool PriceWriteBackDialog::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusOut: {
             // Leaving a box, not a box losing the cursor to a message box or another window.
-            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-            if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason) break;
+            if (windowOrPopupTook(static_cast<QFocusEvent*>(event)->reason())) break;
             if (!window_.controls.exitHandler(name)) break;
             // After the focus change is through, so a click on a button lands first.
             QMetaObject::invokeMethod(

@@ -30,6 +30,7 @@
 #include "ui/EditorWindow.h"
 #include "ui/HistoryViews.h"
 #include "ui/Text.h"
+#include "ui/grid/CellDelegate.h"
 
 namespace morvel::ui {
 
@@ -58,11 +59,10 @@ public:
 private:
     void fit() {
         const int room = box_->contentsRect().width() - 8;
-        QFont f = face_;
-        for (int px = face_.pixelSize() > 0 ? face_.pixelSize() : 12; px > 6; --px) {
-            f.setPixelSize(px);
-            if (QFontMetrics(f).horizontalAdvance(box_->text()) <= room) break;
-        }
+        // A face sized in points starts from the window's compact 12 pixels.
+        QFont start = face_;
+        if (start.pixelSize() <= 0) start.setPixelSize(12);
+        const QFont f = fitFont(start, box_->text(), room);
         if (f != box_->font()) box_->setFont(f);
     }
 
@@ -92,11 +92,11 @@ QWidget* EditorWindow::buildLowerPages() {
     lowerPages_->setObjectName(QStringLiteral("LowerPages"));
     lowerPages_->setTabPosition(QTabWidget::South);
     lowerPages_->setDocumentMode(true);
-    lowerPages_->addTab(buildBasicDataPage(), QStringLiteral("基本資料"));
-    lowerPages_->addTab(buildPreferencesPage(), QStringLiteral("介面設定"));
+    lowerPages_->addTab(buildBasicDataPage(), qs(ctl::lowerPageCaptions[0]));
+    lowerPages_->addTab(buildPreferencesPage(), qs(ctl::lowerPageCaptions[1]));
     QTableView* historyGrid = nullptr;
     QWidget* history = buildHistoryPage(historyGrid);
-    const int historyPage = lowerPages_->addTab(history, QStringLiteral("歷史資料"));
+    const int historyPage = lowerPages_->addTab(history, qs(ctl::lowerPageCaptions[2]));
     bindRecentSales(editor_, historyGrid, lowerPages_, historyPage);
     // The operator's own choice of page is the page the editor knows of.
     connect(lowerPages_, &QTabWidget::currentChanged, this, [this](int i) {

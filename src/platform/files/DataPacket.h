@@ -33,7 +33,9 @@ public:
 /// (4, or 12 when changed after). The current rows are the last versions of the records not deleted,
 /// each at the place of its first version. PARAMS CHANGE_LOG ("row replaced kind" triples, rows
 /// counted from 1) says which version replaces which; without it a modified row replaces the row
-/// before it. A change log that does not parse or does not agree with the rows is an error.
+/// before it. A change log that does not parse is an error; one that parses but does not agree with
+/// the rows is set aside and the row states and their order decide alone, an error only when they do
+/// not make a set of records either (the message then says what was wrong with the log too).
 /// The whole file is checked before the set is touched, so a bad file leaves the set as it was.
 void loadDataPacket(RecordSet& set, const std::string& path);
 /// Writes every row of `set` fetched so far, as posted (calculated fields excluded), as a merged

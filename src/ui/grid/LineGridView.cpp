@@ -13,6 +13,7 @@
 #include "entry/Editor.h"
 #include "lines/LineState.h"
 #include "platform/recordset/DisplayFormat.h"
+#include "ui/FocusReturn.h"
 #include "ui/Text.h"
 #include "ui/grid/CellDelegate.h"
 #include "ui/grid/LineGridModel.h"
@@ -107,19 +108,20 @@ void LineGridView::syncColumns() {
         // hold in the smallest face, so that no figure is ever cut: one too wide is drawn smaller.
         int fit = std::max(48, fontMetrics().horizontalAdvance(qs(col.title)) + 16);
         int width = col.width > 0 ? col.width : fit;
+        const int fi = model_->fieldIndex(c);
+        // The room a cell's frame and margins take from its width.
+        const int frame = width - textRoom(this, width);
         // Whole-number columns (the line number, pack counts) keep their widths and shrink instead.
-        if (const int fi = model_->fieldIndex(c); fi >= 0 && model_->dataSet().fieldAt(fi).type() == FieldType::Number) {
+        if (fi >= 0 && model_->dataSet().fieldAt(fi).type() == FieldType::Number) {
             width = std::max(width, fontMetrics().horizontalAdvance(QStringLiteral("99,999.99")) + 10);
-            const int widest = small.horizontalAdvance(widestFigure(c));
-            while (widest > textRoom(this, width)) ++width;
+            width = std::max(width, small.horizontalAdvance(widestFigure(c)) + frame);
         }
         // A code column fits the longest code its field holds in the grid's face, with the edit
         // button beside it; a wider code (of wide letters) is drawn smaller.
-        if (const int fi = model_->fieldIndex(c); fi >= 0 && isCodeColumn(col.field)) {
+        if (fi >= 0 && isCodeColumn(col.field)) {
             const QString longest(std::max(model_->dataSet().fieldAt(fi).size(), 1), QLatin1Char('0'));
             const int button = col.editButton ? editButtonWidth() : 0;
-            width = std::max(width, fontMetrics().horizontalAdvance(longest) + kLineEditTextMargins + button +
-                                        (width - textRoom(this, width)) + 2);
+            width = std::max(width, fontMetrics().horizontalAdvance(longest) + kLineEditTextMargins + button + frame + 2);
         }
         if (columnWidth(c) != width) setColumnWidth(c, width);
     }
@@ -320,9 +322,7 @@ void LineGridView::pickForTypedCode(QWidget* cell) {
         edit(currentIndex());
     if (QWidget* again = openCell();
         again && cellText(again).isEmpty() && views::gridState(editor_).column == gridcol::TEMPPRODID) {
-        QLineEdit* box = qobject_cast<QLineEdit*>(again);
-        if (auto* b = dynamic_cast<ButtonCellEditor*>(again)) box = b->edit;
-        if (box) box->setText(qs(typed));
+        if (QLineEdit* box = cellLineEdit(again)) box->setText(qs(typed));
     }
 }
 
@@ -335,8 +335,7 @@ void LineGridView::keyPressEvent(QKeyEvent* event) {
 void LineGridView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (!billLines() || keepingFocus_) return;
-    const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+    if (windowOrPopupTook(event->reason())) return;
     if (openCell()) return;
     editor_.run([this] { views::enterGrid(editor_); });
     QMetaObject::invokeMethod(this, [this] { if (hasFocus() && !openCell()) showCursor(); }, Qt::QueuedConnection);
